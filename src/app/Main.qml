@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelvant
+
+// The root view: theme, font, direction, the signed-in or signed-out screen, the lock overlay.
+ApplicationWindow {
+    id: window
+    objectName: "zelvantApp"
+    width: 1200
+    height: 800
+    minimumWidth: 360
+    minimumHeight: 520
+    visible: true
+    title: "Zelvant"
+
+    readonly property bool dark: ThemeMode.mode === "dark"
+                                 || (ThemeMode.mode === "system" && Qt.styleHints.colorScheme === Qt.Dark)
+
+    Material.theme: dark ? Material.Dark : Material.Light
+    Material.primary: dark ? "#EE4560" : "#D90429"
+    Material.accent: dark ? "#EE4560" : "#D90429"
+    font.family: AppRoot.fontFamily
+    font.pixelSize: Math.round(14 * AppRoot.textScale)
+
+    LayoutMirroring.enabled: L10n.rtl
+    LayoutMirroring.childrenInherit: true
+
+    onFrameSwapped: if (!shown) { shown = true; AppRoot.firstFrameShown() }
+    property bool shown: false
+
+    Connections {
+        target: AppRoot
+        function onPopToFirstRoute() { navigator.pop(null) }
+    }
+
+    StackView {
+        id: navigator
+        objectName: "navigator"
+        anchors.fill: parent
+        initialItem: screenRoot
+    }
+
+    Component {
+        id: screenRoot
+        // Keyed by language: a change of language discards and rebuilds every screen.
+        Item {
+            Loader {
+                id: home
+                objectName: AppRoot.localeKey
+                anchors.fill: parent
+                property string key: AppRoot.localeKey
+                onKeyChanged: { active = false; active = true }
+                sourceComponent: Session.authenticated ? homeShell : loginScreen
+            }
+        }
+    }
+
+    Component { id: loginScreen; LoginScreen {} }
+    Component { id: homeShell; HomeShell {} }
+
+    Loader {
+        objectName: "lockOverlay"
+        anchors.fill: parent
+        z: 1000
+        active: AppRoot.lockOverlay
+        sourceComponent: LockScreen {}
+    }
+}

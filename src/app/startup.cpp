@@ -1,0 +1,89 @@
+#include "startup.h"
+
+#include "app_context.h"
+#include "app_root_controller.h"
+#include "db/local_store.h"
+#include "db/store_error.h"
+#include "utils/localization.h"
+#include "utils/trusted_clock.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcStartup, "zelvant.startup")
+
+Startup::Startup(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
+
+Startup::~Startup() { teardown(); }
+
+void Startup::teardown() {
+    engine_.reset();
+    delete root_;
+    root_ = nullptr;
+}
+
+QQuickWindow* Startup::window() const {
+    if (!engine_ || engine_->rootObjects().isEmpty()) return nullptr;
+    return qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+}
+
+void Startup::run() {
+    teardown();
+    Localization::instance().init();
+    try {
+        LocalStore::configure({options_.documentsDir, options_.secureStorage ? options_.secureStorage() : nullptr});
+        LocalStore::init();
+    } catch (const std::exception& e) {
+        const auto* store = dynamic_cast<const StoreError*>(&e);
+        showError(store ? store->message() : QString::fromUtf8(e.what()));
+        return;
+    }
+    TrustedClock::init();
+    showRoot();
+}
+
+void Startup::showRoot() {
+    failed_ = false;
+    errorText_.clear();
+    AppContext& ctx = AppContext::create();
+    root_ = new AppRootController(Localization::instance(), ctx.session());
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->load(QUrl(QStringLiteral("qrc:/Zelvant/app/Main.qml")));
+    if (auto* w = window()) {
+        // Minimised or hidden windows count as the program going to the background.
+        connect(w, &QWindow::visibilityChanged, root_, [this](QWindow::Visibility v) {
+            if (v == QWindow::Minimized || v == QWindow::Hidden)
+                root_->handleLifecycle(AppRootController::Lifecycle::Hidden);
+        });
+    }
+    connect(qApp, &QGuiApplication::applicationStateChanged, root_, [this](Qt::ApplicationState s) {
+        switch (s) {
+            case Qt::ApplicationActive: root_->handleLifecycle(AppRootController::Lifecycle::Resumed); break;
+            case Qt::ApplicationInactive: root_->handleLifecycle(AppRootController::Lifecycle::Inactive); break;
+            case Qt::ApplicationHidden: root_->handleLifecycle(AppRootController::Lifecycle::Hidden); break;
+            case Qt::ApplicationSuspended: root_->handleLifecycle(AppRootController::Lifecycle::Paused); break;
+        }
+    });
+    emit finished(true);
+}
+
+void Startup::showError(const QString& text) {
+    qCWarning(lcStartup).noquote() << "store could not be opened:" << text;
+    failed_ = true;
+    errorText_ = text;
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->setInitialProperties({{QStringLiteral("errorText"), text}});
+    engine_->load(QUrl(QStringLiteral("qrc:/Zelvant/app/StartupError.qml")));
+    if (QObject* w = window()) {
+        connect(w, SIGNAL(retry()), this, SLOT(retry()));
+    }
+    emit finished(false);
+}
+
+void Startup::retry() {
+    // Deferred: the failure window that asked is torn down by run().
+    QTimer::singleShot(0, this, &Startup::run);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "db/secure_storage.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+class AppRootController;
+
+// Start-up in its fixed order: localisation, store, trusted clock, root. A store that will not
+// open shows the failure screen, whose Retry runs the whole sequence again.
+class Startup : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QString documentsDir;  // empty: the user's documents folder
+        std::function<std::shared_ptr<SecureStorage>()> secureStorage;
+    };
+
+    explicit Startup(Options options, QObject* parent = nullptr);
+    ~Startup() override;
+
+    void run();
+    bool failed() const { return failed_; }
+    QString errorText() const { return errorText_; }
+    QQuickWindow* window() const;
+    QQmlApplicationEngine* engine() const { return engine_.get(); }
+
+signals:
+    void finished(bool storeOpened);
+
+private slots:
+    void retry();
+
+private:
+    void showRoot();
+    void showError(const QString& text);
+    void teardown();
+
+    Options options_;
+    std::unique_ptr<QQmlApplicationEngine> engine_;
+    AppRootController* root_ = nullptr;
+    bool failed_ = false;
+    QString errorText_;
+};

@@ -1,0 +1,30 @@
+#include "app_context.h"
+
+#include "session/session_controller.h"
+#include "theme/theme_mode.h"
+
+#include <memory>
+
+namespace {
+std::unique_ptr<AppContext>& holder() {
+    static std::unique_ptr<AppContext> ctx;
+    return ctx;
+}
+}  // namespace
+
+AppContext::AppContext()
+    : session_(new SessionController(this)),
+      notice_(new SessionNoticeController(this)),
+      themeMode_(new ThemeModeController(this)) {}
+
+AppContext& AppContext::create() {
+    holder().reset(new AppContext());
+    return *holder();
+}
+
+AppContext* AppContext::instance() { return holder().get(); }
+void AppContext::destroy() { holder().reset(); }
+
+SessionController& sessionProvider() { return AppContext::instance()->session(); }
+SessionNoticeController& sessionNoticeProvider() { return AppContext::instance()->sessionNotice(); }
+ThemeModeController& themeModeProvider() { return AppContext::instance()->themeMode(); }

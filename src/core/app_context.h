@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class SessionController;
+class SessionNoticeController;
+class ThemeModeController;
+
+// Owns the process-wide controllers. Built once the store is open, before any screen.
+class AppContext : public QObject {
+    Q_OBJECT
+
+public:
+    static AppContext& create();  // replaces any earlier context (start-up retry, tests)
+    static AppContext* instance();
+    static void destroy();
+
+    SessionController& session() { return *session_; }
+    SessionNoticeController& sessionNotice() { return *notice_; }
+    ThemeModeController& themeMode() { return *themeMode_; }
+
+private:
+    AppContext();
+
+    SessionController* session_;
+    SessionNoticeController* notice_;
+    ThemeModeController* themeMode_;
+};
+
+SessionController& sessionProvider();
+SessionNoticeController& sessionNoticeProvider();
+ThemeModeController& themeModeProvider();

@@ -1,0 +1,263 @@
+#include "db/box.h"
+
+#include "db/box_cipher.h"
+#include "db/store_error.h"
+#include "utils/file_sync.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <filesystem>
+
+Q_LOGGING_CATEGORY(lcBox, "zelvant.store.box")
+
+namespace {
+QString basePath(const QString& dir, const QString& name) {
+    return QDir(dir).filePath(name.toLower());
+}
+
+[[noreturn]] void ioError(const QString& what, const QFile& file) {
+    throw StoreError(StoreError::Kind::Io, what + QStringLiteral(": ") + file.errorString());
+}
+}  // namespace
+
+Box::Box(QString dir, QString name, std::shared_ptr<const BoxCipher> cipher)
+    : dir_(std::move(dir)), name_(std::move(name)), cipher_(std::move(cipher)) {}
+
+Box::~Box() {
+    file_.close();
+    if (lock_) lock_->unlock();
+}
+
+QString Box::dataPath() const { return basePath(dir_, name_) + dataSuffix(); }
+
+QStringList Box::filePaths(const QString& dir, const QString& name) {
+    const QString base = basePath(dir, name);
+    return {base + dataSuffix(), base + compactSuffix(), base + QStringLiteral(".lock")};
+}
+
+void Box::deleteFiles(const QString& dir, const QString& name) {
+    for (const QString& path : filePaths(dir, name)) QFile::remove(path);
+}
+
+QString Box::preserveBytes(const QString& path, qint64 from, const QString& why) {
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly) || source.size() <= from) return {};
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+    QString target = path + QStringLiteral(".") + stamp + QStringLiteral(".lost");
+    for (int n = 1; QFile::exists(target); ++n)
+        target = path + QStringLiteral(".") + stamp + QStringLiteral("-%1.lost").arg(n);
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qCWarning(lcBox) << "could not keep lost bytes of" << path << out.errorString();
+        return {};
+    }
+    source.seek(from);
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+            qCWarning(lcBox) << "could not keep lost bytes of" << path << out.errorString();
+            out.remove();
+            return {};
+        }
+    }
+    syncFile(out);
+    qCWarning(lcBox).noquote() << "kept" << (source.size() - from) << "bytes of" << path << "from offset"
+                               << from << "in" << target << "(" + why + ")";
+    return target;
+}
+
+std::unique_ptr<Box> Box::open(const QString& dir, const QString& name,
+                               std::shared_ptr<const BoxCipher> cipher) {
+    std::unique_ptr<Box> box(new Box(dir, name, std::move(cipher)));
+    QDir().mkpath(dir);
+    box->lock_ = std::make_unique<QLockFile>(basePath(dir, name) + QStringLiteral(".lock"));
+    box->lock_->setStaleLockTime(0);
+    if (!box->lock_->tryLock(0)) {
+        box->lock_.reset();
+        throw StoreError(StoreError::Kind::Locked,
+                         QStringLiteral("The store is in use by another Zelvant window (%1).").arg(name));
+    }
+    box->load();
+    return box;
+}
+
+void Box::load() {
+    const QString data = dataPath();
+    const QString compacted = basePath(dir_, name_) + compactSuffix();
+    if (QFile::exists(compacted)) {
+        if (QFile::exists(data)) {
+            QFile::remove(compacted);
+        } else {
+            qCWarning(lcBox) << "Restoring compacted file.";
+            if (!QFile::rename(compacted, data))
+                throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not restore %1").arg(compacted));
+        }
+    }
+    file_.setFileName(data);
+    if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) ioError(QStringLiteral("Could not open box"), file_);
+
+    FrameScanner scanner(file_, cipher_.get());
+    DecodedFrame frame;
+    qsizetype frames = 0;
+    FrameScanner::Step step;
+    while ((step = scanner.next(frame)) == FrameScanner::Step::Frame) {
+        ++frames;
+        if (frame.deletion) {
+            entries_.erase(frame.key);
+            continue;
+        }
+        auto& slot = entries_[frame.key];
+        slot = Entry{std::move(frame.value), frame.offset, frame.length};
+    }
+    if (step == FrameScanner::Step::Damaged) {
+        qCWarning(lcBox).noquote() << "Recovering corrupted box." << name_ << scanner.damageReason()
+                                   << "at" << scanner.damageOffset();
+        recoveryFile_ = preserveBytes(data, scanner.damageOffset(), scanner.damageReason());
+        if (!file_.resize(scanner.damageOffset())) ioError(QStringLiteral("Could not cut damaged tail"), file_);
+    }
+    end_ = file_.size();
+    stale_ = frames - qsizetype(entries_.size());
+    if (!file_.seek(end_)) ioError(QStringLiteral("Could not seek box"), file_);
+}
+
+const BoxValue* Box::get(const QString& key) const {
+    auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : &it->second.value;
+}
+
+QStringList Box::keys() const {
+    QStringList out;
+    out.reserve(qsizetype(entries_.size()));
+    for (const auto& [key, entry] : entries_) out.append(key);
+    return out;
+}
+
+void Box::put(const QString& key, BoxValue value) { putAll({{key, std::move(value)}}); }
+
+void Box::putAll(const Entries& entries) {
+    std::vector<std::pair<QString, const BoxValue*>> frames;
+    frames.reserve(entries.size());
+    for (const auto& [key, value] : entries) frames.emplace_back(key, &value);
+    append(frames);
+}
+
+void Box::remove(const QString& key) {
+    if (!contains(key)) return;
+    append({{key, nullptr}});
+}
+
+void Box::append(const std::vector<std::pair<QString, const BoxValue*>>& frames) {
+    if (frames.empty()) return;
+    QByteArray buffer;
+    std::vector<quint32> lengths;
+    lengths.reserve(frames.size());
+    for (const auto& [key, value] : frames) {
+        const QByteArray frame = BoxFrame::encode(key, value, cipher_.get());
+        lengths.push_back(quint32(frame.size()));
+        buffer.append(frame);
+    }
+
+    // Memory first, so reads made before the write returns already see the change.
+    std::vector<std::pair<QString, std::optional<Entry>>> undo;
+    undo.reserve(frames.size());
+    const qsizetype staleBefore = stale_;
+    qint64 offset = end_;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto& [key, value] = frames[i];
+        auto it = entries_.find(key);
+        undo.emplace_back(key, it == entries_.end() ? std::nullopt : std::optional<Entry>(it->second));
+        if (value) {
+            if (it != entries_.end()) ++stale_;
+            entries_[key] = Entry{*value, offset, lengths[i]};
+        } else {
+            stale_ += it != entries_.end() ? 2 : 1;
+            if (it != entries_.end()) entries_.erase(it);
+        }
+        offset += lengths[i];
+    }
+
+    file_.seek(end_);
+    const qint64 written = file_.write(buffer);
+    if (written != buffer.size()) {
+        const QString why = file_.errorString();
+        file_.resize(end_);
+        file_.seek(end_);
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+            if (it->second) entries_[it->first] = *it->second;
+            else entries_.erase(it->first);
+        }
+        stale_ = staleBefore;
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write to %1: %2").arg(name_, why));
+    }
+    end_ += buffer.size();
+    maybeCompact();
+}
+
+void Box::maybeCompact() {
+    if (stale_ > kCompactMinStale && double(stale_) > kCompactRatio * double(entries_.size())) {
+        try {
+            compact();
+        } catch (const StoreError& e) {
+            // The data file is still whole; compaction is only housekeeping.
+            qCWarning(lcBox) << "compaction failed for" << name_ << e.message();
+        }
+    }
+}
+
+void Box::compact() {
+    const QString compacted = basePath(dir_, name_) + compactSuffix();
+    std::vector<std::pair<qint64, Entry*>> order;
+    order.reserve(entries_.size());
+    for (auto& [key, entry] : entries_) order.emplace_back(entry.offset, &entry);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    QFile out(compacted);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) ioError(QStringLiteral("Could not compact"), out);
+    QByteArray chunk;
+    std::vector<qint64> newOffsets;
+    newOffsets.reserve(order.size());
+    qint64 position = 0;
+    for (const auto& [offset, entry] : order) {
+        if (!file_.seek(offset)) ioError(QStringLiteral("Could not compact"), file_);
+        const QByteArray frame = file_.read(entry->length);
+        if (frame.size() != qsizetype(entry->length)) ioError(QStringLiteral("Could not compact"), file_);
+        chunk.append(frame);
+        newOffsets.push_back(position);
+        position += frame.size();
+        if (chunk.size() >= (1 << 20)) {
+            if (out.write(chunk) != chunk.size()) ioError(QStringLiteral("Could not compact"), out);
+            chunk.clear();
+        }
+    }
+    if (!chunk.isEmpty() && out.write(chunk) != chunk.size()) ioError(QStringLiteral("Could not compact"), out);
+    file_.seek(end_);
+    syncFile(out);
+    out.close();
+
+    file_.close();
+    std::error_code ec;
+    std::filesystem::rename(compacted.toStdString(), dataPath().toStdString(), ec);
+    file_.setFileName(dataPath());
+    if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) ioError(QStringLiteral("Could not reopen box"), file_);
+    if (ec) {
+        QFile::remove(compacted);
+        file_.seek(end_);
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not replace %1: %2")
+                                                   .arg(name_, QString::fromStdString(ec.message())));
+    }
+    for (size_t i = 0; i < order.size(); ++i) order[i].second->offset = newOffsets[i];
+    end_ = position;
+    stale_ = 0;
+    file_.seek(end_);
+}
+
+void Box::clear() {
+    if (!file_.resize(0)) ioError(QStringLiteral("Could not clear box"), file_);
+    file_.seek(0);
+    end_ = 0;
+    stale_ = 0;
+    entries_.clear();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "db/box_frame.h"
+
+#include <QFile>
+#include <QLockFile>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class BoxCipher;
+
+// One append-only key-value file. All live entries are held in memory in key order; every
+// write is appended to the file before the call returns, and rolled back in memory if it fails.
+class Box {
+public:
+    using Entries = std::vector<std::pair<QString, BoxValue>>;
+
+    static constexpr int kCompactMinStale = 60;
+    static constexpr double kCompactRatio = 0.15;
+
+    // Throws StoreError: Locked when another process holds the box, Corrupt for frames
+    // that cannot be understood, Io for file errors. A damaged tail is cut, not thrown;
+    // the cut bytes are kept in a recovery file beside the box first.
+    static std::unique_ptr<Box> open(const QString& dir, const QString& name,
+                                     std::shared_ptr<const BoxCipher> cipher);
+    ~Box();
+
+    const QString& name() const { return name_; }
+    bool encrypted() const { return cipher_ != nullptr; }
+    QString dataPath() const;
+
+    bool contains(const QString& key) const { return entries_.count(key) != 0; }
+    const BoxValue* get(const QString& key) const;  // nullptr when absent
+    qsizetype size() const { return qsizetype(entries_.size()); }
+    QStringList keys() const;
+    template <typename F>
+    void forEach(F&& fn) const {
+        for (const auto& [key, entry] : entries_) fn(key, entry.value);
+    }
+
+    void put(const QString& key, BoxValue value);
+    void putAll(const Entries& entries);  // one file write
+    void remove(const QString& key);
+    void clear();
+    void compact();
+
+    qsizetype staleCount() const { return stale_; }
+    QString lastRecoveryFile() const { return recoveryFile_; }
+
+    // Paths of the files that make up a box; recovery files are not among them.
+    static QStringList filePaths(const QString& dir, const QString& name);
+    static void deleteFiles(const QString& dir, const QString& name);
+    // Copies a file's bytes from `from` to the end into a new sibling file no one reads again.
+    static QString preserveBytes(const QString& path, qint64 from, const QString& why);
+
+    static QString dataSuffix() { return QStringLiteral(".zvb"); }
+    static QString compactSuffix() { return QStringLiteral(".zvc"); }
+
+private:
+    struct Entry {
+        BoxValue value;
+        qint64 offset;
+        quint32 length;
+    };
+
+    Box(QString dir, QString name, std::shared_ptr<const BoxCipher> cipher);
+    void load();
+    void append(const std::vector<std::pair<QString, const BoxValue*>>& frames);
+    void maybeCompact();
+
+    QString dir_;
+    QString name_;
+    std::shared_ptr<const BoxCipher> cipher_;
+    std::unique_ptr<QLockFile> lock_;
+    QFile file_;
+    qint64 end_ = 0;
+    qsizetype stale_ = 0;
+    std::map<QString, Entry> entries_;
+    QString recoveryFile_;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+
+// AES-256-CBC with PKCS#7 padding and a fresh random IV per value; also the CRC seed
+// that ties every frame's checksum to the key.
+class BoxCipher {
+public:
+    static constexpr int kKeySize = 32;
+    static constexpr int kIvSize = 16;
+
+    explicit BoxCipher(const QByteArray& key);  // throws StoreError unless exactly 32 bytes
+
+    QByteArray encrypt(const QByteArray& plain) const;        // IV followed by ciphertext
+    QByteArray decrypt(const char* data, qsizetype size) const;  // throws on bad padding
+    quint32 crcSeed() const { return crcSeed_; }
+
+    static QByteArray randomBytes(int count);
+
+private:
+    QByteArray key_;
+    quint32 crcSeed_ = 0;
+};

@@ -1,0 +1,350 @@
+#include "db/local_store.h"
+
+#include "db/box_cipher.h"
+#include "db/store_error.h"
+#include "utils/file_sync.h"
+#include "utils/trusted_clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <set>
+
+Q_LOGGING_CATEGORY(lcStore, "zelvant.store")
+
+const QString LocalStore::kSettingsBox = QStringLiteral("zv_settings");
+const QString LocalStore::kKeyEntry = QStringLiteral("zelvant_store_key");
+const QString LocalStore::kMigratedEntry = QStringLiteral("zelvant_encrypted_boxes");
+const QString LocalStore::kFolderName = QStringLiteral("zelvant");
+
+namespace {
+
+struct State {
+    LocalStoreConfig config;
+    QString documents;
+    QString folder;
+    std::shared_ptr<const BoxCipher> cipher;
+    std::set<QString> migrated;
+    std::unique_ptr<Box> settings;
+    std::array<std::unique_ptr<Box>, 13> boxes;
+    bool open = false;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void requireOpen() {
+    if (!state().open) throw StoreError(StoreError::Kind::Io, QStringLiteral("The store is not open."));
+}
+
+void writeMigratedSet() {
+    Json names = Json::array();
+    for (const QString& name : state().migrated) names.push_back(name.toStdString());
+    state().config.secureStorage->write(LocalStore::kMigratedEntry, QString::fromStdString(names.dump()));
+}
+
+std::unique_ptr<Box> openOrRecreateEncrypted(const QString& name) {
+    State& s = state();
+    std::unique_ptr<Box> box;
+    try {
+        box = Box::open(s.folder, name, s.cipher);
+    } catch (const StoreError& e) {
+        if (e.kind() == StoreError::Kind::Locked || e.kind() == StoreError::Kind::Io) throw;
+        qCWarning(lcStore) << "box" << name << "cannot be opened encrypted, starting it empty:" << e.message();
+        Box::preserveBytes(Box::filePaths(s.folder, name).first(), 0, e.message());
+        Box::deleteFiles(s.folder, name);
+        box = Box::open(s.folder, name, s.cipher);
+    }
+
+    const QString side = LocalStore::sideFilePath(name);
+    if (!QFile::exists(side)) return box;
+    try {
+        QFile file(side);
+        if (!file.open(QIODevice::ReadOnly)) throw StoreError(StoreError::Kind::Io, file.errorString());
+        const QByteArray text = file.readAll();
+        Json obj = Json::parse(text.constData(), text.constData() + text.size());
+        if (!obj.is_object()) throw StoreError(StoreError::Kind::Decode, QStringLiteral("side file is not an object"));
+        Box::Entries missing;
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            const QString key = QString::fromStdString(it.key());
+            if (box->contains(key)) continue;
+            if (it->is_null()) missing.emplace_back(key, std::nullopt);
+            else if (it->is_string()) missing.emplace_back(key, QByteArray::fromStdString(it->get<std::string>()));
+            else missing.emplace_back(key, QByteArray::fromStdString(it->dump()));
+        }
+        box->putAll(missing);
+        bool complete = true;
+        for (auto it = obj.begin(); it != obj.end(); ++it)
+            complete = complete && box->contains(QString::fromStdString(it.key()));
+        if (complete) QFile::remove(side);
+        qCInfo(lcStore) << "restored" << missing.size() << "entries of" << name << "from its side file";
+    } catch (const std::exception& e) {
+        qCWarning(lcStore) << "side file of" << name << "unusable, removed:" << e.what();
+        QFile::remove(side);
+    }
+    return box;
+}
+
+std::unique_ptr<Box> openPlain(const QString& name) {
+    try {
+        return Box::open(state().folder, name, nullptr);
+    } catch (const StoreError& e) {
+        if (e.kind() == StoreError::Kind::Locked) throw;
+    }
+    QThread::msleep(150);
+    try {
+        return Box::open(state().folder, name, nullptr);
+    } catch (const StoreError& e) {
+        if (e.kind() == StoreError::Kind::Locked) throw;
+        qCWarning(lcStore) << "plain box" << name << "unreadable, opening it encrypted:" << e.message();
+    }
+    return nullptr;
+}
+
+void writeSideFile(const QString& name, const Box::Entries& copy) {
+    Json obj = Json::object();
+    for (const auto& [key, value] : copy)
+        obj[key.toStdString()] = value ? Json(value->toStdString()) : Json(nullptr);
+    QSaveFile file(LocalStore::sideFilePath(name));
+    const QByteArray text = QByteArray::fromStdString(obj.dump());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw StoreError(StoreError::Kind::Io,
+                         QStringLiteral("Could not write the side file of %1: %2").arg(name, file.errorString()));
+}
+
+std::unique_ptr<Box> openBox(const QString& name) {
+    State& s = state();
+    if (s.migrated.count(name)) return openOrRecreateEncrypted(name);
+
+    std::unique_ptr<Box> plain = openPlain(name);
+    if (!plain) {
+        auto box = openOrRecreateEncrypted(name);
+        s.migrated.insert(name);
+        writeMigratedSet();
+        return box;
+    }
+    Box::Entries copy;
+    copy.reserve(size_t(plain->size()));
+    plain->forEach([&](const QString& key, const BoxValue& value) { copy.emplace_back(key, value); });
+    const bool sideFile = name != LocalStore::kSettingsBox && !copy.empty();
+    if (sideFile) writeSideFile(name, copy);
+    s.migrated.insert(name);
+    writeMigratedSet();
+    plain.reset();
+    Box::deleteFiles(s.folder, name);
+    auto box = Box::open(s.folder, name, s.cipher);
+    box->putAll(copy);
+    if (sideFile) QFile::remove(LocalStore::sideFilePath(name));
+    if (!copy.empty()) qCInfo(lcStore) << "encrypted" << copy.size() << "entries of" << name;
+    return box;
+}
+
+Box& boxOf(Collection c) {
+    requireOpen();
+    return *state().boxes[size_t(c)];
+}
+
+bool isDirtyText(const QByteArray& text) {
+    static const QByteArray dirtyTail = QByteArrayLiteral(",\"dirty\":true}");
+    static const QByteArray cleanTail = QByteArrayLiteral(",\"dirty\":false}");
+    if (text.endsWith(dirtyTail)) return true;
+    if (text.endsWith(cleanTail)) return false;
+    return StoredRecord::decode(text).dirty;
+}
+
+void store(Collection c, const StoredRecord& r) { boxOf(c).put(r.uuid, r.encode()); }
+
+}  // namespace
+
+void LocalStore::configure(LocalStoreConfig config) { state().config = std::move(config); }
+
+QString LocalStore::documentsDir() {
+    const QString& configured = state().config.documentsDir;
+    if (!configured.isEmpty()) return configured;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString LocalStore::folder() { return QDir(documentsDir()).filePath(kFolderName); }
+
+QString LocalStore::sideFilePath(const QString& boxName) {
+    return QDir(state().documents.isEmpty() ? documentsDir() : state().documents)
+        .filePath(QStringLiteral("zelvant_migrating_") + boxName + QStringLiteral(".json"));
+}
+
+void LocalStore::init() {
+    State& s = state();
+    if (s.open) return;
+    if (!s.config.secureStorage)
+        throw StoreError(StoreError::Kind::SecureStorage, QStringLiteral("No secure credential storage is available."));
+    try {
+        s.documents = documentsDir();
+        s.folder = folder();
+        if (!QDir().mkpath(s.folder))
+            throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not create %1").arg(s.folder));
+
+        SecureStorage& secure = *s.config.secureStorage;
+        std::optional<QString> keyText = secure.read(kKeyEntry);
+        if (!keyText) {
+            keyText = QString::fromLatin1(BoxCipher::randomBytes(BoxCipher::kKeySize).toBase64());
+            secure.write(kKeyEntry, *keyText);
+        }
+        s.cipher = std::make_shared<BoxCipher>(QByteArray::fromBase64(keyText->toLatin1()));
+
+        s.migrated.clear();
+        if (std::optional<QString> set = secure.read(kMigratedEntry)) {
+            const std::string text = set->toStdString();
+            Json names = Json::parse(text, nullptr, false);
+            if (names.is_array())
+                for (const auto& n : names)
+                    if (n.is_string()) s.migrated.insert(QString::fromStdString(n.get<std::string>()));
+        }
+
+        s.settings = openBox(kSettingsBox);
+        for (Collection c : kAllCollections) s.boxes[size_t(c)] = openBox(boxName(c));
+        s.open = true;
+        purgeInvalidUuids();
+    } catch (...) {
+        shutdown();
+        throw;
+    }
+}
+
+bool LocalStore::isOpen() { return state().open; }
+
+void LocalStore::shutdown() {
+    State& s = state();
+    s.open = false;
+    s.settings.reset();
+    for (auto& b : s.boxes) b.reset();
+    s.cipher.reset();
+    s.migrated.clear();
+    s.documents.clear();
+}
+
+Box& LocalStore::box(Collection c) { return boxOf(c); }
+
+Box& LocalStore::settingsBox() {
+    requireOpen();
+    return *state().settings;
+}
+
+std::vector<StoredRecord> LocalStore::records(Collection c, bool includeDeleted) {
+    std::vector<StoredRecord> out;
+    const Box& b = boxOf(c);
+    out.reserve(size_t(b.size()));
+    b.forEach([&](const QString&, const BoxValue& value) {
+        if (!value) return;
+        StoredRecord r = StoredRecord::decode(*value);
+        if (includeDeleted || !r.deleted) out.push_back(std::move(r));
+    });
+    return out;
+}
+
+std::optional<StoredRecord> LocalStore::record(Collection c, const QString& uuid) {
+    const BoxValue* value = boxOf(c).get(uuid);
+    if (!value || !*value) return std::nullopt;
+    return StoredRecord::decode(**value);
+}
+
+qint64 LocalStore::stampFor(const std::optional<StoredRecord>& existing) {
+    const qint64 now = TrustedClock::now().toMSecsSinceEpoch();
+    if (!existing) return qMax<qint64>(now, 1);
+    return existing->updatedMs < now ? now : existing->updatedMs + 1;
+}
+
+void LocalStore::put(Collection c, const QString& uuid, const Json& payload) {
+    const auto existing = record(c, uuid);
+    store(c, StoredRecord{uuid, payload, stampFor(existing), false, true});
+}
+
+void LocalStore::softDelete(Collection c, const QString& uuid) {
+    auto existing = record(c, uuid);
+    if (!existing) return;
+    StoredRecord r = *existing;
+    r.deleted = true;
+    r.dirty = true;
+    r.updatedMs = stampFor(existing);
+    store(c, r);
+}
+
+bool LocalStore::applyRemote(Collection c, const QString& uuid, const Json& payload, qint64 updatedMs,
+                             bool deleted) {
+    const auto existing = record(c, uuid);
+    if (existing && existing->updatedMs >= updatedMs) return false;
+    store(c, StoredRecord{uuid, payload, updatedMs, deleted, false});
+    return true;
+}
+
+void LocalStore::markClean(Collection c, const std::map<QString, qint64>& sentStamps) {
+    for (const auto& [uuid, stamp] : sentStamps) {
+        auto existing = record(c, uuid);
+        if (!existing || existing->updatedMs != stamp) continue;
+        existing->dirty = false;
+        store(c, *existing);
+    }
+}
+
+std::vector<StoredRecord> LocalStore::dirtyRecords(Collection c) {
+    std::vector<StoredRecord> out;
+    boxOf(c).forEach([&](const QString&, const BoxValue& value) {
+        if (value && isDirtyText(*value)) out.push_back(StoredRecord::decode(*value));
+    });
+    return out;
+}
+
+int LocalStore::syncCounts() {
+    int count = 0;
+    for (Collection c : kAllCollections)
+        boxOf(c).forEach([&](const QString&, const BoxValue& value) {
+            if (value && isDirtyText(*value)) ++count;
+        });
+    return count;
+}
+
+bool LocalStore::isSyncableUuid(const QString& text) {
+    static const QRegularExpression re(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(text).hasMatch();
+}
+
+int LocalStore::purgeInvalidUuids() {
+    if (getSetting(QStringLiteral("uuid_purge_done")) == QStringLiteral("1")) return 0;
+    int removed = 0;
+    for (Collection c : kAllCollections) {
+        Box& b = boxOf(c);
+        for (const QString& key : b.keys()) {
+            if (isSyncableUuid(key)) continue;
+            b.remove(key);
+            ++removed;
+        }
+    }
+    setSetting(QStringLiteral("uuid_purge_done"), QStringLiteral("1"));
+    if (removed) qCInfo(lcStore) << "removed" << removed << "records without a valid uuid";
+    return removed;
+}
+
+void LocalStore::clearAllData() {
+    for (Collection c : kAllCollections) boxOf(c).clear();
+}
+
+std::optional<QString> LocalStore::getSetting(const QString& key) {
+    const BoxValue* value = settingsBox().get(key);
+    if (!value || !*value) return std::nullopt;
+    return QString::fromUtf8(**value);
+}
+
+void LocalStore::setSetting(const QString& key, const std::optional<QString>& value) {
+    Box& b = settingsBox();
+    if (value) b.put(key, value->toUtf8());
+    else b.remove(key);
+}
+
+QStringList LocalStore::settingKeys() { return settingsBox().keys(); }

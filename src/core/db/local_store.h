@@ -1,0 +1,61 @@
+#pragma once
+
+#include "db/box.h"
+#include "db/collection.h"
+#include "db/secure_storage.h"
+#include "db/stored_record.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct LocalStoreConfig {
+    QString documentsDir;  // empty: the user's documents folder
+    std::shared_ptr<SecureStorage> secureStorage;
+};
+
+// The program's only persistent data: thirteen encrypted record boxes and the settings box.
+// Opened once at start-up; every read is served from memory, every write reaches the file
+// before the call returns. Failures throw StoreError.
+class LocalStore {
+public:
+    static const QString kSettingsBox;
+    static const QString kKeyEntry;       // secure entry: Base64 of the 32-byte box key
+    static const QString kMigratedEntry;  // secure entry: JSON array of encrypted box names
+    static const QString kFolderName;
+
+    static void configure(LocalStoreConfig config);
+    static void init();
+    static bool isOpen();
+    // Closes every box and releases the locks. The program never calls it; tests and tools do.
+    static void shutdown();
+
+    static QString folder();
+    static QString documentsDir();
+    static QString sideFilePath(const QString& boxName);
+
+    static Box& box(Collection c);
+    static Box& settingsBox();
+
+    static std::vector<StoredRecord> records(Collection c, bool includeDeleted = false);
+    static std::optional<StoredRecord> record(Collection c, const QString& uuid);
+    static void put(Collection c, const QString& uuid, const Json& payload);
+    static void softDelete(Collection c, const QString& uuid);
+    static bool applyRemote(Collection c, const QString& uuid, const Json& payload, qint64 updatedMs,
+                            bool deleted);
+    static void markClean(Collection c, const std::map<QString, qint64>& sentStamps);
+    static std::vector<StoredRecord> dirtyRecords(Collection c);
+    static int syncCounts();
+    static bool isSyncableUuid(const QString& text);
+    static int purgeInvalidUuids();
+    static void clearAllData();
+
+    static std::optional<QString> getSetting(const QString& key);
+    static void setSetting(const QString& key, const std::optional<QString>& value);
+    static QStringList settingKeys();
+
+    static qint64 stampFor(const std::optional<StoredRecord>& existing);
+};

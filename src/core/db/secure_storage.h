@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The operating system's per-user credential store. Implementations throw
+// StoreError(SecureStorage) when the service cannot be reached; a missing entry is not an error.
+class SecureStorage {
+public:
+    virtual ~SecureStorage() = default;
+    virtual std::optional<QString> read(const QString& key) = 0;
+    virtual void write(const QString& key, const QString& value) = 0;
+    virtual void remove(const QString& key) = 0;
+};

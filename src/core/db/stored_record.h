@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::ordered_json;
+
+// The store's envelope of one record: the payload plus its sync stamp and flags.
+struct StoredRecord {
+    QString uuid;
+    Json payload = Json::object();
+    qint64 updatedMs = 0;
+    bool deleted = false;
+    bool dirty = false;
+
+    QByteArray encode() const;
+    static StoredRecord decode(const QByteArray& text);  // throws StoreError(Decode)
+
+    bool operator==(const StoredRecord&) const = default;
+};

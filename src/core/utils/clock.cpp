@@ -1,0 +1,25 @@
+#include "utils/clock.h"
+
+namespace {
+std::function<QDateTime()>& source() {
+    static std::function<QDateTime()> fn;
+    return fn;
+}
+}  // namespace
+
+namespace Clock {
+
+QDateTime now() {
+    if (auto& fn = source()) return fn().toLocalTime();
+    return QDateTime::currentDateTime();
+}
+
+qint64 nowMs() {
+    if (auto& fn = source()) return fn().toMSecsSinceEpoch();
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+void setOverride(std::function<QDateTime()> fn) { source() = std::move(fn); }
+void reset() { source() = nullptr; }
+
+}  // namespace Clock

@@ -1,0 +1,95 @@
+#include "app/startup.h"
+#include "db/memory_secure_storage.h"
+#include "keychain_storage.h"
+#include "theme/fonts.h"
+#include "utils/localization.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
+
+namespace {
+
+// --self-test: start against a throw-away store, load the root and fail on any QML warning.
+int selfTest(QGuiApplication& app) {
+    static int problems = 0;
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+        const bool qml = QString::fromLatin1(ctx.category ? ctx.category : "").startsWith(QLatin1String("qml")) ||
+                         msg.contains(QLatin1String(".qml"));
+        if (type >= QtWarningMsg && qml) ++problems;
+        fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    QTemporaryDir dir;
+    auto storage = std::make_shared<MemorySecureStorage>();
+    Startup startup({dir.path(), [storage] { return storage; }});
+    startup.run();
+    if (startup.failed() || !startup.window()) return 2;
+    QTimer::singleShot(500, &app, &QCoreApplication::quit);
+    app.exec();
+    if (problems) fprintf(stderr, "self-test: %d QML problem(s)\n", problems);
+    return problems ? 1 : 0;
+}
+
+// ZELVANT_SCREENSHOT=file.png: save the first window after it settled, then quit (for reviews).
+void armScreenshot(Startup& startup) {
+    const QString path = qEnvironmentVariable("ZELVANT_SCREENSHOT");
+    if (path.isEmpty()) return;
+    QTimer::singleShot(qEnvironmentVariableIntValue("ZELVANT_SCREENSHOT_DELAY_MS") + 1500, &startup, [&startup, path] {
+        if (QQuickWindow* w = startup.window()) {
+            const QStringList size = qEnvironmentVariable("ZELVANT_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+            if (size.size() == 2) {
+                w->resize(size[0].toInt(), size[1].toInt());
+                QCoreApplication::processEvents();
+            }
+            QTimer::singleShot(500, w, [w, path] {
+                w->grabWindow().save(path);
+                QCoreApplication::quit();
+            });
+        } else {
+            QCoreApplication::exit(3);
+        }
+    });
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Zelvant"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvant"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZELVANT_VERSION));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    Fonts::load();
+
+    Localization l10n;
+    Localization::setInstance(&l10n);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({QStringLiteral("self-test"), QStringLiteral("Load the screens and exit non-zero on QML errors.")});
+    parser.process(app);
+    if (parser.isSet(QStringLiteral("self-test"))) return selfTest(app);
+
+    const QString lang = qEnvironmentVariable("ZELVANT_LANGUAGE");
+    if (!lang.isEmpty()) {
+        l10n.init();
+        l10n.setLanguage(lang);
+    }
+
+    Startup startup({qEnvironmentVariable("ZELVANT_DOCUMENTS_DIR"),
+                     [] { return std::make_shared<KeychainStorage>(); }});
+    startup.run();
+    armScreenshot(startup);
+    return app.exec();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "db/local_store.h"
+#include "db/memory_secure_storage.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A store on real files in a fresh temporary folder, with in-memory secure entries.
+// Opens on construction, shuts down and resets the clocks on destruction.
+class TempStore {
+public:
+    explicit TempStore(bool open = true);
+    ~TempStore();
+
+    void open();
+    void reopen();  // shut down and open again on the same files and keys
+    void close();
+
+    QString documentsDir() const { return dir_.path(); }
+    QString folder() const;
+    std::shared_ptr<MemorySecureStorage> secure() const { return secure_; }
+
+private:
+    QTemporaryDir dir_;
+    std::shared_ptr<MemorySecureStorage> secure_ = std::make_shared<MemorySecureStorage>();
+};
+
+// Stands the machine clock at a fixed instant that tests move by hand.
+class FakeClock {
+public:
+    explicit FakeClock(qint64 ms);
+    ~FakeClock();
+    void set(qint64 ms) { ms_ = ms; }
+    void advance(qint64 ms) { ms_ += ms; }
+    qint64 ms() const { return ms_; }
+
+private:
+    qint64 ms_;
+};
