@@ -39,3 +39,18 @@ public:
 private:
     qint64 ms_;
 };
+
+// Secure entries kept in a JSON file, so a child process can share the parent's store key.
+class FileSecureStorage : public SecureStorage {
+public:
+    explicit FileSecureStorage(QString path) : path_(std::move(path)) {}
+    std::optional<QString> read(const QString& key) override;
+    void write(const QString& key, const QString& value) override;
+    void remove(const QString& key) override;
+
+private:
+    QString path_;
+};
+
+// Runs a store-test child program next to the test binary and returns its exit code.
+QString testProgramPath(const QString& name);

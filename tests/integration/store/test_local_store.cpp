@@ -1,0 +1,354 @@
+#include "db/box_cipher.h"
+#include "db/store_error.h"
+#include "test_support.h"
+#include "utils/trusted_clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+const QString kA = QStringLiteral("0a000000-0000-4000-8000-000000000001");
+const QString kB = QStringLiteral("0b000000-0000-4000-8000-000000000002");
+const qint64 kNoon = 1767258000000;  // 2026-01-01 09:00 UTC
+
+Json payload(const QString& uuid, int n) { return Json{{"uuid", uuid.toStdString()}, {"n", n}}; }
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// Writes a box the way an older, unencrypted version did.
+void writePlainBox(const QString& folder, const QString& name, const Box::Entries& entries) {
+    auto box = Box::open(folder, name, nullptr);
+    box->putAll(entries);
+}
+}  // namespace
+
+class TestLocalStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstStart();
+    void operationsRoundTrip();
+    void applyRemoteAndMarkClean_data();
+    void applyRemoteAndMarkClean();
+    void stampsIncrease();
+    void clockSetBack();
+    void purgeRunsOnce();
+    void clearAllDataKeepsSettings();
+    void plainBoxIsMigrated();
+    void interruptedMigrationRecovered();
+    void unreadableSideFileRemoved();
+    void vanishedKeyKeepsOldBytes();
+    void lockedBoxIsNeverDeleted();
+    void secureStorageFailureFailsInit();
+    void envelopeDecoding_data();
+    void envelopeDecoding();
+    void trustedClock_data();
+    void trustedClock();
+};
+
+void TestLocalStore::firstStart() {
+    TempStore store;
+    const auto key = store.secure()->entries.value(LocalStore::kKeyEntry);
+    QCOMPARE(key.size(), 44);
+    QCOMPARE(QByteArray::fromBase64(key.toLatin1()).size(), 32);
+    const std::string set = store.secure()->entries.value(LocalStore::kMigratedEntry).toStdString();
+    const Json names = Json::parse(set);
+    QCOMPARE(int(names.size()), 14);
+    QCOMPARE(QString::fromStdString(names.front().get<std::string>()), QStringLiteral("col_clients"));  // sorted names
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("uuid_purge_done")), QStringLiteral("1"));
+    QVERIFY(QFile::exists(QDir(store.folder()).filePath(QStringLiteral("zv_settings.zvb"))));
+    QVERIFY(QFile::exists(QDir(store.folder()).filePath(QStringLiteral("col_project_templates.zvb"))));
+    // The key never lands in the store's files.
+    for (const QString& f : QDir(store.folder()).entryList(QDir::Files))
+        QVERIFY(!fileBytes(QDir(store.folder()).filePath(f)).contains(key.toLatin1()));
+}
+
+void TestLocalStore::operationsRoundTrip() {
+    FakeClock clock(kNoon);
+    TempStore store;
+    LocalStore::put(Collection::Notes, kB, payload(kB, 1));
+    LocalStore::put(Collection::Notes, kA, payload(kA, 2));
+    LocalStore::softDelete(Collection::Notes, kB);
+    LocalStore::softDelete(Collection::Notes, QStringLiteral("0c000000-0000-4000-8000-000000000003"));
+    LocalStore::setSetting(QStringLiteral("theme_mode"), QStringLiteral("dark"));
+    LocalStore::setSetting(QStringLiteral("token"), QStringLiteral("t"));
+    LocalStore::setSetting(QStringLiteral("token"), std::nullopt);
+    store.reopen();
+
+    const auto live = LocalStore::records(Collection::Notes);
+    QCOMPARE(live.size(), size_t(1));
+    QCOMPARE(live[0].uuid, kA);
+    QVERIFY(live[0].payload == payload(kA, 2));
+    const auto all = LocalStore::records(Collection::Notes, true);
+    QCOMPARE(all.size(), size_t(2));
+    QCOMPARE(all[1].uuid, kB);  // ascending uuid order
+    QVERIFY(all[1].deleted && all[1].dirty);
+    QVERIFY(all[1].payload == payload(kB, 1));  // a tombstone keeps its payload
+    QVERIFY(LocalStore::record(Collection::Notes, kB)->deleted);
+    QVERIFY(!LocalStore::record(Collection::Notes, QStringLiteral("0c000000-0000-4000-8000-000000000003")));
+    QCOMPARE(LocalStore::dirtyRecords(Collection::Notes).size(), size_t(2));
+    QCOMPARE(LocalStore::syncCounts(), 2);
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("theme_mode")), QStringLiteral("dark"));
+    QVERIFY(!LocalStore::getSetting(QStringLiteral("token")));
+
+    // A put on a tombstone brings the record back.
+    LocalStore::put(Collection::Notes, kB, payload(kB, 3));
+    QVERIFY(!LocalStore::record(Collection::Notes, kB)->deleted);
+    QCOMPARE(LocalStore::records(Collection::Notes).size(), size_t(2));
+}
+
+void TestLocalStore::applyRemoteAndMarkClean_data() {
+    QTest::addColumn<qint64>("remoteStamp");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("older keeps local") << qint64(kNoon - 1) << false;
+    QTest::newRow("equal keeps local") << qint64(kNoon) << false;
+    QTest::newRow("newer replaces dirty local") << qint64(kNoon + 1) << true;
+}
+
+void TestLocalStore::applyRemoteAndMarkClean() {
+    QFETCH(qint64, remoteStamp);
+    QFETCH(bool, stored);
+    FakeClock clock(kNoon);
+    TempStore store;
+    LocalStore::put(Collection::Clients, kA, payload(kA, 1));
+    QCOMPARE(LocalStore::applyRemote(Collection::Clients, kA, payload(kA, 9), remoteStamp, true), stored);
+    const auto r = *LocalStore::record(Collection::Clients, kA);
+    QCOMPARE(r.payload["n"].get<int>(), stored ? 9 : 1);
+    QCOMPARE(r.dirty, !stored);
+    QCOMPARE(r.deleted, stored);
+    QVERIFY(LocalStore::applyRemote(Collection::Clients, kB, payload(kB, 5), 7, false));
+    QVERIFY(!LocalStore::record(Collection::Clients, kB)->dirty);
+
+    // markClean clears only what is still the version that was sent.
+    LocalStore::put(Collection::Projects, kA, payload(kA, 1));
+    LocalStore::put(Collection::Projects, kB, payload(kB, 1));
+    const qint64 sentA = LocalStore::record(Collection::Projects, kA)->updatedMs;
+    const qint64 sentB = LocalStore::record(Collection::Projects, kB)->updatedMs;
+    LocalStore::put(Collection::Projects, kB, payload(kB, 2));  // edited during the push
+    LocalStore::markClean(Collection::Projects, {{kA, sentA}, {kB, sentB}, {QStringLiteral("gone"), 1}});
+    QVERIFY(!LocalStore::record(Collection::Projects, kA)->dirty);
+    QVERIFY(LocalStore::record(Collection::Projects, kB)->dirty);
+    QCOMPARE(LocalStore::record(Collection::Projects, kA)->updatedMs, sentA);
+}
+
+void TestLocalStore::stampsIncrease() {
+    FakeClock clock(kNoon);
+    TempStore store;
+    LocalStore::put(Collection::Tasks, kA, payload(kA, 1));
+    LocalStore::put(Collection::Tasks, kA, payload(kA, 2));
+    LocalStore::softDelete(Collection::Tasks, kA);
+    QCOMPARE(LocalStore::record(Collection::Tasks, kA)->updatedMs, kNoon + 2);
+    clock.set(0);  // a clock at the epoch still stamps at least 1
+    LocalStore::put(Collection::Tasks, kB, payload(kB, 1));
+    QCOMPARE(LocalStore::record(Collection::Tasks, kB)->updatedMs, qint64(1));
+}
+
+void TestLocalStore::clockSetBack() {
+    FakeClock clock(kNoon);
+    TempStore store;
+    LocalStore::put(Collection::Tasks, kA, payload(kA, 1));
+    clock.advance(-3600 * 1000);
+    LocalStore::put(Collection::Tasks, kA, payload(kA, 2));
+    QCOMPARE(LocalStore::record(Collection::Tasks, kA)->updatedMs, kNoon + 1);
+    LocalStore::put(Collection::Tasks, kB, payload(kB, 1));
+    QCOMPARE(LocalStore::record(Collection::Tasks, kB)->updatedMs, kNoon - 3600 * 1000);
+}
+
+void TestLocalStore::purgeRunsOnce() {
+    TempStore store(false);
+    QDir().mkpath(store.folder());
+    for (const QString& name : {QStringLiteral("col_clients"), QStringLiteral("col_notes")})
+        writePlainBox(store.folder(), name, {{QStringLiteral("abc"), QByteArray("{}")}, {kA, StoredRecord{kA}.encode()}});
+    store.open();
+    QVERIFY(!LocalStore::record(Collection::Clients, QStringLiteral("abc")));
+    QVERIFY(!LocalStore::box(Collection::Notes).contains(QStringLiteral("abc")));
+    QVERIFY(LocalStore::record(Collection::Notes, kA));
+    // Later starts do not look again.
+    LocalStore::box(Collection::Notes).put(QStringLiteral("abc"), StoredRecord{QStringLiteral("abc")}.encode());
+    store.reopen();
+    QVERIFY(LocalStore::box(Collection::Notes).contains(QStringLiteral("abc")));
+    QCOMPARE(LocalStore::purgeInvalidUuids(), 0);
+}
+
+void TestLocalStore::clearAllDataKeepsSettings() {
+    TempStore store;
+    LocalStore::put(Collection::Expenses, kA, payload(kA, 1));
+    LocalStore::setSetting(QStringLiteral("app_lock_enabled"), QStringLiteral("1"));
+    LocalStore::clearAllData();
+    store.reopen();
+    QCOMPARE(LocalStore::records(Collection::Expenses, true).size(), size_t(0));
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("app_lock_enabled")), QStringLiteral("1"));
+}
+
+void TestLocalStore::plainBoxIsMigrated() {
+    TempStore store(false);
+    QDir().mkpath(store.folder());
+    StoredRecord r{kA, payload(kA, 42), 5, false, true};
+    writePlainBox(store.folder(), QStringLiteral("col_invoices"), {{kA, r.encode()}});
+    writePlainBox(store.folder(), LocalStore::kSettingsBox, {{QStringLiteral("theme_mode"), QByteArray("dark")}});
+    const QString data = QDir(store.folder()).filePath(QStringLiteral("col_invoices.zvb"));
+    QVERIFY(fileBytes(data).contains("\"n\":42"));
+    store.open();
+    QVERIFY(*LocalStore::record(Collection::Invoices, kA) == r);
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("theme_mode")), QStringLiteral("dark"));
+    QVERIFY(!fileBytes(data).contains("\"n\":42"));
+    QVERIFY(!QFile::exists(LocalStore::sideFilePath(QStringLiteral("col_invoices"))));
+    store.reopen();
+    QVERIFY(*LocalStore::record(Collection::Invoices, kA) == r);
+}
+
+void TestLocalStore::interruptedMigrationRecovered() {
+    TempStore store;
+    LocalStore::put(Collection::Milestones, kB, payload(kB, 1));
+    store.close();
+    // The plain file was deleted and the set written, but the encrypted copy never arrived.
+    const StoredRecord a{kA, payload(kA, 7), 9, false, false};
+    const Json side = {{kA.toStdString(), a.encode().toStdString()}, {kB.toStdString(), "stale copy"}};
+    QFile f(LocalStore::sideFilePath(QStringLiteral("col_milestones")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(side.dump()));
+    f.close();
+    store.open();
+    QVERIFY(*LocalStore::record(Collection::Milestones, kA) == a);
+    QVERIFY(LocalStore::record(Collection::Milestones, kB)->payload == payload(kB, 1));  // held keys win
+    QVERIFY(!QFile::exists(LocalStore::sideFilePath(QStringLiteral("col_milestones"))));
+}
+
+void TestLocalStore::unreadableSideFileRemoved() {
+    TempStore store;
+    store.close();
+    QFile f(LocalStore::sideFilePath(QStringLiteral("col_notes")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("{not json");
+    f.close();
+    store.open();
+    QVERIFY(!QFile::exists(LocalStore::sideFilePath(QStringLiteral("col_notes"))));
+}
+
+// With the key entry gone, the boxes cannot be read; their bytes must survive for support.
+void TestLocalStore::vanishedKeyKeepsOldBytes() {
+    TempStore store;
+    LocalStore::put(Collection::Clients, kA, payload(kA, 1));
+    const QString oldKey = store.secure()->entries.value(LocalStore::kKeyEntry);
+    const QByteArray before = fileBytes(QDir(store.folder()).filePath(QStringLiteral("col_clients.zvb")));
+    store.close();
+    store.secure()->entries.clear();
+    store.open();
+    QVERIFY(LocalStore::records(Collection::Clients, true).empty());
+    QVERIFY(store.secure()->entries.value(LocalStore::kKeyEntry) != oldKey);
+    const QStringList lost = QDir(store.folder()).entryList({QStringLiteral("col_clients.zvb.*.lost")});
+    QCOMPARE(lost.size(), 1);
+    QCOMPARE(fileBytes(QDir(store.folder()).filePath(lost.first())), before);
+    // The kept bytes still open under the old key.
+    QTemporaryDir copy;
+    QFile::copy(QDir(store.folder()).filePath(lost.first()), QDir(copy.path()).filePath(QStringLiteral("col_clients.zvb")));
+    auto box = Box::open(copy.path(), QStringLiteral("col_clients"),
+                         std::make_shared<BoxCipher>(QByteArray::fromBase64(oldKey.toLatin1())));
+    QVERIFY(StoredRecord::decode(**box->get(kA)).payload == payload(kA, 1));
+}
+
+void TestLocalStore::lockedBoxIsNeverDeleted() {
+    TempStore store;
+    LocalStore::put(Collection::Clients, kA, payload(kA, 1));
+    store.close();
+    QLockFile lock(QDir(store.folder()).filePath(QStringLiteral("col_clients.lock")));
+    QVERIFY(lock.tryLock(0));
+    // QLockFile in this process counts as held by a live process for the store's own lock.
+    try {
+        store.open();
+        QFAIL("opened a locked box");
+    } catch (const StoreError& e) {
+        QCOMPARE(e.kind(), StoreError::Kind::Locked);
+    }
+    QVERIFY(!LocalStore::isOpen());
+    lock.unlock();
+    store.open();
+    QVERIFY(LocalStore::record(Collection::Clients, kA));
+}
+
+void TestLocalStore::secureStorageFailureFailsInit() {
+    TempStore store(false);
+    store.secure()->failing = true;
+    QVERIFY_THROWS_EXCEPTION(StoreError, store.open());
+    QVERIFY(!LocalStore::isOpen());
+    QVERIFY(!QFile::exists(QDir(store.folder()).filePath(QStringLiteral("zv_settings.zvb"))));
+}
+
+void TestLocalStore::envelopeDecoding_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qint64>("updatedMs");
+    QTest::addColumn<bool>("dirty");
+    QTest::newRow("full") << QByteArray(R"({"uuid":"u","payload":{},"updated_ms":5,"deleted":false,"dirty":true})") << true << qint64(5) << true;
+    QTest::newRow("defaults") << QByteArray(R"({"payload":{"a":1},"uuid":"u","extra":1})") << true << qint64(0) << false;
+    QTest::newRow("uuid not text") << QByteArray(R"({"uuid":1,"payload":{}})") << false << qint64(0) << false;
+    QTest::newRow("payload not map") << QByteArray(R"({"uuid":"u","payload":[]})") << false << qint64(0) << false;
+    QTest::newRow("not json") << QByteArray("{") << false << qint64(0) << false;
+}
+
+void TestLocalStore::envelopeDecoding() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, valid);
+    QFETCH(qint64, updatedMs);
+    QFETCH(bool, dirty);
+    if (!valid) {
+        QVERIFY_THROWS_EXCEPTION(StoreError, StoredRecord::decode(text));
+        return;
+    }
+    const StoredRecord r = StoredRecord::decode(text);
+    QCOMPARE(r.updatedMs, updatedMs);
+    QCOMPARE(r.dirty, dirty);
+    const StoredRecord back = StoredRecord::decode(r.encode());
+    QVERIFY(back == r);
+    QVERIFY(r.encode().startsWith("{\"uuid\":\"u\",\"payload\":"));
+    QVERIFY(r.encode().contains(",\"updated_ms\":"));
+}
+
+void TestLocalStore::trustedClock_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QList<qint64>>("observed");
+    QTest::addColumn<qint64>("machine");
+    QTest::addColumn<qint64>("expectedNow");
+    QTest::addColumn<QString>("expectedSetting");
+    const qint64 day = 86400000;
+    QTest::newRow("no server time") << QString() << QList<qint64>{} << kNoon << kNoon << QString();
+    QTest::newRow("clock set back a day after a sync")
+        << QString() << QList<qint64>{kNoon} << kNoon - day << kNoon << QString::number(kNoon);
+    QTest::newRow("older server time ignored")
+        << QString::number(kNoon) << QList<qint64>{kNoon - 5} << kNoon - day << kNoon << QString::number(kNoon);
+    QTest::newRow("non-integer setting ignored") << QStringLiteral("12.5x") << QList<qint64>{} << kNoon - day
+                                                 << kNoon - day << QStringLiteral("12.5x");
+    QTest::newRow("zero and negative ignored") << QString() << QList<qint64>{0, -5} << kNoon << kNoon << QString();
+    QTest::newRow("machine ahead wins") << QString::number(kNoon) << QList<qint64>{} << kNoon + day << kNoon + day
+                                        << QString::number(kNoon);
+}
+
+void TestLocalStore::trustedClock() {
+    QFETCH(QString, stored);
+    QFETCH(QList<qint64>, observed);
+    QFETCH(qint64, machine);
+    QFETCH(qint64, expectedNow);
+    QFETCH(QString, expectedSetting);
+    FakeClock clock(machine);
+    TempStore store;
+    if (!stored.isNull()) LocalStore::setSetting(QStringLiteral("max_server_ms"), stored);
+    TrustedClock::init();
+    for (qint64 ms : observed) TrustedClock::observeServerMs(Json(ms));
+    QCOMPARE(TrustedClock::now().toMSecsSinceEpoch(), expectedNow);
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("max_server_ms")).value_or(QString()), expectedSetting);
+    // A fractional server time counts by its integer part; text is not a number.
+    TrustedClock::observeServerMs(Json(double(expectedNow + 10) + 0.9));
+    TrustedClock::observeServerMs(Json("99999999999999"));
+    QCOMPARE(TrustedClock::maxServerMs(), std::optional<qint64>(expectedNow + 10));
+    // New stamps follow the trusted clock.
+    LocalStore::put(Collection::Notes, kA, payload(kA, 1));
+    QCOMPARE(LocalStore::record(Collection::Notes, kA)->updatedMs, qMax(expectedNow + 10, machine));
+}
+
+QTEST_GUILESS_MAIN(TestLocalStore)
+#include "test_local_store.moc"
