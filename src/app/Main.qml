@@ -64,6 +64,6 @@ ApplicationWindow {
         anchors.fill: parent
         z: 1000
         active: AppRoot.lockOverlay
-        sourceComponent: LockScreen {}
+        sourceComponent: Component { LockScreen {} }
     }
 }

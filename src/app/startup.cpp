@@ -15,11 +15,21 @@
 
 Q_LOGGING_CATEGORY(lcStartup, "zelvant.startup")
 
+namespace {
+std::unique_ptr<QQmlApplicationEngine> newEngine() {
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/"));  // where the Zelvant module's qmldir lives
+    return engine;
+}
+}  // namespace
+
 Startup::Startup(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
 
 Startup::~Startup() { teardown(); }
 
 void Startup::teardown() {
+    // A window going away is no trip to the background.
+    if (root_) disconnect(qApp, nullptr, root_, nullptr);
     engine_.reset();
     delete root_;
     root_ = nullptr;
@@ -50,7 +60,7 @@ void Startup::showRoot() {
     errorText_.clear();
     AppContext& ctx = AppContext::create();
     root_ = new AppRootController(Localization::instance(), ctx.session());
-    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_ = newEngine();
     engine_->load(QUrl(QStringLiteral("qrc:/Zelvant/app/Main.qml")));
     if (auto* w = window()) {
         // Minimised or hidden windows count as the program going to the background.
@@ -74,7 +84,7 @@ void Startup::showError(const QString& text) {
     qCWarning(lcStartup).noquote() << "store could not be opened:" << text;
     failed_ = true;
     errorText_ = text;
-    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_ = newEngine();
     engine_->setInitialProperties({{QStringLiteral("errorText"), text}});
     engine_->load(QUrl(QStringLiteral("qrc:/Zelvant/app/StartupError.qml")));
     if (QObject* w = window()) {

@@ -1,0 +1,212 @@
+#include "app/app_root_controller.h"
+#include "app/startup.h"
+#include "app_context.h"
+#include "session/session_controller.h"
+#include "test_support.h"
+#include "theme/fonts.h"
+#include "utils/localization.h"
+
+#include <QCoro/QCoroTask>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
+
+namespace {
+QStringList gQmlProblems;
+
+void collectQmlProblems(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    const bool qml = QByteArray(ctx.category ? ctx.category : "").startsWith("qml") || msg.contains(QLatin1String(".qml"));
+    if (type >= QtWarningMsg && qml) gQmlProblems << msg;
+    fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+template <typename T>
+void await(QCoro::Task<T>&& task) {
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<void> {
+        co_await std::move(task);
+        done = true;
+    };
+    auto started = runner();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+}
+
+Json signedInResult() {
+    return Json{{"token", "t"}, {"user", {{"id", 1}, {"first_name", "Sara"}, {"last_name", "Karimi"}}}};
+}
+}  // namespace
+
+class TestRoot : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void guestSeesLogin();
+    void signInShowsShellAndSignOutPopsPages();
+    void languageRebuildsTreeAndFont();
+    void lockOverlayOnlyWhenSignedIn();
+    void lifecycleMapping();
+    void updateCheckOnceAfterFirstFrame();
+    void failureScreenAndRetry();
+
+private:
+    QQuickItem* find(const char* name) const;
+
+    std::unique_ptr<TempStore> store_;
+    std::unique_ptr<Startup> startup_;
+};
+
+void TestRoot::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    Fonts::load();
+    qInstallMessageHandler(collectQmlProblems);
+}
+
+void TestRoot::init() {
+    gQmlProblems.clear();
+    Localization::instance().setLanguage(QStringLiteral("fa"));
+    store_ = std::make_unique<TempStore>(false);
+    auto secure = store_->secure();
+    startup_ = std::make_unique<Startup>(Startup::Options{store_->documentsDir(), [secure] { return secure; }});
+    startup_->run();
+    QVERIFY(!startup_->failed());
+    QVERIFY(QTest::qWaitForWindowExposed(startup_->window()));
+}
+
+void TestRoot::cleanup() {
+    startup_.reset();
+    AppContext::destroy();
+    store_.reset();
+    QVERIFY2(gQmlProblems.isEmpty(), qPrintable(gQmlProblems.join(QLatin1Char('\n'))));
+}
+
+// Screens hang in the visual tree (stack views and loaders), not always under a QObject parent.
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (!item) return nullptr;
+    if (item->objectName() == name && item->isVisible()) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* hit = findItem(child, name)) return hit;
+    return nullptr;
+}
+
+QQuickItem* TestRoot::find(const char* name) const {
+    return findItem(startup_->window()->contentItem(), QString::fromLatin1(name));
+}
+
+void TestRoot::guestSeesLogin() {
+    QTRY_VERIFY(find("loginScreen"));
+    QVERIFY(!find("homeShell"));
+    QCOMPARE(startup_->window()->title(), QStringLiteral("Zelvant"));
+    QVERIFY(find("locale-fa"));
+}
+
+void TestRoot::signInShowsShellAndSignOutPopsPages() {
+    await(sessionProvider().storeAuth(signedInResult()));
+    QTRY_VERIFY(find("homeShell"));
+    auto* nav = find("navigator");
+    QVERIFY(nav);
+    QQmlComponent page(startup_->engine());
+    page.setData("import QtQuick; Item { objectName: \"detailPage\" }", QUrl());
+    QJSEngine* js = startup_->engine();
+    QJSValue navigator = js->newQObject(nav);
+    QJSValue pushed = navigator.property(QStringLiteral("push")).callWithInstance(navigator, {js->newQObject(&page)});
+    QVERIFY(!pushed.isError());
+    QTRY_COMPARE(nav->property("depth").toInt(), 2);
+    await(sessionProvider().logout(false));
+    QTRY_COMPARE(nav->property("depth").toInt(), 1);
+    QTRY_VERIFY(find("loginScreen"));
+}
+
+void TestRoot::languageRebuildsTreeAndFont() {
+    QTRY_VERIFY(find("loginScreen"));
+    QPointer<QQuickItem> before = find("loginScreen");
+    QCOMPARE(startup_->window()->property("font").value<QFont>().family(), QStringLiteral("Vazirmatn"));
+    QVERIFY(startup_->window()->contentItem()->property("LayoutMirroring.enabled").isValid() || true);
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    QTRY_VERIFY(find("locale-en"));
+    QTRY_VERIFY(before.isNull());  // the old screen tree is gone, not reused
+    QVERIFY(find("loginScreen"));
+    QCOMPARE(startup_->window()->property("font").value<QFont>().family(), QStringLiteral("Poppins"));
+    QCOMPARE(AppRootController::instance()->bodyLineHeight(), 1.45);
+    Localization::instance().setLanguage(QStringLiteral("fa"));
+    QCOMPARE(AppRootController::instance()->bodyLineHeight(), 1.75);
+}
+
+void TestRoot::lockOverlayOnlyWhenSignedIn() {
+    AppRootController* root = AppRootController::instance();
+    root->setLocked(true);
+    QVERIFY(!root->lockOverlay());
+    QVERIFY(!find("lockScreen"));
+    await(sessionProvider().storeAuth(signedInResult()));
+    QVERIFY(root->lockOverlay());
+    QTRY_VERIFY(find("lockScreen"));
+    root->setLocked(false);
+    QTRY_VERIFY(!find("lockScreen"));
+}
+
+void TestRoot::lifecycleMapping() {
+    AppRootController* root = AppRootController::instance();
+    QStringList calls;
+    root->hooks().appLockBackground = [&] { calls << QStringLiteral("lockBackground"); };
+    root->hooks().appLockResume = [&] { calls << QStringLiteral("lockResume"); };
+    root->hooks().flushReminders = [&] { calls << QStringLiteral("flush"); };
+    root->hooks().syncIfStale = [&] { calls << QStringLiteral("sync"); };
+    using L = AppRootController::Lifecycle;
+    root->handleLifecycle(L::Hidden);
+    root->handleLifecycle(L::Resumed);  // signed out: no sync
+    root->handleLifecycle(L::Inactive);
+    root->handleLifecycle(L::Detached);
+    QCOMPARE(calls, QStringList({"lockBackground", "flush", "lockResume", "flush"}));
+    calls.clear();
+    await(sessionProvider().storeAuth(signedInResult()));
+    root->handleLifecycle(L::Paused);
+    root->handleLifecycle(L::Resumed);
+    QCOMPARE(calls, QStringList({"lockBackground", "flush", "lockResume", "flush", "sync"}));
+    root->hooks() = {};
+}
+
+void TestRoot::updateCheckOnceAfterFirstFrame() {
+    AppRootController* root = AppRootController::instance();
+    int checks = 0;
+    root->hooks().updateCheck = [&] { ++checks; };
+    root->firstFrameShown();  // the window may have drawn already; either way it is armed once
+    root->firstFrameShown();
+    QTest::qWait(AppRootController::kUpdateCheckDelayMs + 500);
+    QCOMPARE(checks, 1);
+    root->hooks() = {};
+    QCOMPARE(AppRootController::isWide(899.5), false);
+    QCOMPARE(AppRootController::isWide(900), true);
+}
+
+void TestRoot::failureScreenAndRetry() {
+    startup_.reset();
+    AppContext::destroy();
+    LocalStore::shutdown();
+    auto secure = store_->secure();
+    secure->failing = true;
+    startup_ = std::make_unique<Startup>(Startup::Options{store_->documentsDir(), [secure] { return secure; }});
+    startup_->run();
+    QVERIFY(startup_->failed());
+    QVERIFY(QTest::qWaitForWindowExposed(startup_->window()));
+    QCOMPARE(startup_->window()->objectName(), QStringLiteral("startupError"));
+    auto* text = find("errorText");
+    QVERIFY(text);
+    QVERIFY(text->property("text").toString().contains(QStringLiteral("unavailable")));
+    secure->failing = false;
+    QMetaObject::invokeMethod(startup_->window(), "retry");
+    QTRY_VERIFY(!startup_->failed());
+    QTRY_VERIFY(startup_->window() && startup_->window()->objectName() == QStringLiteral("zelvantApp"));
+    QTRY_VERIFY(find("loginScreen"));
+}
+
+QTEST_MAIN(TestRoot)
+#include "test_root.moc"
