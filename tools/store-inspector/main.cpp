@@ -1,1 +1,189 @@
-int main() { return 0; }
+// zelvant-store: read-only support tool for a store folder.
+//   zelvant-store verify <folder> [--key-file FILE]
+//   zelvant-store dump   <folder> [--key-file FILE]
+// Without --key-file the key is read from the operating system's credential service.
+// It never writes to the store, takes no lock and prints no setting values.
+#include "db/box.h"
+#include "db/box_cipher.h"
+#include "db/local_store.h"
+#include "db/store_error.h"
+#include "db/stored_record.h"
+#include "keychain_storage.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+struct Scan {
+    qint64 frames = 0;
+    qint64 deletions = 0;
+    std::map<QString, BoxValue> live;
+    qint64 damageOffset = -1;
+    QString damage;
+    qint64 fileSize = 0;
+};
+
+quint32 le32(const QByteArray& b, qsizetype at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+// Explains a frame the scanner stopped at: torn, written plain, or under some other key.
+QString explain(const QString& path, qint64 offset, const QString& reason, const BoxCipher* cipher) {
+    if (reason != QLatin1String("checksum mismatch")) return reason;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset)) return reason;
+    const QByteArray head = f.read(4);
+    if (head.size() < 4) return reason;
+    f.seek(offset);
+    const QByteArray frame = f.read(le32(head, 0));
+    const auto crcWith = [&](quint32 seed) {
+        return quint32(crc32(seed, reinterpret_cast<const Bytef*>(frame.constData()), uInt(frame.size() - 4)));
+    };
+    if (cipher && crcWith(0) == le32(frame, frame.size() - 4))
+        return QStringLiteral("frame written without encryption");
+    return cipher ? QStringLiteral("checksum mismatch: torn, damaged, or written under another key")
+                  : QStringLiteral("checksum mismatch: torn, damaged, or an encrypted frame");
+}
+
+Scan scan(const QString& path, const BoxCipher* cipher) {
+    Scan s;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        s.damage = file.errorString();
+        s.damageOffset = 0;
+        return s;
+    }
+    s.fileSize = file.size();
+    FrameScanner scanner(file, cipher);
+    DecodedFrame frame;
+    try {
+        for (;;) {
+            const auto step = scanner.next(frame);
+            if (step == FrameScanner::Step::End) break;
+            if (step == FrameScanner::Step::Damaged) {
+                s.damageOffset = scanner.damageOffset();
+                s.damage = explain(path, s.damageOffset, scanner.damageReason(), cipher);
+                break;
+            }
+            ++s.frames;
+            if (frame.deletion) {
+                ++s.deletions;
+                s.live.erase(frame.key);
+            } else {
+                s.live[frame.key] = frame.value;
+            }
+        }
+    } catch (const StoreError& e) {
+        s.damageOffset = s.frames;  // offset unknown here; report frame index
+        s.damage = QStringLiteral("unreadable frame after %1 good frames: %2").arg(s.frames).arg(e.message());
+    }
+    return s;
+}
+
+void out(const QString& line) { fprintf(stdout, "%s\n", line.toUtf8().constData()); }
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zelvant-store"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Read-only inspector for a Zelvant store folder."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("verify or dump"));
+    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("the store folder (…/Documents/zelvant)"));
+    parser.addOption({QStringLiteral("key-file"), QStringLiteral("file holding the 44-character Base64 key"), QStringLiteral("file")});
+    parser.process(app);
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2 || (args[0] != QLatin1String("verify") && args[0] != QLatin1String("dump"))) parser.showHelp(64);
+
+    QByteArray keyText;
+    try {
+        if (parser.isSet(QStringLiteral("key-file"))) {
+            QFile f(parser.value(QStringLiteral("key-file")));
+            if (!f.open(QIODevice::ReadOnly)) {
+                fprintf(stderr, "cannot read key file: %s\n", qPrintable(f.errorString()));
+                return 66;
+            }
+            keyText = f.readAll().trimmed();
+        } else {
+            KeychainStorage keychain;
+            const auto entry = keychain.read(LocalStore::kKeyEntry);
+            if (!entry) {
+                fprintf(stderr, "no store key in the credential service; pass --key-file\n");
+                return 66;
+            }
+            keyText = entry->toLatin1();
+        }
+    } catch (const StoreError& e) {
+        fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 69;
+    }
+    std::unique_ptr<BoxCipher> cipher;
+    try {
+        cipher = std::make_unique<BoxCipher>(QByteArray::fromBase64(keyText));
+    } catch (const StoreError& e) {
+        fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 65;
+    }
+
+    const QDir folder(args[1]);
+    const QStringList files = folder.entryList({QStringLiteral("*") + Box::dataSuffix()}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) {
+        fprintf(stderr, "no boxes in %s\n", qPrintable(folder.absolutePath()));
+        return 66;
+    }
+    const bool verify = args[0] == QLatin1String("verify");
+    int problems = 0;
+    for (const QString& file : files) {
+        const QString name = file.chopped(Box::dataSuffix().size());
+        const Scan s = scan(folder.filePath(file), cipher.get());
+        const bool settings = name == LocalStore::kSettingsBox;
+        if (verify) {
+            int badEnvelopes = 0;
+            if (!settings)
+                for (const auto& [key, value] : s.live) {
+                    try {
+                        if (!value) throw StoreError(StoreError::Kind::Decode, {});
+                        StoredRecord::decode(*value);
+                    } catch (const StoreError&) {
+                        ++badEnvelopes;
+                    }
+                }
+            const qint64 stale = s.frames - qint64(s.live.size());
+            QString line = QStringLiteral("%1: %2 frames good, %3 live, %4 stale").arg(name).arg(s.frames).arg(s.live.size()).arg(stale);
+            if (!settings) line += QStringLiteral(", %1 unreadable envelopes").arg(badEnvelopes);
+            if (s.damageOffset >= 0) {
+                line += QStringLiteral("; DAMAGED at %1 of %2 bytes: %3").arg(s.damageOffset).arg(s.fileSize).arg(s.damage);
+                ++problems;
+            }
+            if (badEnvelopes) ++problems;
+            out(line);
+        } else if (!settings) {
+            for (const auto& [key, value] : s.live) {
+                Json row = Json::object();
+                row["box"] = name.toStdString();
+                row["key"] = key.toStdString();
+                if (value) {
+                    Json envelope = Json::parse(value->constData(), value->constData() + value->size(), nullptr, false);
+                    row["envelope"] = envelope.is_discarded() ? Json(value->toStdString()) : envelope;
+                } else {
+                    row["envelope"] = nullptr;
+                }
+                out(QString::fromStdString(row.dump()));
+            }
+        }
+    }
+    const QStringList lost = folder.entryList({QStringLiteral("*.lost")}, QDir::Files, QDir::Name);
+    if (verify && !lost.isEmpty()) out(QStringLiteral("kept bytes from earlier repairs: ") + lost.join(QStringLiteral(", ")));
+    return problems ? 1 : 0;
+}

@@ -19,6 +19,7 @@ private slots:
     void secondProcessIsRefused();
     void killedWriterLosesNothingCompleted_data();
     void killedWriterLosesNothingCompleted();
+    void inspectorReportsWithoutWriting();
 };
 
 void TestStoreProcesses::secondProcessIsRefused() {
@@ -90,6 +91,61 @@ void TestStoreProcesses::killedWriterLosesNothingCompleted() {
     QVERIFY(records.size() <= size_t(acknowledged + 2));
     LocalStore::shutdown();
 #endif
+}
+
+void TestStoreProcesses::inspectorReportsWithoutWriting() {
+    const QString a = uuidOf(1);
+    TempStore store;
+    LocalStore::put(Collection::Notes, a, Json{{"uuid", a.toStdString()}, {"title", "یادداشت"}});
+    LocalStore::setSetting(QStringLiteral("token"), QStringLiteral("secret-token"));
+    store.close();
+    QTemporaryDir keys;
+    const QString keyFile = QDir(keys.path()).filePath(QStringLiteral("key"));
+    QFile k(keyFile);
+    QVERIFY(k.open(QIODevice::WriteOnly));
+    k.write(store.secure()->entries.value(LocalStore::kKeyEntry).toLatin1());
+    k.close();
+    const QString notes = QDir(store.folder()).filePath(QStringLiteral("col_notes.zvb"));
+    {
+        QFile f(notes);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("torn");
+    }
+    const auto snapshot = [&] {
+        QStringList sizes;
+        for (const QFileInfo& fi : QDir(store.folder()).entryInfoList(QDir::Files, QDir::Name))
+            sizes << fi.fileName() + QLatin1Char('=') + QString::number(fi.size());
+        return sizes;
+    };
+    const QStringList before = snapshot();
+
+    QProcess verify;
+    verify.start(QStringLiteral(INSPECTOR_PATH), {QStringLiteral("verify"), store.folder(), QStringLiteral("--key-file"), keyFile});
+    QVERIFY(verify.waitForFinished(20000));
+    const QString report = QString::fromUtf8(verify.readAllStandardOutput());
+    QCOMPARE(verify.exitCode(), 1);
+    QVERIFY2(report.contains(QStringLiteral("col_notes: 1 frames good, 1 live, 0 stale, 0 unreadable envelopes; DAMAGED at")), qPrintable(report));
+    QVERIFY(report.contains(QStringLiteral("col_clients: 0 frames good")));
+
+    QProcess dump;
+    dump.start(QStringLiteral(INSPECTOR_PATH), {QStringLiteral("dump"), store.folder(), QStringLiteral("--key-file"), keyFile});
+    QVERIFY(dump.waitForFinished(20000));
+    const QList<QByteArray> lines = dump.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    const Json row = Json::parse(lines.first().toStdString());
+    QVERIFY(row["box"] == "col_notes" && row["key"] == a.toStdString());
+    QVERIFY(row["envelope"]["payload"]["title"] == "یادداشت");
+    QVERIFY(!lines.first().contains("secret-token"));
+    QCOMPARE(snapshot(), before);  // nothing cut, nothing written
+
+    QProcess wrongKey;
+    QFile w(keyFile);
+    QVERIFY(w.open(QIODevice::WriteOnly));
+    w.write(QByteArray(32, 'x').toBase64());
+    w.close();
+    wrongKey.start(QStringLiteral(INSPECTOR_PATH), {QStringLiteral("verify"), store.folder(), QStringLiteral("--key-file"), keyFile});
+    QVERIFY(wrongKey.waitForFinished(20000));
+    QVERIFY(QString::fromUtf8(wrongKey.readAllStandardOutput()).contains(QStringLiteral("under another key")));
 }
 
 QTEST_GUILESS_MAIN(TestStoreProcesses)
