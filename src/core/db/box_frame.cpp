@@ -86,7 +86,9 @@ bool FrameScanner::ensure(qint64 bytes) {
             bufferStart_ += pos_;
             pos_ = 0;
         }
-        const qint64 want = qMax(kChunk, bytes - buffer_.size());
+        qint64 want = qMax(kChunk, bytes - (buffer_.size() - pos_));
+        if (!device_.isSequential()) want = qMin(want, device_.size() - device_.pos());
+        if (want <= 0) return false;
         const qsizetype old = buffer_.size();
         buffer_.resize(old + want);
         const qint64 got = device_.read(buffer_.data() + old, want);
@@ -108,6 +110,9 @@ FrameScanner::Step FrameScanner::next(DecodedFrame& out) {
     if (!ensure(4)) return damaged(QStringLiteral("truncated frame length"));
     const quint32 length = getU32(buffer_.constData() + pos_);
     if (length < BoxFrame::kMinLength) return damaged(QStringLiteral("frame length below 8"));
+    // Checked before buffering, so a damaged length can never make us allocate gigabytes.
+    if (!device_.isSequential() && offset + qint64(length) > device_.size())
+        return damaged(QStringLiteral("frame runs past the end of the file"));
     if (!ensure(length)) return damaged(QStringLiteral("frame runs past the end of the file"));
 
     const char* f = buffer_.constData() + pos_;
