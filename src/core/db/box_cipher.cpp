@@ -11,19 +11,18 @@
 #include <memory>
 
 namespace {
-struct CtxDeleter {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter>;
-
-CtxPtr newContext() {
-    CtxPtr ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) throw StoreError(StoreError::Kind::Cipher, QStringLiteral("Cipher context unavailable."));
-    return ctx;
-}
 }  // namespace
 
-BoxCipher::BoxCipher(const QByteArray& key) : key_(key) {
+struct BoxCipher::Context {
+    Context() : ctx(EVP_CIPHER_CTX_new()) {
+        if (!ctx) throw StoreError(StoreError::Kind::Cipher, QStringLiteral("Cipher context unavailable."));
+    }
+    ~Context() { EVP_CIPHER_CTX_free(ctx); }
+    EVP_CIPHER_CTX* get() const { return ctx; }
+    EVP_CIPHER_CTX* ctx;
+};
+
+BoxCipher::BoxCipher(const QByteArray& key) : ctx_(std::make_shared<Context>()), key_(key) {
     if (key.size() != kKeySize)
         throw StoreError(StoreError::Kind::Cipher,
                          QStringLiteral("The encryption key has to be a 32 byte (256 bit) array."));
@@ -43,7 +42,7 @@ QByteArray BoxCipher::encrypt(const QByteArray& plain) const {
     const QByteArray iv = randomBytes(kIvSize);
     QByteArray out(kIvSize + plain.size() + 16, Qt::Uninitialized);
     memcpy(out.data(), iv.constData(), kIvSize);
-    auto ctx = newContext();
+    auto& ctx = *ctx_;
     auto* dst = reinterpret_cast<unsigned char*>(out.data()) + kIvSize;
     int len1 = 0, len2 = 0;
     if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
@@ -62,7 +61,7 @@ QByteArray BoxCipher::decrypt(const char* data, qsizetype size) const {
     if (size < kIvSize + 16 || (size - kIvSize) % 16 != 0)
         throw StoreError(StoreError::Kind::Corrupt, QStringLiteral("Invalid or corrupted pad block"));
     QByteArray out(size - kIvSize, Qt::Uninitialized);
-    auto ctx = newContext();
+    auto& ctx = *ctx_;
     auto* dst = reinterpret_cast<unsigned char*>(out.data());
     int len1 = 0, len2 = 0;
     if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 // AES-256-CBC with PKCS#7 padding and a fresh random IV per value; also the CRC seed
 // that ties every frame's checksum to the key.
 class BoxCipher {
@@ -18,6 +20,10 @@ public:
     static QByteArray randomBytes(int count);
 
 private:
+    // One context reused for every value: creating one per frame doubled the time to open a box.
+    // Boxes are used from one thread only.
+    struct Context;
+    std::shared_ptr<Context> ctx_;
     QByteArray key_;
     quint32 crcSeed_ = 0;
 };

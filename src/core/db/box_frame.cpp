@@ -43,6 +43,17 @@ QByteArray encodeValue(const BoxValue& value) {
     return out;
 }
 
+BoxValue decodeValue(QByteArray&& plain) {
+    const char* p = plain.constData();
+    const qsizetype size = plain.size();
+    if (size >= 5 && quint8(p[0]) == kTagText && qsizetype(getU32(p + 1)) == size - 5) {
+        plain.remove(0, 5);  // in place: no second copy of every value while a box opens
+        return std::move(plain);
+    }
+    if (size == 1 && quint8(p[0]) == kTagNull) return std::nullopt;
+    throw StoreError(StoreError::Kind::Corrupt, QStringLiteral("Unsupported value. Frame might be corrupted."));
+}
+
 BoxValue decodeValue(const char* p, qsizetype size) {
     if (size < 1) throw StoreError(StoreError::Kind::Corrupt, QStringLiteral("Empty value."));
     const quint8 tag = quint8(p[0]);
@@ -143,8 +154,7 @@ FrameScanner::Step FrameScanner::next(DecodedFrame& out) {
     if (out.deletion) {
         out.value.reset();
     } else if (cipher_) {
-        const QByteArray plain = cipher_->decrypt(f + cursor, end - cursor);
-        out.value = decodeValue(plain.constData(), plain.size());
+        out.value = decodeValue(cipher_->decrypt(f + cursor, end - cursor));
     } else {
         out.value = decodeValue(f + cursor, end - cursor);
     }
