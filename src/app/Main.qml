@@ -14,10 +14,11 @@ ApplicationWindow {
     visible: true
     title: "Zelvant"
 
-    readonly property bool dark: ThemeMode.mode === "dark"
-                                 || (ThemeMode.mode === "system" && Qt.styleHints.colorScheme === Qt.Dark)
+    // Material resolves System to the platform's light or dark palette.
+    Material.theme: ThemeMode.mode === "dark" ? Material.Dark
+                  : ThemeMode.mode === "light" ? Material.Light : Material.System
+    readonly property bool dark: Material.theme === Material.Dark
 
-    Material.theme: dark ? Material.Dark : Material.Light
     Material.primary: dark ? "#EE4560" : "#D90429"
     Material.accent: dark ? "#EE4560" : "#D90429"
     font.family: AppRoot.fontFamily
@@ -53,11 +54,10 @@ ApplicationWindow {
                 onKeyChanged: { active = false; active = true }
                 sourceComponent: Session.authenticated ? homeShell : loginScreen
             }
+            Component { id: loginScreen; LoginScreen {} }
+            Component { id: homeShell; HomeShell {} }
         }
     }
-
-    Component { id: loginScreen; LoginScreen {} }
-    Component { id: homeShell; HomeShell {} }
 
     Loader {
         objectName: "lockOverlay"

@@ -38,6 +38,7 @@ ApplicationWindow {
             Repeater {
                 model: ["راهاندازی حافظهی برنامه ناموفق بود.", "The app storage could not be opened."]
                 Text {
+                    required property string modelData
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test headless:
+#   unit, integration, UI and end-to-end (ctest, preset "ci"), the core and store tests again
+#   under AddressSanitizer + UBSan, qmllint over the QML, and one minute of fuzzing the frame reader.
+# Ends with one ctest-style summary line. Runs as root or with sudo (for apt-get only).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=${ZELVANT_JOBS:-2}
+fuzz_seconds=${ZELVANT_FUZZ_SECONDS:-60}
+
+./scripts/install-deps.sh || exit 1
+
+passed=0; failed=0; failures=()
+record() {  # record <name> <status>
+  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); failures+=("$1"); fi
+}
+count_ctest() {  # count_ctest <log>: adds ctest's own counts
+  local line
+  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1)
+  if [ -z "$line" ]; then record "$2" 1; return; fi
+  local total fails
+  fails=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+  passed=$((passed + total - fails)); failed=$((failed + fails))
+  [ "$fails" -eq 0 ] || failures+=("$2: $(grep -E '^\s+[0-9]+ - ' "$1" | sed -E 's/^\s+//' | tr '\n' ';')")
+}
+logs="$root/build/logs"
+mkdir -p "$logs"
+
+echo "== build (ci)"
+cmake --preset ci >"$logs/configure-ci.log" 2>&1 && cmake --build --preset ci -j"$jobs" 2>&1 | tail -n 3
+build_ok=${PIPESTATUS[0]}
+[ -x build/ci/src/zelvant ] || build_ok=1
+record "build (ci)" "$build_ok"
+
+if [ "$build_ok" -eq 0 ]; then
+  echo "== ctest (ci)"
+  ctest --preset ci -j"$jobs" 2>&1 | tee "$logs/ctest-ci.log" | grep -E 'Test +#|tests passed|FAILED|Failed' 
+  count_ctest "$logs/ctest-ci.log" "ctest (ci)"
+
+  echo "== qmllint"
+  if cmake --build build/ci --target all_qmllint >"$logs/qmllint.log" 2>&1; then record qmllint 0
+  else grep -E 'Error|error' "$logs/qmllint.log" | head -n 20; record qmllint 1; fi
+fi
+
+echo "== sanitizers (asan preset: core and store tests)"
+if cmake --preset asan >"$logs/configure-asan.log" 2>&1 &&
+   cmake --build build/asan -j"$jobs" --target zelvant_core $(ctest --test-dir build/ci -L core -N 2>/dev/null | sed -nE 's/^ *Test +#[0-9]+: ([A-Za-z0-9_]+)$/\1/p') store_child zelvant-store >"$logs/build-asan.log" 2>&1; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --preset asan -j"$jobs" 2>&1 | tee "$logs/ctest-asan.log" | grep -E 'tests passed|FAILED'
+  count_ctest "$logs/ctest-asan.log" "ctest (asan)"
+else
+  tail -n 30 "$logs/build-asan.log"; record "build (asan)" 1
+fi
+
+echo "== fuzzing the frame reader for ${fuzz_seconds}s"
+if CXX=clang++-14 cmake -S tests/fuzz -B build/fuzz -G Ninja >"$logs/configure-fuzz.log" 2>&1 &&
+   cmake --build build/fuzz -j"$jobs" >"$logs/build-fuzz.log" 2>&1; then
+  mkdir -p build/fuzz/corpus build/fuzz/artifacts
+  build/fuzz/fuzz_frames -max_total_time="$fuzz_seconds" -artifact_prefix=build/fuzz/artifacts/ \
+    build/fuzz/corpus tests/fuzz/corpus >"$logs/fuzz.log" 2>&1
+  status=$?
+  tail -n 2 "$logs/fuzz.log"
+  record "fuzz (frame reader)" "$status"
+else
+  tail -n 20 "$logs/build-fuzz.log"; record "build (fuzz)" 1
+fi
+
+total=$((passed + failed))
+pct=0; [ "$total" -gt 0 ] && pct=$((100 * passed / total))
+echo
+[ "${#failures[@]}" -eq 0 ] || printf 'failed: %s\n' "${failures[@]}"
+echo "${pct}% tests passed, ${failed} tests failed out of ${total}"
+[ "$failed" -eq 0 ]
