@@ -2,54 +2,82 @@
 
 #include "utils/digits.h"
 
+namespace {
+
+// One character of steps 2-6; 0 drops it.
+inline char16_t fold(char16_t c) {
+    if (c < 0x80) return c == u',' ? 0 : c;
+    const int digit = Digits::valueOf(QChar(c));
+    if (digit >= 0) return char16_t(u'0' + digit);
+    switch (c) {
+        case 0x064A:
+            return 0x06CC;  // Arabic yeh
+        case 0x0643:
+            return 0x06A9;  // Arabic kaf
+        case 0x06C0:        // heh with yeh above
+        case 0x0629:
+            return 0x0647;  // teh marbuta
+        case 0x0623:        // alef with hamza above
+        case 0x0625:        // alef with hamza below
+        case 0x0622:
+            return 0x0627;  // alef with madda
+        case 0x066C:        // Arabic thousands separator
+        case 0x060C:
+            return 0;  // Arabic comma
+        default:
+            return c >= 0x200B && c <= 0x200F ? u' ' : c;  // zero-width and direction marks
+    }
+}
+
+inline bool isSpace(char16_t c) {
+    if (c < 0x80) return c == u' ' || (c >= u'\t' && c <= u'\r');
+    return QChar::isSpace(c);
+}
+
+}  // namespace
+
+// Every search runs this over each title of a list on each keystroke, so the seven steps are
+// one pass: steps 2-6 map or drop single characters and only the collapse looks at runs.
+// Lower-casing one unit at a time equals QString::toLower except for the one code point
+// whose lower case is two units and for surrogate pairs; those texts take the slow path.
 QString searchNormalize(const QString& text) {
-    // Lower-casing first (it may change the length); the remaining steps are one pass, since
-    // each maps or drops single characters and only the white-space collapse looks at runs.
-    const QString lower = text.toLower();
-    QString out;
-    out.reserve(lower.size());
+    QString lowered;
+    bool perUnit = true;
+    for (const QChar c : text) {
+        if (c.isSurrogate() || c.unicode() == 0x0130) {
+            perUnit = false;
+            lowered = text.toLower();
+            break;
+        }
+    }
+    const QString& src = perUnit ? text : lowered;
+
+    QString out(src.size(), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    qsizetype n = 0;
     bool pendingSpace = false;
-    for (const QChar ch : lower) {
+    for (const QChar ch : src) {
         char16_t c = ch.unicode();
-        const int digit = Digits::valueOf(ch);
-        if (digit >= 0) {
-            c = char16_t(u'0' + digit);
-        } else {
-            switch (c) {
-                case 0x064A:
-                    c = 0x06CC;
-                    break;  // Arabic yeh
-                case 0x0643:
-                    c = 0x06A9;
-                    break;    // Arabic kaf
-                case 0x06C0:  // heh with yeh above
-                case 0x0629:
-                    c = 0x0647;
-                    break;    // teh marbuta
-                case 0x0623:  // alef with hamza above
-                case 0x0625:  // alef with hamza below
-                case 0x0622:
-                    c = 0x0627;
-                    break;  // alef with madda
-                case u',':
-                case 0x066C:  // Arabic thousands separator
-                case 0x060C:  // Arabic comma
-                    continue;
-                default:
-                    if (c >= 0x200B && c <= 0x200F) c = u' ';  // zero-width and direction marks
-                    break;
+        if (perUnit) {
+            if (c < 0x80) {
+                if (c >= u'A' && c <= u'Z') c += 32;
+            } else {
+                c = QChar::toLower(c);
             }
         }
-        if (c == u' ' || QChar::isSpace(c)) {
-            pendingSpace = !out.isEmpty();
+        c = fold(c);
+        if (c == 0) continue;
+        if (isSpace(c)) {
+            pendingSpace = n > 0;
             continue;
         }
         if (pendingSpace) {
-            out.append(QLatin1Char(' '));
+            dst[n++] = u' ';
             pendingSpace = false;
         }
-        out.append(QChar(c));
+        dst[n++] = c;
     }
+    out.truncate(n);
     return out;
 }
 

@@ -8,6 +8,7 @@ class TestSearch : public QObject {
 private slots:
     void normalize_data();
     void normalize();
+    void sameAsTheStepsOneByOne();
     void emptyQueries_data();
     void emptyQueries();
     void terms();
@@ -45,6 +46,50 @@ void TestSearch::normalize() {
     QFETCH(QString, expected);
     QCOMPARE(searchNormalize(text), expected);
     QCOMPARE(searchNormalize(expected), expected);  // the normal form is stable
+}
+
+namespace {
+// The seven steps written out one after the other, to hold the one-pass version to them.
+QString stepByStep(QString s) {
+    s = s.toLower();
+    for (int d = 0; d < 10; ++d) {
+        s.replace(QChar(char16_t(0x06F0 + d)), QChar(char16_t(u'0' + d)));
+        s.replace(QChar(char16_t(0x0660 + d)), QChar(char16_t(u'0' + d)));
+    }
+    s.replace(QChar(0x064A), QChar(0x06CC));
+    s.replace(QChar(0x0643), QChar(0x06A9));
+    s.replace(QChar(0x06C0), QChar(0x0647));
+    s.replace(QChar(0x0629), QChar(0x0647));
+    for (char16_t alef : {0x0623, 0x0625, 0x0622}) s.replace(QChar(alef), QChar(0x0627));
+    for (char16_t mark = 0x200B; mark <= 0x200F; ++mark) s.replace(QChar(mark), QChar(u' '));
+    for (char16_t comma : {u',', char16_t(0x066C), char16_t(0x060C)}) s.remove(QChar(comma));
+    return s.simplified();
+}
+}  // namespace
+
+void TestSearch::sameAsTheStepsOneByOne() {
+    // Every character of the basic plane alone, between letters, and next to spaces.
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        if (QChar::isSurrogate(c)) continue;
+        const QChar ch{char16_t(c)};
+        for (const QString& text : {QString(ch), QStringLiteral("A") + ch + QStringLiteral("b"),
+                                    QStringLiteral(" x ") + ch + QStringLiteral(" ")}) {
+            if (searchNormalize(text) != stepByStep(text))
+                QFAIL(qPrintable(QStringLiteral("U+%1 differs").arg(uint(c), 4, 16, QChar(u'0'))));
+        }
+    }
+    // Random texts over an alphabet of the characters the steps treat specially.
+    const QString alphabet = QStringLiteral(
+        "aZ\u0130 \u03A3\t\n,\u066C\u060C\u200B\u200C\u200D\u200E\u200F\u00A0"
+        "يكۀةأإآ۰۹٠٩09😀𝟘ÉŞکیا");
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        QString text;
+        const int len = int(rng.bounded(12));
+        for (int k = 0; k < len; ++k) text += alphabet.at(int(rng.bounded(alphabet.size())));
+        if (searchNormalize(text) != stepByStep(text))
+            QFAIL(qPrintable(QStringLiteral("differs for \"%1\"").arg(text)));
+    }
 }
 
 void TestSearch::emptyQueries_data() {
