@@ -78,7 +78,7 @@ void TestSearch::sameAsTheStepsOneByOne() {
                 QFAIL(qPrintable(QStringLiteral("U+%1 differs").arg(uint(c), 4, 16, QChar(u'0'))));
         }
     }
-    // Random texts over an alphabet of the characters the steps treat specially.
+    // Random texts over an alphabet of the characters the steps change.
     const QString alphabet = QStringLiteral(
         "aZ\u0130 \u03A3\t\n,\u066C\u060C\u200B\u200C\u200D\u200E\u200F\u00A0"
         "يكۀةأإآ۰۹٠٩09😀𝟘ÉŞکیا");
