@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+// Every number, amount, duration and date the program shows: Persian digits and Jalali dates
+// when the interface language is fa, Latin digits and Gregorian dates otherwise. The language
+// is the localisation service's current one.
+class Formats {
+public:
+    Formats() = delete;
+
+    static bool isFa();
+    static QString language();
+
+    static QString faDigits(const QString& text);
+    static QString faDigitsIfFa(const QString& text);
+
+    static QString number(qint64 n);
+    static QString money(qint64 amount);  // "#,###" with the number locale's separator and digits
+    static QString percent(qint64 n);
+
+    // An invalid date stands for none and gives "—"; so does a date the Jalali calendar does
+    // not cover when the language is fa.
+    static QString date(const QDate& d);
+    static QString date(const QDateTime& d);
+    static QString shortDate(const QDate& d);
+    static QString shortDate(const QDateTime& d);
+    static QString monthName(int month, bool jalali = true);  // "" for a month outside 1..12
+
+    static QString duration(qint64 seconds);
+    static QString clock(qint64 seconds);
+    static QString time(const QDateTime& d);
+
+    // The number locale behind money(): the system's unless a test sets another.
+    static QLocale numberLocale();
+    static void setNumberLocale(std::optional<QLocale> locale);
+
+    static const QString kNone;  // "—"
+};
