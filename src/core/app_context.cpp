@@ -26,5 +26,6 @@ AppContext* AppContext::instance() { return holder().get(); }
 void AppContext::destroy() { holder().reset(); }
 
 SessionController& sessionProvider() { return AppContext::instance()->session(); }
+PaymentInfo paymentInfoProvider() { return sessionProvider().paymentInfo(); }
 SessionNoticeController& sessionNoticeProvider() { return AppContext::instance()->sessionNotice(); }
 ThemeModeController& themeModeProvider() { return AppContext::instance()->themeMode(); }

@@ -27,6 +27,9 @@ private:
     ThemeModeController* themeMode_;
 };
 
+struct PaymentInfo;
+
 SessionController& sessionProvider();
+PaymentInfo paymentInfoProvider();  // derived from the signed-in profile; empty when signed out
 SessionNoticeController& sessionNoticeProvider();
 ThemeModeController& themeModeProvider();
