@@ -15,11 +15,11 @@ public:
     QString notes;
 
     struct Changes {
-        std::optional<QString> name;
-        std::optional<QString> company;
-        std::optional<QString> phone;
-        std::optional<QString> email;
-        std::optional<QString> notes;
+        std::optional<QString> name{};
+        std::optional<QString> company{};
+        std::optional<QString> phone{};
+        std::optional<QString> email{};
+        std::optional<QString> notes{};
     };
 
     Client() = default;

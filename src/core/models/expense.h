@@ -18,12 +18,12 @@ public:
     QString note;
 
     struct Changes {
-        std::optional<qint64> amount;
-        std::optional<QDateTime> date;
-        std::optional<ExpenseCategory> category;
-        std::optional<QString> projectUuid;
+        std::optional<qint64> amount{};
+        std::optional<QDateTime> date{};
+        std::optional<ExpenseCategory> category{};
+        std::optional<QString> projectUuid{};
         bool clearProjectUuid = false;
-        std::optional<QString> note;
+        std::optional<QString> note{};
     };
 
     Expense() = default;

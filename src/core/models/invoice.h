@@ -38,7 +38,7 @@ public:
 
     // Only the status changes in place; any other edit builds a new invoice from the form.
     struct Changes {
-        std::optional<InvoiceStatus> status;
+        std::optional<InvoiceStatus> status{};
     };
 
     Invoice() = default;

@@ -41,7 +41,7 @@ public:
 
     // Only the paid flag changes in place.
     struct Changes {
-        std::optional<bool> paid;
+        std::optional<bool> paid{};
     };
 
     LedgerEntry() = default;
@@ -76,17 +76,17 @@ public:
     QString note;
 
     struct Changes {
-        std::optional<LedgerKind> kind;
-        std::optional<QString> title;
-        std::optional<qint64> amount;
-        std::optional<QDateTime> startDate;
-        std::optional<LedgerCategory> category;
-        std::optional<qint64> dayOfMonth;
-        std::optional<QDateTime> endDate;
+        std::optional<LedgerKind> kind{};
+        std::optional<QString> title{};
+        std::optional<qint64> amount{};
+        std::optional<QDateTime> startDate{};
+        std::optional<LedgerCategory> category{};
+        std::optional<qint64> dayOfMonth{};
+        std::optional<QDateTime> endDate{};
         bool clearEndDate = false;
-        std::optional<bool> active;
-        std::optional<qint64> remindDaysBefore;
-        std::optional<QString> note;
+        std::optional<bool> active{};
+        std::optional<qint64> remindDaysBefore{};
+        std::optional<QString> note{};
     };
 
     LedgerRule() = default;

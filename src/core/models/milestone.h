@@ -20,12 +20,12 @@ public:
 
     // The project never changes.
     struct Changes {
-        std::optional<QString> title;
-        std::optional<qint64> amount;
-        std::optional<QDateTime> dueDate;
+        std::optional<QString> title{};
+        std::optional<qint64> amount{};
+        std::optional<QDateTime> dueDate{};
         bool clearDueDate = false;
-        std::optional<MilestoneStatus> status;
-        std::optional<qint64> sort;
+        std::optional<MilestoneStatus> status{};
+        std::optional<qint64> sort{};
     };
 
     Milestone() = default;

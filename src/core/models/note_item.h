@@ -14,12 +14,12 @@ public:
     QDateTime updatedAt;
 
     struct Changes {
-        std::optional<QString> title;
-        std::optional<QString> body;
-        std::optional<QString> projectUuid;
+        std::optional<QString> title{};
+        std::optional<QString> body{};
+        std::optional<QString> projectUuid{};
         bool clearProjectUuid = false;
-        std::optional<bool> pinned;
-        std::optional<QDateTime> updatedAt;
+        std::optional<bool> pinned{};
+        std::optional<QDateTime> updatedAt{};
     };
 
     NoteItem() = default;

@@ -24,16 +24,16 @@ public:
     std::optional<QString> transferGroupUuid;
 
     struct Changes {
-        std::optional<qint64> amount;
-        std::optional<QDateTime> date;
-        std::optional<PayMethod> method;
-        std::optional<QString> invoiceUuid;
+        std::optional<qint64> amount{};
+        std::optional<QDateTime> date{};
+        std::optional<PayMethod> method{};
+        std::optional<QString> invoiceUuid{};
         bool clearInvoiceUuid = false;
-        std::optional<QString> projectUuid;
+        std::optional<QString> projectUuid{};
         bool clearProjectUuid = false;
-        std::optional<QString> clientUuid;
+        std::optional<QString> clientUuid{};
         bool clearClientUuid = false;
-        std::optional<QString> note;
+        std::optional<QString> note{};
     };
 
     PaymentRecord() = default;

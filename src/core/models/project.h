@@ -30,23 +30,23 @@ public:
     qint64 prepaymentPercent = 0;
 
     struct Changes {
-        std::optional<QString> title;
-        std::optional<QString> clientUuid;
+        std::optional<QString> title{};
+        std::optional<QString> clientUuid{};
         bool clearClientUuid = false;
-        std::optional<QString> description;
-        std::optional<ProjectStatus> status;
-        std::optional<BudgetType> budgetType;
-        std::optional<qint64> budgetAmount;
-        std::optional<qint64> hourlyRate;
-        std::optional<qint64> monthlyFee;
-        std::optional<QDateTime> startDate;
+        std::optional<QString> description{};
+        std::optional<ProjectStatus> status{};
+        std::optional<BudgetType> budgetType{};
+        std::optional<qint64> budgetAmount{};
+        std::optional<qint64> hourlyRate{};
+        std::optional<qint64> monthlyFee{};
+        std::optional<QDateTime> startDate{};
         bool clearStartDate = false;
-        std::optional<QDateTime> dueDate;
+        std::optional<QDateTime> dueDate{};
         bool clearDueDate = false;
-        std::optional<QString> scope;
-        std::optional<qint64> revisionsIncluded;
-        std::optional<qint64> extraRevisionFee;
-        std::optional<qint64> prepaymentPercent;
+        std::optional<QString> scope{};
+        std::optional<qint64> revisionsIncluded{};
+        std::optional<qint64> extraRevisionFee{};
+        std::optional<qint64> prepaymentPercent{};
     };
 
     Project() = default;

@@ -22,17 +22,17 @@ public:
     QDateTime createdAt;
 
     struct Changes {
-        std::optional<QString> name;
-        std::optional<QString> description;
-        std::optional<BudgetType> budgetType;
-        std::optional<qint64> budgetAmount;
-        std::optional<qint64> hourlyRate;
-        std::optional<qint64> monthlyFee;
-        std::optional<QString> scope;
-        std::optional<qint64> revisionsIncluded;
-        std::optional<qint64> extraRevisionFee;
-        std::optional<qint64> prepaymentPercent;
-        std::optional<QDateTime> createdAt;
+        std::optional<QString> name{};
+        std::optional<QString> description{};
+        std::optional<BudgetType> budgetType{};
+        std::optional<qint64> budgetAmount{};
+        std::optional<qint64> hourlyRate{};
+        std::optional<qint64> monthlyFee{};
+        std::optional<QString> scope{};
+        std::optional<qint64> revisionsIncluded{};
+        std::optional<qint64> extraRevisionFee{};
+        std::optional<qint64> prepaymentPercent{};
+        std::optional<QDateTime> createdAt{};
     };
 
     ProjectTemplate() = default;

@@ -22,11 +22,11 @@ public:
 
     // Project and creation time never change.
     struct Changes {
-        std::optional<QString> title;
-        std::optional<QString> description;
-        std::optional<qint64> extraCost;
-        std::optional<qint64> extraDays;
-        std::optional<ScopeStatus> status;
+        std::optional<QString> title{};
+        std::optional<QString> description{};
+        std::optional<qint64> extraCost{};
+        std::optional<qint64> extraDays{};
+        std::optional<ScopeStatus> status{};
     };
 
     ScopeChange() = default;

@@ -58,20 +58,20 @@ public:
 
     // Uuid and creation time never change.
     struct Changes {
-        std::optional<QString> title;
-        std::optional<QString> note;
-        std::optional<QString> projectUuid;
+        std::optional<QString> title{};
+        std::optional<QString> note{};
+        std::optional<QString> projectUuid{};
         bool clearProjectUuid = false;
-        std::optional<TaskStatus> status;
-        std::optional<TaskPriority> priority;
-        std::optional<QDateTime> dueAt;
+        std::optional<TaskStatus> status{};
+        std::optional<TaskPriority> priority{};
+        std::optional<QDateTime> dueAt{};
         bool clearDueAt = false;
-        std::optional<qint64> estimateMinutes;
-        std::optional<QList<ChecklistItem>> checklist;
-        std::optional<QList<TaskAttachment>> attachments;
-        std::optional<QDateTime> doneAt;
+        std::optional<qint64> estimateMinutes{};
+        std::optional<QList<ChecklistItem>> checklist{};
+        std::optional<QList<TaskAttachment>> attachments{};
+        std::optional<QDateTime> doneAt{};
         bool clearDoneAt = false;
-        std::optional<TaskRepeat> repeat;
+        std::optional<TaskRepeat> repeat{};
     };
 
     TaskItem() = default;

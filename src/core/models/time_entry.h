@@ -16,13 +16,13 @@ public:
     bool billable = true;
 
     struct Changes {
-        std::optional<QString> projectUuid;
-        std::optional<QString> taskUuid;
+        std::optional<QString> projectUuid{};
+        std::optional<QString> taskUuid{};
         bool clearTaskUuid = false;
-        std::optional<QDateTime> startedAt;
-        std::optional<qint64> durationSeconds;
-        std::optional<QString> note;
-        std::optional<bool> billable;
+        std::optional<QDateTime> startedAt{};
+        std::optional<qint64> durationSeconds{};
+        std::optional<QString> note{};
+        std::optional<bool> billable{};
     };
 
     TimeEntry() = default;
