@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -47,6 +49,9 @@ void noteLocalChange();
 // Skips and reports a stored entry that cannot be read; the store keeps it untouched.
 void beginLoad(Collection c);
 void reportUnreadable(Collection c, const QString& uuid, const QString& reason);
+// Runs fn over [0, n) in contiguous slices, on a few threads for large collections, and returns
+// once all are done. fn must only read shared state and write its own slice.
+void runChunked(std::size_t n, const std::function<void(std::size_t, std::size_t)>& fn);
 }  // namespace RepoDetail
 
 // The in-memory, observable list of the live records of one collection.
@@ -56,6 +61,7 @@ public:
     using List = RecordListPtr<T>;
 
     EntityRepo() : RepoBase(T::kCollection) { items_ = load(); }
+    ~EntityRepo() override = default;
 
     // The current list; it never changes, a change replaces it.
     List items() const { return items_; }
@@ -98,24 +104,67 @@ public:
     void reload() override { replace(load()); }
 
 private:
-    static List load() {
+    // Decodes the collection. Entries whose stored text is the very one read by the previous
+    // load (same shared buffer) reuse that load's record; only changed ones are parsed again.
+    List load() {
         const Collection c = T::kCollection;
         RepoDetail::beginLoad(c);
-        std::vector<T> out;
+        std::vector<std::pair<QString, QByteArray>> raw;
         const Box& box = LocalStore::box(c);
-        out.reserve(std::size_t(box.size()));
+        raw.reserve(std::size_t(box.size()));
         box.forEach([&](const QString& key, const BoxValue& value) {
-            if (!value) return;
-            try {
-                StoredRecord env = StoredRecord::decode(*value);
-                if (env.deleted) return;
-                out.push_back(T::fromMap(env.payload));
-            } catch (const std::exception& e) {
-                RepoDetail::reportUnreadable(c, key, QString::fromUtf8(e.what()));
+            if (value) raw.emplace_back(key, *value);
+        });
+        const std::size_t n = raw.size();
+        std::vector<T> decoded(n);
+        std::vector<QString> problems(n);
+        enum : signed char { kTombstone, kLive, kUnreadable };
+        std::vector<signed char> kind(n, kTombstone);
+        const LoadCache* cache = cache_.get();
+        RepoDetail::runChunked(n, [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const auto& [key, text] = raw[i];
+                if (cache) {
+                    auto hit = cache->texts.constFind(key);
+                    if (hit != cache->texts.cend() && hit->first.constData() == text.constData() &&
+                        hit->first.size() == text.size()) {
+                        decoded[i] = (*cache->list)[hit->second];
+                        kind[i] = kLive;
+                        continue;
+                    }
+                }
+                try {
+                    StoredRecord env = StoredRecord::decode(text);
+                    if (env.deleted) continue;
+                    decoded[i] = T::fromMap(env.payload);
+                    kind[i] = kLive;
+                } catch (const std::exception& e) {
+                    kind[i] = kUnreadable;
+                    problems[i] = QString::fromUtf8(e.what());
+                }
             }
         });
-        return std::make_shared<const RecordList<T>>(std::move(out));
+        auto next = std::make_unique<LoadCache>();
+        next->texts.reserve(qsizetype(n));
+        std::vector<T> items;
+        items.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (kind[i] == kUnreadable) RepoDetail::reportUnreadable(c, raw[i].first, problems[i]);
+            if (kind[i] != kLive) continue;
+            next->texts.insert(raw[i].first, {raw[i].second, qsizetype(items.size())});
+            items.push_back(std::move(decoded[i]));
+        }
+        next->list = std::make_shared<const RecordList<T>>(std::move(items));
+        cache_ = std::move(next);
+        return cache_->list;
     }
+
+    struct LoadCache {
+        List list;
+        // uuid → the stored text it was decoded from (held, so its buffer cannot be reused) and
+        // its position in `list`
+        QHash<QString, std::pair<QByteArray, qsizetype>> texts;
+    };
 
     void replace(List next) {
         items_ = std::move(next);
@@ -123,4 +172,5 @@ private:
     }
 
     List items_;
+    std::unique_ptr<LoadCache> cache_;
 };

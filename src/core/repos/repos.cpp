@@ -2,7 +2,10 @@
 
 #include <QLoggingCategory>
 #include <QSet>
+#include <QThread>
 #include <QUuid>
+
+#include <thread>
 
 #include <array>
 #include <map>
@@ -48,6 +51,36 @@ void noteLocalChange() {
     } catch (...) {
         qCDebug(lcRepos) << "sync notice failed";
     }
+}
+
+void runChunked(std::size_t n, const std::function<void(std::size_t, std::size_t)>& fn) {
+    // Decoding a large collection is CPU-bound JSON work; the slices share nothing writable.
+    constexpr std::size_t kMinPerThread = 2048;
+    const std::size_t threads = std::min<std::size_t>(
+        {std::size_t(qMax(1, QThread::idealThreadCount())), 4, n / kMinPerThread});
+    if (threads <= 1) {
+        fn(0, n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    std::vector<std::exception_ptr> errors(threads);
+    const std::size_t slice = (n + threads - 1) / threads;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            try {
+                fn(t * slice, std::min(n, (t + 1) * slice));
+            } catch (...) {
+                errors[t] = std::current_exception();
+            }
+        });
+    try {
+        fn(0, slice);
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
+    for (auto& th : pool) th.join();
+    for (const auto& e : errors)
+        if (e) std::rethrow_exception(e);
 }
 
 void beginLoad(Collection c) {

@@ -239,6 +239,49 @@ private slots:
         QCOMPARE(Repos::unreadableCount(Collection::Tasks), 1);
     }
 
+    void reloadReadsChangedRecordsAgain() {
+        auto& repo = clientsRepoProvider();
+        repo.save(client(id(1), "a"));
+        repo.save(client(id(2), "b"));
+        repo.reload();
+        const auto first = repo.items();
+        // A newer version arrives from the server; another record becomes a tombstone.
+        QVERIFY(LocalStore::applyRemote(
+            Collection::Clients, id(2), client(id(2), "b2").toMap(),
+            LocalStore::record(Collection::Clients, id(2))->updatedMs + 1, false));
+        LocalStore::softDelete(Collection::Clients, id(1));
+        repo.reload();
+        QCOMPARE(names(repo), QStringList{"b2"});
+        LocalStore::put(Collection::Clients, id(1), client(id(1), "a3").toMap());
+        repo.reload();
+        QCOMPARE(names(repo), (QStringList{"a3", "b2"}));
+        QCOMPARE((*first)[0].name, QString("a"));
+    }
+
+    void largeCollectionLoadsInOrder() {
+        // Large enough to be decoded in slices; bad entries sit in different slices.
+        const int n = 9000;
+        Box::Entries entries;
+        for (int i = 0; i < n; ++i) {
+            Json payload = client(id(i), QString::number(i)).toMap();
+            if (i == 10 || i == 8999) payload["name"] = i;  // unreadable
+            entries.emplace_back(id(i), StoredRecord{id(i), payload, 1, i == 4500, false}.encode());
+        }
+        LocalStore::box(Collection::Clients).putAll(entries);
+        auto& repo = clientsRepoProvider();
+        QCOMPARE(repo.items()->size(), n - 3);
+        for (qsizetype i = 1; i < repo.items()->size(); ++i)
+            QVERIFY((*repo.items())[i - 1].uuid < (*repo.items())[i].uuid);
+        QCOMPARE(repo.byUuid(id(4499))->name, QString("4499"));
+        QVERIFY(!repo.byUuid(id(4500)));
+        const auto bad = Repos::unreadableRecords();
+        QCOMPARE(bad.size(), std::size_t(2));
+        QCOMPARE(bad[0].uuid, id(10));
+        QCOMPARE(bad[1].uuid, id(8999));
+        repo.reload();
+        QCOMPARE(repo.items()->size(), n - 3);
+    }
+
     void reloadReposByName() {
         auto& tasks = tasksRepoProvider();
         auto& clients = clientsRepoProvider();
