@@ -178,22 +178,46 @@ int main(int argc, char** argv) {
                 double(bytes) / 1e6, qlonglong(bytes / qMax(1, total)));
 
     QElapsedTimer timer;
-    timer.start();
-    for (Collection c : kAllCollections) repoFor(c);
-    const double firstLoad = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("first load of all repositories: %.1f ms\n", firstLoad);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
 
-    std::vector<double> runs;
+    // Cold: every envelope parsed and every record decoded, as at start-up or after sign-in.
+    std::vector<double> cold;
+    for (int i = 0; i < 5; ++i) {
+        Repos::resetAll();
+        timer.restart();
+        for (Collection c : kAllCollections) repoFor(c);
+        cold.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf(
+        "full load of the 13 repositories, all 100,000 decoded (5 runs): min %.1f ms,"
+        " median %.1f ms (target < 600 ms)\n",
+        *std::min_element(cold.begin(), cold.end()), median(cold));
+
+    std::printf(
+        "peak memory: %ld KiB with the store filled, %ld KiB with the repositories loaded\n",
+        rssFilled, peakRssKb());
+
+    // Warm: reloadAllRepos when nothing changed, and after a pull changed 1 % of the records.
+    std::vector<double> warm;
     for (int i = 0; i < 5; ++i) {
         timer.restart();
         reloadAllRepos();
-        runs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        warm.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(runs.begin(), runs.end());
-    std::printf(
-        "reloadAllRepos (100,000 records, 5 runs): min %.1f ms, median %.1f ms, max %.1f ms"
-        " (target < 600 ms)\n",
-        runs.front(), runs[2], runs.back());
+    std::printf("reloadAllRepos, store unchanged: median %.1f ms\n", median(warm));
+    for (Collection c : kAllCollections) {
+        int k = 0;
+        for (const StoredRecord& r : LocalStore::records(c))
+            if (k++ % 100 == 0)
+                LocalStore::applyRemote(c, r.uuid, r.payload, r.updatedMs + 1, false);
+    }
+    timer.restart();
+    reloadAllRepos();
+    std::printf("reloadAllRepos after 1 %% of the records changed: %.1f ms\n",
+                double(timer.nsecsElapsed()) / 1e6);
 
     // Baseline in the same run: envelope decoding alone, without the record types.
     timer.restart();
@@ -229,8 +253,6 @@ int main(int argc, char** argv) {
     int unreadable = 0;
     for (Collection c : kAllCollections) unreadable += Repos::unreadableCount(c);
     std::printf("unreadable records: %d\n", unreadable);
-    std::printf("peak memory: %ld KiB after filling, %ld KiB after loading\n", rssFilled,
-                peakRssKb());
 
     auto& tasks = tasksRepoProvider();
     const auto list = tasks.items();
@@ -270,7 +292,7 @@ int main(int argc, char** argv) {
     fresh.find(keys[1]);
     std::printf("copying the 20,000-task list: %.2f ms; building its index: %.2f ms\n", copyMs,
                 double(timer.nsecsElapsed()) / 1e6);
-    std::printf("peak memory at end: %ld KiB\n", peakRssKb());
+    std::printf("peak memory at end, baselines included: %ld KiB\n", peakRssKb());
 
     Repos::resetAll();
     LocalStore::shutdown();
