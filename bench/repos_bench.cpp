@@ -196,6 +196,20 @@ int main(int argc, char** argv) {
         " median %.1f ms (target < 600 ms)\n",
         *std::min_element(cold.begin(), cold.end()), median(cold));
 
+    std::vector<double> single;
+    Repos::setMaxDecodeThreads(1);
+    for (int i = 0; i < 3; ++i) {
+        Repos::resetAll();
+        timer.restart();
+        for (Collection c : kAllCollections) repoFor(c);
+        single.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    Repos::setMaxDecodeThreads(4);
+    std::printf("the same on one thread (3 runs): min %.1f ms, median %.1f ms\n",
+                *std::min_element(single.begin(), single.end()), median(single));
+    Repos::resetAll();
+    for (Collection c : kAllCollections) repoFor(c);
+
     std::printf(
         "peak memory: %ld KiB with the store filled, %ld KiB with the repositories loaded\n",
         rssFilled, peakRssKb());

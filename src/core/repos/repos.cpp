@@ -18,7 +18,8 @@ struct State {
     std::array<std::unique_ptr<RepoBase>, kAllCollections.size()> repos;
     std::function<void()> localChangeListener;
     std::map<Collection, std::vector<UnreadableRecord>> unreadable;
-    QSet<QString> logged;  // "collection/uuid/reason": each problem is logged once per run
+    QSet<QString> logged;
+    int maxDecodeThreads = 4;  // "collection/uuid/reason": each problem is logged once per run
 };
 
 State& state() {
@@ -211,6 +212,10 @@ std::vector<UnreadableRecord> unreadableRecords() {
 int unreadableCount(Collection c) {
     auto it = state().unreadable.find(c);
     return it == state().unreadable.end() ? 0 : int(it->second.size());
+}
+
+void setMaxDecodeThreads(int n) {
+    state().maxDecodeThreads = n;
 }
 
 void resetAll() {

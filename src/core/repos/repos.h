@@ -49,6 +49,8 @@ void setLocalChangeListener(std::function<void()> listener);
 // Entries skipped by the latest load of each collection, in collection order.
 std::vector<UnreadableRecord> unreadableRecords();
 int unreadableCount(Collection c);
+// Upper bound of threads decoding one large collection (default 4; 1 decodes inline).
+void setMaxDecodeThreads(int n);
 // Drops every repository (tests, or a store opened anew).
 void resetAll();
 }  // namespace Repos
