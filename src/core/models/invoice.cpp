@@ -1,0 +1,81 @@
+#include "models/invoice.h"
+
+using namespace RecordIo;
+
+InvoiceItem InvoiceItem::fromMap(const Json& m) {
+    InvoiceItem r;
+    r.title = text(m, "title");
+    r.qty = integer(m, "qty", 1);
+    r.unitPrice = integer(m, "unit_price");
+    return r;
+}
+
+Json InvoiceItem::toMap() const {
+    Json m = Json::object();
+    m["title"] = toJson(title);
+    m["qty"] = qty;
+    m["unit_price"] = unitPrice;
+    return m;
+}
+
+Invoice Invoice::fromMap(const Json& m) {
+    Invoice r(requiredUuid(m));
+    r.number = text(m, "number");
+    r.clientUuid = optText(m, "client_uuid");
+    r.clientName = text(m, "client_name");
+    r.projectUuid = optText(m, "project_uuid");
+    r.issueDate = dateOrNow(m, "issue_date");
+    r.dueDate = optDate(m, "due_date");
+    if (const Json* list = mapList(m, "items")) {
+        r.items.reserve(qsizetype(list->size()));
+        for (const auto& e : *list) r.items.append(InvoiceItem::fromMap(e));
+    }
+    r.discount = integer(m, "discount");
+    r.taxPercent = integer(m, "tax_percent");
+    r.status = enumeration(m, "status", kInvoiceStatusNames, InvoiceStatus::draft);
+    r.notes = text(m, "notes");
+    return r;
+}
+
+Json Invoice::toMap() const {
+    Json m = Json::object();
+    m["uuid"] = toJson(uuid);
+    m["number"] = toJson(number);
+    m["client_uuid"] = toJson(clientUuid);
+    m["client_name"] = toJson(clientName);
+    m["project_uuid"] = toJson(projectUuid);
+    m["issue_date"] = dateToJson(issueDate);
+    m["due_date"] = dateToJson(dueDate);
+    Json list = Json::array();
+    for (const auto& i : items) list.push_back(i.toMap());
+    m["items"] = std::move(list);
+    m["discount"] = discount;
+    m["tax_percent"] = taxPercent;
+    m["status"] = enumToJson(status, kInvoiceStatusNames);
+    m["notes"] = toJson(notes);
+    return m;
+}
+
+Invoice Invoice::copyWith(const Changes& c) const {
+    Invoice r = *this;
+    if (c.status) r.status = *c.status;
+    return r;
+}
+
+qint64 Invoice::subtotal() const {
+    qint64 sum = 0;
+    for (const auto& i : items) sum += i.qty * i.unitPrice;
+    return sum;
+}
+
+qint64 Invoice::total() const {
+    const qint64 base = subtotal() - discount;
+    return base + (base * taxPercent) / 100;  // C++ division truncates toward zero
+}
+
+bool Invoice::isOverdue() const {
+    if (status == InvoiceStatus::paid || status == InvoiceStatus::voided ||
+        status == InvoiceStatus::draft)
+        return false;
+    return dueDate && *dueDate < startOfToday();
+}

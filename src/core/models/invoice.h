@@ -1,0 +1,58 @@
+#pragma once
+
+#include "db/collection.h"
+#include "models/record_io.h"
+
+#include <QList>
+
+enum class InvoiceStatus { draft, sent, partial, paid, overdue, voided };
+inline constexpr std::array<const char*, 6> kInvoiceStatusNames = {"draft", "sent",    "partial",
+                                                                   "paid",  "overdue", "voided"};
+
+// One line of an invoice; embedded, no identity of its own.
+struct InvoiceItem {
+    QString title;
+    qint64 qty = 1;
+    qint64 unitPrice = 0;
+
+    static InvoiceItem fromMap(const Json& m);
+    Json toMap() const;
+    bool operator==(const InvoiceItem&) const = default;
+};
+
+class Invoice : public SyncEntity {
+public:
+    static constexpr Collection kCollection = Collection::Invoices;
+
+    QString number;
+    std::optional<QString> clientUuid;
+    QString clientName;
+    std::optional<QString> projectUuid;
+    QDateTime issueDate;
+    std::optional<QDateTime> dueDate;
+    QList<InvoiceItem> items;
+    qint64 discount = 0;
+    qint64 taxPercent = 0;
+    InvoiceStatus status = InvoiceStatus::draft;
+    QString notes;
+
+    // Only the status changes in place; any other edit builds a new invoice from the form.
+    struct Changes {
+        std::optional<InvoiceStatus> status{};
+    };
+
+    Invoice() = default;
+    explicit Invoice(QString id) : SyncEntity(std::move(id)) {}
+
+    static Invoice fromMap(const Json& m);
+    Json toMap() const override;
+    Invoice copyWith(const Changes& c) const;
+
+    qint64 subtotal() const;
+    // Tax on the discounted amount, truncated toward zero.
+    qint64 total() const;
+    // Sent, partial or overdue, with a due date before the start of today.
+    bool isOverdue() const;
+
+    bool operator==(const Invoice&) const = default;
+};
