@@ -1,5 +1,6 @@
 #include "app_context.h"
 
+#include "repos/repos.h"
 #include "session/session_controller.h"
 #include "theme/theme_mode.h"
 
@@ -15,9 +16,13 @@ std::unique_ptr<AppContext>& holder() {
 AppContext::AppContext()
     : session_(new SessionController(this)),
       notice_(new SessionNoticeController(this)),
-      themeMode_(new ThemeModeController(this)) {}
+      themeMode_(new ThemeModeController(this)) {
+    session_->hooks().reloadAllRepos = [] { reloadAllRepos(); };
+}
 
 AppContext& AppContext::create() {
+    holder().reset();
+    Repos::resetAll();  // lists of an earlier start-up belong to a store that is gone
     holder().reset(new AppContext());
     return *holder();
 }

@@ -9,6 +9,7 @@
 #include "db/store_error.h"
 #include "db/stored_record.h"
 #include "keychain_storage.h"
+#include "models/records.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -154,14 +155,21 @@ int main(int argc, char* argv[]) {
                 for (const auto& [key, value] : s.live) {
                     try {
                         if (!value) throw StoreError(StoreError::Kind::Decode, {});
-                        StoredRecord::decode(*value);
+                        const StoredRecord record = StoredRecord::decode(*value);
+                        // Deleted records keep whatever payload they had; only live ones must read.
+                        if (const auto c = collectionFromName(name.mid(4)); c && !record.deleted) {
+                            if (const auto problem = payloadProblem(*c, record.payload)) {
+                                out(QStringLiteral("%1/%2: unreadable record: %3").arg(name, key, *problem));
+                                throw StoreError(StoreError::Kind::Decode, *problem);
+                            }
+                        }
                     } catch (const StoreError&) {
                         ++badEnvelopes;
                     }
                 }
             const qint64 stale = s.frames - qint64(s.live.size());
             QString line = QStringLiteral("%1: %2 frames good, %3 live, %4 stale").arg(name).arg(s.frames).arg(s.live.size()).arg(stale);
-            if (!settings) line += QStringLiteral(", %1 unreadable envelopes").arg(badEnvelopes);
+            if (!settings) line += QStringLiteral(", %1 unreadable records").arg(badEnvelopes);
             if (s.damageOffset >= 0) {
                 line += QStringLiteral("; DAMAGED at %1 of %2 bytes: %3").arg(s.damageOffset).arg(s.fileSize).arg(s.damage);
                 ++problems;

@@ -124,7 +124,7 @@ void TestStoreProcesses::inspectorReportsWithoutWriting() {
     QVERIFY(verify.waitForFinished(20000));
     const QString report = QString::fromUtf8(verify.readAllStandardOutput());
     QCOMPARE(verify.exitCode(), 1);
-    QVERIFY2(report.contains(QStringLiteral("col_notes: 1 frames good, 1 live, 0 stale, 0 unreadable envelopes; DAMAGED at")), qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("col_notes: 1 frames good, 1 live, 0 stale, 0 unreadable records; DAMAGED at")), qPrintable(report));
     QVERIFY(report.contains(QStringLiteral("col_clients: 0 frames good")));
 
     QProcess dump;
