@@ -1,5 +1,7 @@
 #include "app_context.h"
 
+#include "api/api_cache.h"
+#include "api/api_client.h"
 #include "repos/repos.h"
 #include "session/session_controller.h"
 #include "theme/theme_mode.h"
@@ -17,7 +19,10 @@ AppContext::AppContext()
     : session_(new SessionController(this)),
       notice_(new SessionNoticeController(this)),
       themeMode_(new ThemeModeController(this)) {
-    session_->hooks().reloadAllRepos = [] { reloadAllRepos(); };
+    SessionHooks& hooks = session_->hooks();
+    hooks.reloadAllRepos = [] { reloadAllRepos(); };
+    hooks.clearApiCache = [] { ApiCache::clearAll(); };
+    hooks.remoteSignOut = []() -> QCoro::Task<void> { co_await apiClientProvider().post(QStringLiteral("auth/logout")); };
 }
 
 AppContext& AppContext::create() {
