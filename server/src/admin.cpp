@@ -139,7 +139,8 @@ int runAdmin(const std::vector<std::string>& argv) {
                         u->storageLimit = -1;
                     else if (bytes == "default")
                         u->storageLimit.reset();
-                    else if (!bytes.empty() && bytes.find_first_not_of("0123456789") == std::string::npos)
+                    else if (!bytes.empty() &&
+                             bytes.find_first_not_of("0123456789") == std::string::npos)
                         u->storageLimit = std::stoll(bytes);
                     else
                         error = "--bytes must be a number, unlimited or default";
@@ -184,9 +185,12 @@ int runAdmin(const std::vector<std::string>& argv) {
                 links[l.substr(0, eq)] = l.substr(eq + 1);
             }
             store.transaction([&] {
-                if (a.has("latest-version")) store.setSetting("meta.latest_version", a.get("latest-version"));
-                if (a.has("force-update")) store.setSetting("meta.force_update", a.get("force-update"));
-                if (a.has("update-message")) store.setSetting("meta.update_message", a.get("update-message"));
+                if (a.has("latest-version"))
+                    store.setSetting("meta.latest_version", a.get("latest-version"));
+                if (a.has("force-update"))
+                    store.setSetting("meta.force_update", a.get("force-update"));
+                if (a.has("update-message"))
+                    store.setSetting("meta.update_message", a.get("update-message"));
                 if (!a.links.empty() || a.flag("clear-links")) {
                     Json merged = Json::object();
                     if (!a.flag("clear-links"))

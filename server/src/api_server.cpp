@@ -23,9 +23,9 @@ std::string dataPath(const ServerConfig& config, int64_t userId) {
 namespace {
 
 constexpr std::array<const char*, 13> kCollections = {
-    "clients",  "projects",      "milestones",     "tasks",          "time_entries",
-    "invoices", "payment_records", "notes",        "scope_changes",  "expenses",
-    "ledger_entries", "ledger_rules", "project_templates"};
+    "clients",          "projects", "milestones",    "tasks",    "time_entries",   "invoices",
+    "payment_records",  "notes",    "scope_changes", "expenses", "ledger_entries", "ledger_rules",
+    "project_templates"};
 
 int collectionIndex(const std::string& name) {
     for (size_t i = 0; i < kCollections.size(); ++i)
@@ -54,7 +54,16 @@ void sendJson(httplib::Response& res, int status, const Json& body) {
 
 Json parseBody(const httplib::Request& req) {
     if (trim(req.body).empty()) return Json::object();
-    Json body = Json::parse(req.body, nullptr, false);
+    // Deep nesting is refused while parsing: later dumps and copies recurse per level.
+    bool tooDeep = false;
+    Json body = Json::parse(
+        req.body,
+        [&tooDeep](int depth, Json::parse_event_t, Json&) {
+            if (depth > 64) tooDeep = true;
+            return !tooDeep;
+        },
+        false);
+    if (tooDeep) fail(400, "json_too_deep");
     if (body.is_discarded() || !body.is_object()) fail(400, "invalid_json");
     return body;
 }
@@ -145,15 +154,25 @@ std::string lowerExt(const std::string& name) {
 
 std::string mimeForExt(const std::string& ext) {
     static const std::map<std::string, std::string> types = {
-        {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"png", "image/png"},
-        {"gif", "image/gif"}, {"webp", "image/webp"}, {"heic", "image/heic"},
-        {"heif", "image/heif"}, {"svg", "image/svg+xml"}, {"pdf", "application/pdf"},
-        {"txt", "text/plain"}, {"csv", "text/csv"}, {"zip", "application/zip"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"png", "image/png"},
+        {"gif", "image/gif"},
+        {"webp", "image/webp"},
+        {"heic", "image/heic"},
+        {"heif", "image/heif"},
+        {"svg", "image/svg+xml"},
+        {"pdf", "application/pdf"},
+        {"txt", "text/plain"},
+        {"csv", "text/csv"},
+        {"zip", "application/zip"},
         {"doc", "application/msword"},
         {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
         {"xls", "application/vnd.ms-excel"},
         {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-        {"mp3", "audio/mpeg"}, {"mp4", "video/mp4"}, {"json", "application/json"}};
+        {"mp3", "audio/mpeg"},
+        {"mp4", "video/mp4"},
+        {"json", "application/json"}};
     auto it = types.find(ext);
     return it == types.end() ? "application/octet-stream" : it->second;
 }
@@ -161,21 +180,27 @@ std::string mimeForExt(const std::string& ext) {
 // Executables and scripts are refused by name, by declared type and by their first bytes.
 bool isBlockedFile(const std::string& name, const std::string& mime, const std::string& bytes) {
     static const std::set<std::string> exts = {
-        "exe", "dll", "com", "bat", "cmd", "msi", "msp", "scr", "pif", "cpl", "ps1", "psm1",
-        "vbs", "vbe", "js", "jse", "wsf", "wsh", "hta", "jar", "sh", "bash", "zsh", "csh",
-        "ksh", "run", "app", "apk", "elf", "so", "dylib", "lnk", "reg", "deb", "rpm"};
+        "exe", "dll", "com", "bat", "cmd", "msi", "msp",   "scr", "pif", "cpl",  "ps1", "psm1",
+        "vbs", "vbe", "js",  "jse", "wsf", "wsh", "hta",   "jar", "sh",  "bash", "zsh", "csh",
+        "ksh", "run", "app", "apk", "elf", "so",  "dylib", "lnk", "reg", "deb",  "rpm"};
     static const std::set<std::string> mimes = {
-        "application/x-msdownload", "application/x-msdos-program", "application/x-executable",
-        "application/x-sh", "application/x-bat", "application/x-msi", "application/java-archive",
-        "application/vnd.microsoft.portable-executable", "text/x-shellscript",
-        "application/x-elf", "application/javascript", "text/javascript"};
+        "application/x-msdownload", "application/x-msdos-program",
+        "application/x-executable", "application/x-sh",
+        "application/x-bat",        "application/x-msi",
+        "application/java-archive", "application/vnd.microsoft.portable-executable",
+        "text/x-shellscript",       "application/x-elf",
+        "application/javascript",   "text/javascript"};
     if (exts.count(lowerExt(name)) || mimes.count(toLower(mime))) return true;
     auto starts = [&](std::string_view magic) {
-        return bytes.size() >= magic.size() && std::string_view(bytes).substr(0, magic.size()) == magic;
+        return bytes.size() >= magic.size() &&
+               std::string_view(bytes).substr(0, magic.size()) == magic;
     };
     using namespace std::string_view_literals;
-    return starts("MZ"sv) || starts("\x7f" "ELF"sv) || starts("#!"sv) ||
-           starts("\xfe\xed\xfa\xce"sv) || starts("\xfe\xed\xfa\xcf"sv) ||
+    return starts("MZ"sv) ||
+           starts(
+               "\x7f"
+               "ELF"sv) ||
+           starts("#!"sv) || starts("\xfe\xed\xfa\xce"sv) || starts("\xfe\xed\xfa\xcf"sv) ||
            starts("\xce\xfa\xed\xfe"sv) || starts("\xcf\xfa\xed\xfe"sv);
 }
 
@@ -340,7 +365,8 @@ struct ApiServer::Impl {
         return crypto::hashPassword(password, config.fastHashes);
     }
 
-    void checkPassword(Fields& f, const std::optional<std::string>& pw, const char* key = "password") {
+    void checkPassword(Fields& f, const std::optional<std::string>& pw,
+                       const char* key = "password") {
         if (pw && codePoints(*pw) < 8) f.add(key, "The password must be at least 8 characters.");
     }
 
@@ -598,7 +624,8 @@ void ApiServer::Impl::updateMe(const httplib::Request& req, httplib::Response& r
     if (auto v = f.text("last_name", f.has("last_name"), 100)) u.lastName = trim(*v);
     if (auto v = f.text("mobile", f.has("mobile"), 32)) {
         u.mobile = normaliseMobile(*v);
-        if (!isMobile(u.mobile)) f.add("mobile", "The mobile must be a valid Iranian mobile number.");
+        if (!isMobile(u.mobile))
+            f.add("mobile", "The mobile must be a valid Iranian mobile number.");
     }
     if (auto v = f.text("locale", false, 10)) {
         if (trim(*v).empty())
@@ -641,7 +668,8 @@ void ApiServer::Impl::updateMe(const httplib::Request& req, httplib::Response& r
     store.transaction([&] {
         if (u.mobile != auth.user.mobile) {
             auto other = store.userByMobile(u.mobile);
-            if (other && other->id != u.id) failFields(Json{{"mobile", {"The mobile has already been taken."}}});
+            if (other && other->id != u.id)
+                failFields(Json{{"mobile", {"The mobile has already been taken."}}});
         }
         store.updateUser(u);
     });
@@ -712,7 +740,8 @@ void ApiServer::Impl::sync(const httplib::Request& req, httplib::Response& res) 
     int64_t cursor = 0;
     if (auto it = body.find("last_pulled_ms"); it != body.end() && !it->is_null()) {
         if (!it->is_number_integer() || it->get<int64_t>() < 0)
-            failFields(Json{{"last_pulled_ms", {"The last_pulled_ms must be a non-negative integer."}}});
+            failFields(
+                Json{{"last_pulled_ms", {"The last_pulled_ms must be a non-negative integer."}}});
         cursor = it->get<int64_t>();
     }
     struct Push {
@@ -741,7 +770,8 @@ void ApiServer::Impl::sync(const httplib::Request& req, httplib::Response& res) 
                     failFields(Json{{"changes", {at + ".payload must be an object."}}});
                 auto ms = r.find("updated_ms");
                 if (ms == r.end() || !ms->is_number_integer() || ms->get<int64_t>() < 0)
-                    failFields(Json{{"changes", {at + ".updated_ms must be a non-negative integer."}}});
+                    failFields(
+                        Json{{"changes", {at + ".updated_ms must be a non-negative integer."}}});
                 auto del = r.find("deleted");
                 if (del != r.end() && !del->is_boolean() && !del->is_null())
                     failFields(Json{{"changes", {at + ".deleted must be true or false."}}});
@@ -771,7 +801,8 @@ void ApiServer::Impl::sync(const httplib::Request& req, httplib::Response& res) 
         for (const auto& p : pushes) {
             auto stored = store.record(userId, p.collection, p.uuid);
             if (!stored || p.updatedMs > stored->updatedMs) {
-                store.putRecord(userId, {p.collection, p.uuid, p.payload, p.updatedMs, p.deleted, ++seq});
+                store.putRecord(userId,
+                                {p.collection, p.uuid, p.payload, p.updatedMs, p.deleted, ++seq});
             } else if (stored->updatedMs > p.updatedMs) {
                 losers.emplace_back(p.collection, p.uuid);
             }
@@ -781,7 +812,8 @@ void ApiServer::Impl::sync(const httplib::Request& req, httplib::Response& res) 
         // whatever the client's cursor, so that the client converges on the winner.
         std::sort(losers.begin(), losers.end());
         losers.erase(std::unique(losers.begin(), losers.end()), losers.end());
-        for (const auto& [collection, uuid] : losers) store.setRecordSeq(userId, collection, uuid, ++seq);
+        for (const auto& [collection, uuid] : losers)
+            store.setRecordSeq(userId, collection, uuid, ++seq);
         if (seq != seq0) store.setSyncSeq(userId, seq);
         // A cursor this server never issued (ahead of the user's sequence) starts over.
         const int64_t from = cursor > seq0 ? 0 : cursor;
@@ -843,8 +875,9 @@ void ApiServer::Impl::storageInfo(const httplib::Request& req, httplib::Response
 [[noreturn]] void failFileTooLarge(int64_t maxBytes) {
     throw HttpError{422, Json{{"message", "file_too_large"},
                               {"errors",
-                               {{"file", {"The file may not be greater than " +
-                                              std::to_string(maxBytes / 1024) + " kilobytes."}}}}}};
+                               {{"file",
+                                 {"The file may not be greater than " +
+                                  std::to_string(maxBytes / 1024) + " kilobytes."}}}}}};
 }
 
 void ApiServer::Impl::upload(const httplib::Request& req, httplib::Response& res) {
@@ -861,7 +894,8 @@ void ApiServer::Impl::upload(const httplib::Request& req, httplib::Response& res
     const auto uuid = trim(field("uuid"));
     const auto owner = trim(field("owner_uuid"));
     if (!f.hasError("uuid") && !isUuid(uuid)) f.add("uuid", "The uuid must be a UUID.");
-    if (!f.hasError("owner_uuid") && !isUuid(owner)) f.add("owner_uuid", "The owner_uuid must be a UUID.");
+    if (!f.hasError("owner_uuid") && !isUuid(owner))
+        f.add("owner_uuid", "The owner_uuid must be a UUID.");
     if (!req.has_file("file") || req.get_file_value("file").filename.empty())
         f.add("file", "The file field is required.");
     f.check();
@@ -906,7 +940,9 @@ void ApiServer::Impl::upload(const httplib::Request& req, httplib::Response& res
         fs::remove(temp, ec);
         fail(422, "storage_limit");
     }
-    sendJson(res, 201, Json{{"attachment", {{"uuid", uuid}, {"name", name}, {"mime", mime}, {"size", size}}}});
+    sendJson(
+        res, 201,
+        Json{{"attachment", {{"uuid", uuid}, {"name", name}, {"mime", mime}, {"size", size}}}});
 }
 
 void ApiServer::Impl::download(const httplib::Request& req, httplib::Response& res) {
@@ -917,7 +953,8 @@ void ApiServer::Impl::download(const httplib::Request& req, httplib::Response& r
     if (!meta) fail(404, "not_found");
     auto bytes = readFile(fs::path(dataPath(config, auth.user.id)) / "attachments" / uuid);
     res.status = 200;
-    res.set_header("Content-Disposition", "attachment; filename=\"" + headerSafeName(meta->name) + "\"");
+    res.set_header("Content-Disposition",
+                   "attachment; filename=\"" + headerSafeName(meta->name) + "\"");
     res.set_content(std::move(bytes), meta->mime.c_str());
 }
 
@@ -952,7 +989,8 @@ Json ApiServer::Impl::ticketJson(const Ticket& t) const {
 Json ApiServer::Impl::messageJson(const TicketMessage& m) const {
     Json atts = Json::array();
     for (const auto& a : m.attachments)
-        atts.push_back(Json{{"id", a.id}, {"name", a.name}, {"mime", a.mime}, {"size_bytes", a.size}});
+        atts.push_back(
+            Json{{"id", a.id}, {"name", a.name}, {"mime", a.mime}, {"size_bytes", a.size}});
     return Json{{"id", m.id},
                 {"from_admin", m.fromAdmin},
                 {"body", m.body},
@@ -1005,9 +1043,13 @@ void ApiServer::Impl::storeTicketMessage(
             TicketMessage m{0, ticket.id, fromAdmin, body, now(), false, {}};
             m.id = store.insertTicketMessage(m);
             for (size_t i = 0; i < images.size(); ++i) {
-                TicketAttachment a{0, m.id, ticket.id, images[i].first,
+                TicketAttachment a{0,
+                                   m.id,
+                                   ticket.id,
+                                   images[i].first,
                                    mimeForExt(lowerExt(images[i].first)),
-                                   static_cast<int64_t>(images[i].second.size()), written[i].first};
+                                   static_cast<int64_t>(images[i].second.size()),
+                                   written[i].first};
                 store.insertTicketAttachment(a);
             }
             ticket.lastMessageMs = m.createdMs;
@@ -1040,8 +1082,16 @@ void ApiServer::Impl::ticketCreate(const httplib::Request& req, httplib::Respons
     if (body && !isValidUtf8(*body)) f.add("body", "The body must be UTF-8 text.");
     f.check();
     const auto images = ticketImages(req);
-    Ticket t{0, auth.user.id, trim(*subject), category.value_or("technical"),
-             priority.value_or("normal"), "open", now(), now(), 0, 0};
+    Ticket t{0,
+             auth.user.id,
+             trim(*subject),
+             category.value_or("technical"),
+             priority.value_or("normal"),
+             "open",
+             now(),
+             now(),
+             0,
+             0};
     store.transaction([&] { t.id = store.insertTicket(t); });
     storeTicketMessage(auth.user, t, trim(*body), false, images);
     store.transaction([&] { t = *store.ticket(t.id); });
@@ -1110,14 +1160,17 @@ void ApiServer::Impl::ticketAttachmentBytes(const httplib::Request& req, httplib
     if (!a) fail(404, "not_found");
     auto bytes = readFile(fs::path(dataPath(config, auth.user.id)) / "tickets" / a->storedName);
     res.status = 200;
-    res.set_header("Content-Disposition", "attachment; filename=\"" + headerSafeName(a->name) + "\"");
+    res.set_header("Content-Disposition",
+                   "attachment; filename=\"" + headerSafeName(a->name) + "\"");
     res.set_content(std::move(bytes), a->mime.c_str());
 }
 
 // ---- app/meta --------------------------------------------------------------------------
 
 void ApiServer::Impl::appMeta(const httplib::Request&, httplib::Response& res) {
-    Json out{{"latest_version", "1.0.0"}, {"force_update", false}, {"update_message", ""},
+    Json out{{"latest_version", "1.0.0"},
+             {"force_update", false},
+             {"update_message", ""},
              {"links", Json::object()}};
     store.transaction([&] {
         if (auto v = store.setting("meta.latest_version")) out["latest_version"] = *v;
@@ -1156,7 +1209,9 @@ void ApiServer::Impl::routes() {
         store.transaction([&] { store.deleteToken(auth.tokenHash); });
         sendJson(s, 200, Json{{"message", "logged_out"}});
     });
-    route("GET", "me", [this](R q, W s) { sendJson(s, 200, Json{{"user", profileJson(authed(q).user)}}); });
+    route("GET", "me", [this](R q, W s) {
+        sendJson(s, 200, Json{{"user", profileJson(authed(q).user)}});
+    });
     route("PUT", "me", [this](R q, W s) { updateMe(q, s); });
     route("DELETE", "me", [this](R q, W s) { deleteMe(q, s); });
     route("POST", "me/password", [this](R q, W s) { changePassword(q, s); });
@@ -1164,7 +1219,8 @@ void ApiServer::Impl::routes() {
     route("POST", "sync", [this](R q, W s) { sync(q, s); });
     route("GET", "tickets", [this](R q, W s) { ticketList(q, s); });
     route("POST", "tickets", [this](R q, W s) { ticketCreate(q, s); });
-    route("GET", R"(tickets/attachments/(\d{1,18}))", [this](R q, W s) { ticketAttachmentBytes(q, s); });
+    route("GET", R"(tickets/attachments/(\d{1,18}))",
+          [this](R q, W s) { ticketAttachmentBytes(q, s); });
     route("GET", R"(tickets/(\d{1,18}))", [this](R q, W s) { ticketThread(q, s); });
     route("POST", R"(tickets/(\d{1,18})/messages)", [this](R q, W s) { ticketReply(q, s); });
     route("POST", R"(tickets/(\d{1,18})/close)", [this](R q, W s) { ticketClose(q, s); });
@@ -1178,7 +1234,8 @@ void ApiServer::Impl::routes() {
             const Json body = parseBody(q);
             auto it = body.find("advance_ms");
             if (it == body.end() || !it->is_number_integer() || it->get<int64_t>() < 0)
-                failFields(Json{{"advance_ms", {"The advance_ms must be a non-negative integer."}}});
+                failFields(
+                    Json{{"advance_ms", {"The advance_ms must be a non-negative integer."}}});
             clock.advance(it->get<int64_t>());
             sendJson(s, 200, Json{{"now_ms", now()}});
         });
@@ -1245,8 +1302,14 @@ int ApiServer::bind(const std::string& host, int port) {
     return d->http.bind_to_port(host, port) ? port : -1;
 }
 
-bool ApiServer::listen() { return d->http.listen_after_bind(); }
-void ApiServer::stop() { d->http.stop(); }
-bool ApiServer::isRunning() const { return d->http.is_running(); }
+bool ApiServer::listen() {
+    return d->http.listen_after_bind();
+}
+void ApiServer::stop() {
+    d->http.stop();
+}
+bool ApiServer::isRunning() const {
+    return d->http.is_running();
+}
 
 }  // namespace zs

@@ -16,10 +16,10 @@ namespace zs {
 using Json = nlohmann::ordered_json;
 
 struct ServerConfig {
-    std::string dataDir = "data";           // attachment and ticket files
-    bool local = false;                     // codes also go to the log
-    bool debugClock = false;                // enables POST debug/clock (local mode only)
-    bool fastHashes = false;                // minimum Argon2id cost: tests and demo data only
+    std::string dataDir = "data";  // attachment and ticket files
+    bool local = false;            // codes also go to the log
+    bool debugClock = false;       // enables POST debug/clock (local mode only)
+    bool fastHashes = false;       // minimum Argon2id cost: tests and demo data only
     int64_t defaultStorageLimit = 500LL * 1024 * 1024;
     int64_t maxFileBytes = 10LL * 1024 * 1024;
 };

@@ -7,7 +7,9 @@
 
 namespace zs::crypto {
 
-bool init() { return sodium_init() >= 0; }
+bool init() {
+    return sodium_init() >= 0;
+}
 
 std::string hashPassword(const std::string& password, bool fast) {
     char out[crypto_pwhash_STRBYTES];

@@ -27,8 +27,8 @@ void logLine(const std::string& line) {
         std::cerr << line << '\n' << std::flush;
 }
 
-void Mailer::sendCode(const std::string& email, const std::string& purpose,
-                      const std::string& code, const std::string& atIso) {
+void Mailer::sendCode(const std::string& email, const std::string& purpose, const std::string& code,
+                      const std::string& atIso) {
     nlohmann::ordered_json line = {
         {"at", atIso}, {"to", email}, {"purpose", purpose}, {"code", code}};
     {

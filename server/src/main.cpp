@@ -1,7 +1,7 @@
+#include <pthread.h>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
-#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
         zs::Mailer mailer(outbox, config.local);
         zs::ApiServer server(storage, config, clock, mailer);
         const int actual = server.bind(bind, static_cast<int>(port));
-        if (actual < 0) return std::cerr << "error: cannot listen on " << bind << ":" << port << "\n", 1;
+        if (actual < 0)
+            return std::cerr << "error: cannot listen on " << bind << ":" << port << "\n", 1;
         std::thread waiter([&] {
             int sig = 0;
             sigwait(&signals, &sig);

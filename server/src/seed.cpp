@@ -2,6 +2,8 @@
 
 namespace zs {
 
-int seedDemoData(Storage&, int64_t, int64_t) { return 0; }
+int seedDemoData(Storage&, int64_t, int64_t) {
+    return 0;
+}
 
 }  // namespace zs

@@ -49,7 +49,8 @@ public:
     bool isNull(int col) const { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
     std::string t(int col) const {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, col));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s_, col))) : std::string();
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s_, col)))
+                 : std::string();
     }
     std::optional<std::string> ot(int col) const {
         if (isNull(col)) return std::nullopt;
@@ -62,7 +63,8 @@ public:
 
 private:
     void check(int rc) {
-        if (rc != SQLITE_OK) throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));
+        if (rc != SQLITE_OK)
+            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));
     }
     sqlite3* db_;
     sqlite3_stmt* s_;
@@ -213,9 +215,9 @@ static User readUser(const SqliteStorage::Stmt& s) {
     return u;
 }
 
-#define USER_SELECT(where)                                                                       \
-    "SELECT id, email, mobile, first_name, last_name, locale, job_title, two_factor, "          \
-    "bank_holder_name, bank_name, bank_card_number, bank_sheba, password_hash, verified, "      \
+#define USER_SELECT(where)                                                                 \
+    "SELECT id, email, mobile, first_name, last_name, locale, job_title, two_factor, "     \
+    "bank_holder_name, bank_name, bank_card_number, bank_sheba, password_hash, verified, " \
     "disabled, disabled_reason, storage_limit, created_ms FROM users WHERE " where
 
 std::optional<User> SqliteStorage::userById(int64_t id) {
@@ -351,8 +353,8 @@ void SqliteStorage::setRecordSeq(int64_t userId, const std::string& collection,
     s.bind(seq).bind(userId).bind(collection).bind(uuid).run();
 }
 
-std::vector<SyncRecord> SqliteStorage::changesAfter(int64_t userId, int64_t after,
-                                                    int64_t skipFrom, int64_t skipTo, int limit) {
+std::vector<SyncRecord> SqliteStorage::changesAfter(int64_t userId, int64_t after, int64_t skipFrom,
+                                                    int64_t skipTo, int limit) {
     auto s = prepare(
         "SELECT collection, uuid, payload, updated_ms, deleted, seq FROM records "
         "WHERE user_id=? AND seq>? AND (seq<=? OR seq>?) ORDER BY seq LIMIT ?");
@@ -405,8 +407,8 @@ void SqliteStorage::updateTicket(const Ticket& t) {
 }
 
 #define TICKET_SELECT(where)                                                                     \
-    "SELECT t.id, t.user_id, t.subject, t.category, t.priority, t.status, t.created_ms, "       \
-    "t.last_message_ms, (SELECT COUNT(*) FROM ticket_messages m WHERE m.ticket_id = t.id), "    \
+    "SELECT t.id, t.user_id, t.subject, t.category, t.priority, t.status, t.created_ms, "        \
+    "t.last_message_ms, (SELECT COUNT(*) FROM ticket_messages m WHERE m.ticket_id = t.id), "     \
     "(SELECT COUNT(*) FROM ticket_messages m WHERE m.ticket_id = t.id AND m.from_admin = 1 AND " \
     "m.read_by_user = 0) FROM tickets t WHERE " where
 
@@ -461,7 +463,8 @@ std::vector<TicketMessage> SqliteStorage::ticketMessages(int64_t ticketId) {
 }
 
 void SqliteStorage::markTicketRead(int64_t ticketId) {
-    auto s = prepare("UPDATE ticket_messages SET read_by_user=1 WHERE ticket_id=? AND from_admin=1");
+    auto s =
+        prepare("UPDATE ticket_messages SET read_by_user=1 WHERE ticket_id=? AND from_admin=1");
     s.bind(ticketId).run();
 }
 

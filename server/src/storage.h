@@ -10,8 +10,8 @@ namespace zs {
 
 struct User {
     int64_t id = 0;
-    std::string email;  // lower case
-    std::string mobile; // normalised "09…"
+    std::string email;   // lower case
+    std::string mobile;  // normalised "09…"
     std::string firstName;
     std::string lastName;
     std::string locale = "fa";
