@@ -243,6 +243,14 @@ std::string wireRecord(const std::string& uuid, const std::string& payload, int6
     return out;
 }
 
+[[noreturn]] void failFileTooLarge(int64_t maxBytes) {
+    throw HttpError{422, Json{{"message", "file_too_large"},
+                              {"errors",
+                               {{"file",
+                                 {"The file may not be greater than " +
+                                  std::to_string(maxBytes / 1024) + " kilobytes."}}}}}};
+}
+
 }  // namespace
 
 struct ApiServer::Impl {
@@ -266,9 +274,26 @@ struct ApiServer::Impl {
 
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-    Handler wrap(Handler h) {
-        return [h](const httplib::Request& req, httplib::Response& res) {
+    static constexpr size_t kReadAnywayBytes = 16 * 1024 * 1024;
+
+    void refuseBody(const httplib::Request& q, httplib::Response& s) const {
+        if (q.path == "/api/v1/attachments" && q.method == "POST") {
             try {
+                failFileTooLarge(config.maxFileBytes);
+            } catch (const HttpError& e) {
+                sendJson(s, e.status, e.body);
+            }
+        } else {
+            sendJson(s, 413, Json{{"message", "payload_too_large"}});
+        }
+    }
+
+    Handler wrap(Handler h) {
+        return [this, h](const httplib::Request& req, httplib::Response& res) {
+            try {
+                size_t size = req.body.size();
+                for (const auto& [name, part] : req.files) size += part.content.size();
+                if (size > bodyLimit(req)) return refuseBody(req, res);
                 h(req, res);
             } catch (const HttpError& e) {
                 sendJson(res, e.status, e.body);
@@ -872,14 +897,6 @@ void ApiServer::Impl::storageInfo(const httplib::Request& req, httplib::Response
     sendJson(res, 200, out);
 }
 
-[[noreturn]] void failFileTooLarge(int64_t maxBytes) {
-    throw HttpError{422, Json{{"message", "file_too_large"},
-                              {"errors",
-                               {{"file",
-                                 {"The file may not be greater than " +
-                                  std::to_string(maxBytes / 1024) + " kilobytes."}}}}}};
-}
-
 void ApiServer::Impl::upload(const httplib::Request& req, httplib::Response& res) {
     const auto auth = authed(req);
     if (!req.is_multipart_form_data()) fail(400, "multipart_required");
@@ -1250,18 +1267,13 @@ void ApiServer::Impl::routes() {
             length = std::stoull(header);
         else if (!header.empty())
             length = SIZE_MAX;
-        if (length <= bodyLimit(q)) return httplib::Server::HandlerResponse::Unhandled;
-        // The unread body makes the connection unusable: close it after this answer.
+        // Bodies a little over a route's limit are read and then refused, so that the client
+        // reliably gets the answer; only far larger ones are refused unread, which closes the
+        // connection under a client that is still sending.
+        if (length <= bodyLimit(q) || length <= kReadAnywayBytes)
+            return httplib::Server::HandlerResponse::Unhandled;
         s.set_header("Connection", "close");
-        if (q.path == "/api/v1/attachments" && q.method == "POST") {
-            try {
-                failFileTooLarge(config.maxFileBytes);
-            } catch (const HttpError& e) {
-                sendJson(s, e.status, e.body);
-            }
-        } else {
-            sendJson(s, 413, Json{{"message", "payload_too_large"}});
-        }
+        refuseBody(q, s);
         return httplib::Server::HandlerResponse::Handled;
     });
     http.set_error_handler([this](R q, W s) {
