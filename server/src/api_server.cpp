@@ -52,18 +52,33 @@ void sendJson(httplib::Response& res, int status, const Json& body) {
     res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
+// Deepest bracket nesting outside strings; cheap enough for the large sync bodies.
+int nestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 Json parseBody(const httplib::Request& req) {
     if (trim(req.body).empty()) return Json::object();
-    // Deep nesting is refused while parsing: later dumps and copies recurse per level.
-    bool tooDeep = false;
-    Json body = Json::parse(
-        req.body,
-        [&tooDeep](int depth, Json::parse_event_t, Json&) {
-            if (depth > 64) tooDeep = true;
-            return !tooDeep;
-        },
-        false);
-    if (tooDeep) fail(400, "json_too_deep");
+    // Deep nesting is refused before parsing: later dumps and copies recurse per level.
+    if (nestingDepth(req.body) > 64) fail(400, "json_too_deep");
+    Json body = Json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) fail(400, "invalid_json");
     return body;
 }
@@ -233,9 +248,10 @@ std::string wireRecord(const std::string& uuid, const std::string& payload, int6
                        bool deleted) {
     std::string out;
     out.reserve(payload.size() + uuid.size() + 64);
-    out += "{\"uuid\":";
-    out += Json(uuid).dump(-1, ' ', false, Json::error_handler_t::replace);
-    out += ",\"payload\":";
+    // Stored uuids have the UUID shape, so quoting needs no escaping.
+    out += "{\"uuid\":\"";
+    out += uuid;
+    out += "\",\"payload\":";
     out += payload;
     out += ",\"updated_ms\":";
     out += std::to_string(updatedMs);
@@ -249,6 +265,15 @@ std::string wireRecord(const std::string& uuid, const std::string& payload, int6
                                {{"file",
                                  {"The file may not be greater than " +
                                   std::to_string(maxBytes / 1024) + " kilobytes."}}}}}};
+}
+
+// Length of wireRecord(...) without building it.
+size_t wireRecordSize(const std::string& uuid, const std::string& payload, int64_t updatedMs,
+                      bool deleted) {
+    // minus the "0" stamp and the "false"
+    static const size_t fixed = wireRecord("", "", 0, false).size() - 1 - 5;
+    return fixed + uuid.size() + payload.size() + std::to_string(updatedMs).size() +
+           (deleted ? 4 : 5);
 }
 
 }  // namespace
@@ -805,7 +830,7 @@ void ApiServer::Impl::sync(const httplib::Request& req, httplib::Response& res) 
                            ? payload->dump(-1, ' ', false, Json::error_handler_t::replace)
                            : "{}",
                        ms->get<int64_t>(), del != r.end() && del->is_boolean() && del->get<bool>()};
-                if (wireRecord(p.uuid, p.payload, p.updatedMs, p.deleted).size() >
+                if (wireRecordSize(p.uuid, p.payload, p.updatedMs, p.deleted) >
                     limits::kMaxRecordBytes) {
                     sizeRejected.push_back(p.uuid);
                     continue;

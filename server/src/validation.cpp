@@ -78,12 +78,13 @@ std::string normaliseMobile(const std::string& mobile) {
     std::string digits;
     for (char c : latinDigits(mobile))
         if (c >= '0' && c <= '9') digits += c;
+    // Prefix repairs by erase/insert: GCC 12 warns falsely on "0" + substr under -O2.
     if (digits.rfind("0098", 0) == 0)
-        digits = "0" + digits.substr(4);
+        digits.erase(0, 3);
     else if (digits.size() == 12 && digits.rfind("98", 0) == 0)
-        digits = "0" + digits.substr(2);
+        digits.replace(0, 2, 1, '0');
     else if (digits.size() == 10 && digits[0] == '9')
-        digits = "0" + digits;
+        digits.insert(digits.begin(), '0');
     return digits;
 }
 

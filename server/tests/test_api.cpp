@@ -564,8 +564,11 @@ TEST_CASE("sync: refused input") {
 TEST_CASE("sync: oversized records are refused by uuid") {
     TestServer s;
     auto a = s.account("a@example.com", "09120000001");
-    const Json big{{"text", bytesOf(256 * 1024)}};
-    const Json fits{{"text", bytesOf(256 * 1024 - 200)}};
+    // The limit applies to the wire record's JSON: exactly 256 KiB passes, one byte more does not.
+    const size_t overhead = wire(uuidN(1), Json{{"text", ""}}, 5).dump().size();
+    const Json big{{"text", bytesOf(256 * 1024 - overhead + 1)}};
+    const Json fits{{"text", bytesOf(256 * 1024 - overhead)}};
+    CHECK_EQ(wire(uuidN(2), fits, 5).dump().size(), size_t(256 * 1024));
     auto r = s.call("POST", "sync",
                     syncBody(0, {{"notes", {wire(uuidN(1), big, 5), wire(uuidN(2), fits, 5)}},
                                  {"tasks", {wire(uuidN(3), {{"x", 1}}, 5)}}}),
