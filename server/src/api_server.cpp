@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <set>
 
@@ -411,6 +412,49 @@ struct ApiServer::Impl {
         return crypto::verifyPassword(user->passwordHash, password);
     }
 
+    // Password guessing: after kLoginFailures wrong passwords for one address within the window,
+    // sign-in for that address answers too_many_requests until the window has passed.
+    static constexpr int kLoginFailures = 10;
+    static constexpr int64_t kLoginWindowMs = 15 * 60 * 1000;
+    std::mutex loginMutex;
+    std::map<std::string, std::pair<int64_t, int>> loginFailures;  // address -> (first, count)
+
+    bool loginBlocked(const std::string& email) {
+        std::lock_guard lock(loginMutex);
+        auto it = loginFailures.find(email);
+        if (it == loginFailures.end()) return false;
+        if (now() - it->second.first >= kLoginWindowMs) {
+            loginFailures.erase(it);
+            return false;
+        }
+        return it->second.second >= kLoginFailures;
+    }
+    void noteLoginFailure(const std::string& email) {
+        std::lock_guard lock(loginMutex);
+        if (loginFailures.size() > 100000)  // bounded memory under a spray of addresses
+            std::erase_if(loginFailures,
+                          [&](const auto& e) { return now() - e.second.first >= kLoginWindowMs; });
+        auto& entry = loginFailures[email];
+        if (entry.second == 0 || now() - entry.first >= kLoginWindowMs) entry = {now(), 0};
+        ++entry.second;
+    }
+    void clearLoginFailures(const std::string& email) {
+        std::lock_guard lock(loginMutex);
+        loginFailures.erase(email);
+    }
+    // Password check of the sign-in routes, with the guessing limit.
+    std::optional<User> signInUser(const std::string& emailIn, const std::string& password) {
+        const auto email = toLower(trim(emailIn));
+        if (loginBlocked(email)) fail(429, "too_many_requests");
+        auto user = userByEmailTx(email);
+        if (!passwordMatches(user, password)) {
+            noteLoginFailure(email);
+            fail(401, "invalid_credentials");
+        }
+        clearLoginFailures(email);
+        return user;
+    }
+
     std::string hash(const std::string& password) {
         return crypto::hashPassword(password, config.fastHashes);
     }
@@ -477,8 +521,7 @@ void ApiServer::Impl::login(const httplib::Request& req, httplib::Response& res)
     const auto email = f.text("email", true);
     const auto password = f.text("password", true, 4096);
     f.check();
-    auto user = userByEmailTx(*email);
-    if (!passwordMatches(user, *password)) fail(401, "invalid_credentials");
+    auto user = signInUser(*email, *password);
     if (user->disabled) failDisabled(*user);
     if (!user->verified) fail(403, "email_not_verified");
     if (user->twoFactorEnabled) {
@@ -500,8 +543,7 @@ void ApiServer::Impl::loginVerify(const httplib::Request& req, httplib::Response
     const auto password = f.text("password", true, 4096);
     const auto code = f.text("code", true, 16);
     f.check();
-    auto user = userByEmailTx(*email);
-    if (!passwordMatches(user, *password)) fail(401, "invalid_credentials");
+    auto user = signInUser(*email, *password);
     if (user->disabled) failDisabled(*user);
     if (!user->verified) fail(403, "email_not_verified");
     bool ok = false;

@@ -236,6 +236,34 @@ TEST_CASE("two-factor: switch, code on sign-in, verify") {
     CHECK_EQ(s.call("POST", "auth/login/verify", good).message(), std::string("invalid_code"));
 }
 
+TEST_CASE("sign-in: password guessing is limited per address") {
+    TestServer s;
+    auto a = s.account("a@example.com", "09120000001");
+    const Json wrong{{"email", a.email}, {"password", "wrong-pass"}};
+    for (int i = 0; i < 10; ++i) CHECK_EQ(s.call("POST", "auth/login", wrong).status, 401);
+    auto r = s.call("POST", "auth/login", Json{{"email", a.email}, {"password", a.password}});
+    CHECK_EQ(r.status, 429);
+    CHECK_EQ(r.message(), std::string("too_many_requests"));
+    // Other addresses are not affected; the block ends with the window.
+    CHECK_EQ(
+        s.call("POST", "auth/login", Json{{"email", "b@example.com"}, {"password", "x-password"}})
+            .status,
+        401);
+    s.clock().advance(15 * 60 * 1000);
+    CHECK_EQ(
+        s.call("POST", "auth/login", Json{{"email", a.email}, {"password", a.password}}).status,
+        200);
+    // A success clears the count.
+    for (int i = 0; i < 9; ++i) s.call("POST", "auth/login", wrong);
+    CHECK_EQ(
+        s.call("POST", "auth/login", Json{{"email", a.email}, {"password", a.password}}).status,
+        200);
+    for (int i = 0; i < 9; ++i) s.call("POST", "auth/login", wrong);
+    CHECK_EQ(
+        s.call("POST", "auth/login", Json{{"email", a.email}, {"password", a.password}}).status,
+        200);
+}
+
 TEST_CASE("reset: code, new password, all sessions end") {
     TestServer s;
     auto a = s.account("a@example.com", "09120000001");
