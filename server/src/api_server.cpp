@@ -890,14 +890,14 @@ void ApiServer::Impl::sync(const httplib::Request& req, httplib::Response& res) 
         const int64_t seq0 = store.syncSeq(userId);
         int64_t seq = seq0;
         std::vector<std::pair<std::string, std::string>> losers;
-        for (const auto& p : pushes) {
+        for (auto& p : pushes) {
+            // A refused push leaves its sequence number unused; the cursor only has to grow.
+            if (store.putRecordIfNewer(userId, {p.collection, p.uuid, std::move(p.payload),
+                                                p.updatedMs, p.deleted, ++seq}))
+                continue;
             auto stored = store.record(userId, p.collection, p.uuid);
-            if (!stored || p.updatedMs > stored->updatedMs) {
-                store.putRecord(userId,
-                                {p.collection, p.uuid, p.payload, p.updatedMs, p.deleted, ++seq});
-            } else if (stored->updatedMs > p.updatedMs) {
+            if (stored && stored->updatedMs > p.updatedMs)
                 losers.emplace_back(p.collection, p.uuid);
-            }
         }
         const int64_t acceptedEnd = seq;
         // A pushed record older than the stored one: send the stored one back in this answer,

@@ -347,6 +347,17 @@ void SqliteStorage::putRecord(int64_t userId, const SyncRecord& r) {
     s.bind(int64_t(r.deleted)).bind(r.seq).run();
 }
 
+bool SqliteStorage::putRecordIfNewer(int64_t userId, const SyncRecord& r) {
+    auto s = prepare(
+        "INSERT INTO records (user_id, collection, uuid, payload, updated_ms, deleted, seq) "
+        "VALUES (?,?,?,?,?,?,?) ON CONFLICT (user_id, collection, uuid) DO UPDATE SET "
+        "payload=excluded.payload, updated_ms=excluded.updated_ms, deleted=excluded.deleted, "
+        "seq=excluded.seq WHERE excluded.updated_ms > records.updated_ms");
+    s.bind(userId).bind(r.collection).bind(r.uuid).bind(r.payloadJson).bind(r.updatedMs);
+    s.bind(int64_t(r.deleted)).bind(r.seq).run();
+    return sqlite3_changes(db_) > 0;
+}
+
 void SqliteStorage::setRecordSeq(int64_t userId, const std::string& collection,
                                  const std::string& uuid, int64_t seq) {
     auto s = prepare("UPDATE records SET seq=? WHERE user_id=? AND collection=? AND uuid=?");

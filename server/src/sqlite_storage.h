@@ -42,6 +42,7 @@ public:
     std::optional<SyncRecord> record(int64_t userId, const std::string& collection,
                                      const std::string& uuid) override;
     void putRecord(int64_t userId, const SyncRecord& record) override;
+    bool putRecordIfNewer(int64_t userId, const SyncRecord& record) override;
     void setRecordSeq(int64_t userId, const std::string& collection, const std::string& uuid,
                       int64_t seq) override;
     std::vector<SyncRecord> changesAfter(int64_t userId, int64_t after, int64_t skipFrom,

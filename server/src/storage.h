@@ -129,6 +129,9 @@ public:
     virtual std::optional<SyncRecord> record(int64_t userId, const std::string& collection,
                                              const std::string& uuid) = 0;
     virtual void putRecord(int64_t userId, const SyncRecord& record) = 0;
+    // Stores the record unless one with the same key has an equal or greater stamp; returns
+    // whether it was stored. One round trip for the common case of the sync push.
+    virtual bool putRecordIfNewer(int64_t userId, const SyncRecord& record) = 0;
     virtual void setRecordSeq(int64_t userId, const std::string& collection,
                               const std::string& uuid, int64_t seq) = 0;
     // Records with seq > after, skipping seq in (skipFrom, skipTo], ascending, at most `limit`.
