@@ -1,0 +1,243 @@
+#include "admin.h"
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "clock.h"
+#include "crypto.h"
+#include "seed.h"
+#include "sqlite_storage.h"
+#include "validation.h"
+
+using namespace zs::validation;
+using Json = nlohmann::ordered_json;
+
+namespace zs {
+
+namespace {
+
+const char* kUsage = R"(usage: zelvant-server admin --db PATH [--data DIR] <command> [options]
+commands:
+  create-user --email E --password P --first-name F --last-name L --mobile M [--locale fa]
+              [--fast-hash]               create a verified account
+  disable --email E [--reason TEXT]       disable an account (its sessions end at once)
+  enable --email E                        enable a disabled account
+  storage-limit --email E --bytes N|unlimited|default
+  reply --ticket ID --body TEXT           reply to a ticket as support
+  set-meta [--latest-version V] [--force-update true|false] [--update-message TEXT]
+           [--link KEY=URL]... [--clear-links]
+  seed-demo --email E --password P [--first-name F --last-name L --mobile M] [--fast-hash]
+                                          create (if missing) and fill a demo account
+)";
+
+struct Args {
+    std::map<std::string, std::string> values;
+    std::vector<std::string> links;
+    std::vector<std::string> flags;
+    bool has(const std::string& k) const { return values.count(k) > 0; }
+    std::string get(const std::string& k, const std::string& fallback = "") const {
+        auto it = values.find(k);
+        return it == values.end() ? fallback : it->second;
+    }
+    bool flag(const std::string& k) const {
+        return std::find(flags.begin(), flags.end(), k) != flags.end();
+    }
+};
+
+int usage(const std::string& error) {
+    if (!error.empty()) std::cerr << "error: " << error << "\n";
+    std::cerr << kUsage;
+    return 2;
+}
+
+// Validates and inserts a verified account; returns its id or 0 after printing the problem.
+int64_t createUser(Storage& store, const Args& a, bool fast, Clock& clock) {
+    const auto email = toLower(trim(a.get("email")));
+    const auto mobile = normaliseMobile(a.get("mobile"));
+    const auto password = a.get("password");
+    if (!isEmail(email)) return std::cerr << "error: invalid --email\n", 0;
+    if (!isMobile(mobile)) return std::cerr << "error: invalid --mobile (09xxxxxxxxx)\n", 0;
+    if (codePoints(password) < 8) return std::cerr << "error: --password needs 8 characters\n", 0;
+    if (trim(a.get("first-name")).empty() || trim(a.get("last-name")).empty())
+        return std::cerr << "error: --first-name and --last-name are required\n", 0;
+    User u;
+    u.email = email;
+    u.mobile = mobile;
+    u.firstName = trim(a.get("first-name"));
+    u.lastName = trim(a.get("last-name"));
+    u.locale = a.get("locale", "fa");
+    u.passwordHash = crypto::hashPassword(password, fast);
+    u.verified = true;
+    u.createdMs = clock.nowMs();
+    int64_t id = 0;
+    store.transaction([&] {
+        if (store.userByEmail(email) || store.userByMobile(mobile)) return;
+        id = store.insertUser(u);
+    });
+    if (!id) std::cerr << "error: the e-mail or mobile is already registered\n";
+    return id;
+}
+
+}  // namespace
+
+int runAdmin(const std::vector<std::string>& argv) {
+    Args a;
+    std::string command;
+    for (size_t i = 0; i < argv.size(); ++i) {
+        const auto& arg = argv[i];
+        if (arg.rfind("--", 0) == 0) {
+            const auto key = arg.substr(2);
+            if (key == "fast-hash" || key == "clear-links") {
+                a.flags.push_back(key);
+                continue;
+            }
+            if (i + 1 >= argv.size()) return usage("missing value for " + arg);
+            if (key == "link")
+                a.links.push_back(argv[++i]);
+            else
+                a.values[key] = argv[++i];
+        } else if (command.empty()) {
+            command = arg;
+        } else {
+            return usage("unexpected argument " + arg);
+        }
+    }
+    if (command.empty() || command == "help") return usage("");
+    if (!a.has("db")) return usage("--db is required");
+    if (!crypto::init()) return std::cerr << "error: libsodium failed to start\n", 1;
+
+    Clock clock;
+    try {
+        SqliteStorage store(a.get("db"));
+        const bool fast = a.flag("fast-hash");
+        if (command == "create-user") {
+            const auto id = createUser(store, a, fast, clock);
+            if (!id) return 1;
+            std::cout << "created account " << id << " <" << toLower(trim(a.get("email"))) << ">\n";
+            return 0;
+        }
+        if (command == "disable" || command == "enable" || command == "storage-limit") {
+            const auto email = toLower(trim(a.get("email")));
+            bool found = false;
+            std::string error;
+            store.transaction([&] {
+                auto u = store.userByEmail(email);
+                if (!u) return;
+                found = true;
+                if (command == "disable") {
+                    u->disabled = true;
+                    u->disabledReason = trim(a.get("reason"));
+                    store.deleteTokensOfUser(u->id, "");
+                } else if (command == "enable") {
+                    u->disabled = false;
+                    u->disabledReason.clear();
+                } else {
+                    const auto bytes = a.get("bytes");
+                    if (bytes == "unlimited")
+                        u->storageLimit = -1;
+                    else if (bytes == "default")
+                        u->storageLimit.reset();
+                    else if (!bytes.empty() &&
+                             bytes.find_first_not_of("0123456789") == std::string::npos)
+                        u->storageLimit = std::stoll(bytes);
+                    else
+                        error = "--bytes must be a number, unlimited or default";
+                }
+                if (error.empty()) store.updateUser(*u);
+            });
+            if (!found) return std::cerr << "error: no account " << email << "\n", 1;
+            if (!error.empty()) return usage(error);
+            std::cout << command << ": " << email << "\n";
+            return 0;
+        }
+        if (command == "reply") {
+            const auto idText = a.get("ticket");
+            const auto body = trim(a.get("body"));
+            if (idText.empty() || idText.find_first_not_of("0123456789") != std::string::npos ||
+                idText.size() > 18)
+                return usage("--ticket must be a ticket number");
+            if (body.empty()) return usage("--body is required");
+            bool found = false;
+            store.transaction([&] {
+                auto t = store.ticket(std::stoll(idText));
+                if (!t) return;
+                found = true;
+                TicketMessage m{0, t->id, true, body, clock.nowMs(), false, {}};
+                store.insertTicketMessage(m);
+                t->status = "answered";
+                t->lastMessageMs = m.createdMs;
+                store.updateTicket(*t);
+            });
+            if (!found) return std::cerr << "error: no ticket " << idText << "\n", 1;
+            std::cout << "replied to ticket " << idText << "\n";
+            return 0;
+        }
+        if (command == "set-meta") {
+            if (a.has("force-update") && a.get("force-update") != "true" &&
+                a.get("force-update") != "false")
+                return usage("--force-update must be true or false");
+            Json links = Json::object();
+            for (const auto& l : a.links) {
+                const auto eq = l.find('=');
+                if (eq == std::string::npos || eq == 0) return usage("--link needs KEY=URL");
+                links[l.substr(0, eq)] = l.substr(eq + 1);
+            }
+            store.transaction([&] {
+                if (a.has("latest-version"))
+                    store.setSetting("meta.latest_version", a.get("latest-version"));
+                if (a.has("force-update"))
+                    store.setSetting("meta.force_update", a.get("force-update"));
+                if (a.has("update-message"))
+                    store.setSetting("meta.update_message", a.get("update-message"));
+                if (!a.links.empty() || a.flag("clear-links")) {
+                    Json merged = Json::object();
+                    if (!a.flag("clear-links"))
+                        if (auto old = store.setting("meta.links")) {
+                            auto parsed = Json::parse(*old, nullptr, false);
+                            if (parsed.is_object()) merged = parsed;
+                        }
+                    for (auto& [k, v] : links.items()) merged[k] = v;
+                    store.setSetting("meta.links", merged.dump());
+                }
+            });
+            std::cout << "app/meta updated\n";
+            return 0;
+        }
+        if (command == "seed-demo") {
+            const auto email = toLower(trim(a.get("email")));
+            std::optional<User> existing;
+            store.transaction([&] { existing = store.userByEmail(email); });
+            if (existing) {
+                std::cout << "demo account already exists: " << email << "\n";
+                return 0;
+            }
+            Args withDefaults = a;
+            if (!a.has("first-name")) withDefaults.values["first-name"] = "سارا";
+            if (!a.has("last-name")) withDefaults.values["last-name"] = "رحیمی";
+            if (!a.has("mobile")) withDefaults.values["mobile"] = "09120000000";
+            const auto id = createUser(store, withDefaults, fast, clock);
+            if (!id) return 1;
+            int count = 0;
+            store.transaction([&] {
+                auto u = store.userById(id);
+                u->jobTitle = "طراح رابط کاربری و توسعه‌دهنده وب";
+                u->bankHolderName = u->firstName + " " + u->lastName;
+                u->bankName = "بانک ملت";
+                u->bankCardNumber = "6104337812345678";
+                u->bankSheba = "IR120120000000003123456789";
+                store.updateUser(*u);
+                count = seedDemoData(store, id, clock.nowMs());
+            });
+            std::cout << "demo account " << email << " seeded with " << count << " records\n";
+            return 0;
+        }
+        return usage("unknown command " + command);
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace zs

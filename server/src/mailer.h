@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace zs {
+
+// One line to the server log (stderr unless replaced); thread-safe.
+void logLine(const std::string& line);
+void setLogSink(std::function<void(const std::string&)> sink);
+
+// Delivers the e-mailed codes. Every message is appended as one JSON line to the outbox file,
+// which a mail relay collects; in local mode it is also written to the log so that a developer
+// can read the code without any mail set-up.
+class Mailer {
+public:
+    Mailer(std::string outboxPath, bool local) : path_(std::move(outboxPath)), local_(local) {}
+    void sendCode(const std::string& email, const std::string& purpose, const std::string& code,
+                  const std::string& atIso);
+    const std::string& outboxPath() const { return path_; }
+
+private:
+    std::string path_;
+    bool local_;
+    std::mutex mutex_;
+};
+
+}  // namespace zs

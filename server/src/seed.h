@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+#include "storage.h"
+
+namespace zs {
+
+// Fills the user's sync records with a realistic Persian sample account (clients, projects,
+// tasks, time, invoices, payments, expenses, ledger, notes), written as the program's own record
+// maps with stamps at `nowMs`. Must run inside a transaction. Returns the number of records.
+int seedDemoData(Storage& store, int64_t userId, int64_t nowMs);
+
+}  // namespace zs

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zs {
+
+struct User {
+    int64_t id = 0;
+    std::string email;   // lower case
+    std::string mobile;  // normalised "09…"
+    std::string firstName;
+    std::string lastName;
+    std::string locale = "fa";
+    std::optional<std::string> jobTitle;
+    bool twoFactorEnabled = false;
+    std::optional<std::string> bankHolderName;
+    std::optional<std::string> bankName;
+    std::optional<std::string> bankCardNumber;
+    std::optional<std::string> bankSheba;
+    std::string passwordHash;
+    bool verified = false;
+    bool disabled = false;
+    std::string disabledReason;
+    // Bytes; absent means the server default, a negative value means unlimited.
+    std::optional<int64_t> storageLimit;
+    int64_t createdMs = 0;
+};
+
+// One outstanding e-mailed code per user and purpose ("verify", "login", "reset").
+struct Code {
+    int64_t userId = 0;
+    std::string purpose;
+    std::string codeHash;
+    int64_t createdMs = 0;
+    int64_t expiresMs = 0;
+    int attempts = 0;
+};
+
+struct SyncRecord {
+    std::string collection;
+    std::string uuid;
+    std::string payloadJson;  // compact JSON text of the record map, key order kept
+    int64_t updatedMs = 0;
+    bool deleted = false;
+    int64_t seq = 0;
+};
+
+struct AttachmentMeta {
+    int64_t userId = 0;
+    std::string uuid;
+    std::string ownerUuid;
+    std::string name;
+    std::string mime;
+    int64_t size = 0;
+    int64_t createdMs = 0;
+};
+
+struct Ticket {
+    int64_t id = 0;
+    int64_t userId = 0;
+    std::string subject;
+    std::string category;
+    std::string priority;
+    std::string status;  // open, answered, closed
+    int64_t createdMs = 0;
+    int64_t lastMessageMs = 0;
+    int64_t messagesCount = 0;  // filled by reads
+    int64_t unread = 0;         // support messages the user has not seen; filled by reads
+};
+
+struct TicketAttachment {
+    int64_t id = 0;
+    int64_t messageId = 0;
+    int64_t ticketId = 0;
+    std::string name;
+    std::string mime;
+    int64_t size = 0;
+    std::string storedName;  // file name under the ticket folder
+};
+
+struct TicketMessage {
+    int64_t id = 0;
+    int64_t ticketId = 0;
+    bool fromAdmin = false;
+    std::string body;
+    int64_t createdMs = 0;
+    bool readByUser = false;
+    std::vector<TicketAttachment> attachments;  // filled by reads
+};
+
+// Everything the server keeps, as plain operations. The SQLite backend is the embedded default;
+// another backend (PostgreSQL) implements the same operations. All calls made inside
+// `transaction` are atomic and isolated from other requests; calls outside one are not allowed.
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    // Runs `body` in one serialisable transaction; an exception rolls it back and is re-raised.
+    virtual void transaction(const std::function<void()>& body) = 0;
+
+    // Users
+    virtual std::optional<User> userById(int64_t id) = 0;
+    virtual std::optional<User> userByEmail(const std::string& email) = 0;
+    virtual std::optional<User> userByMobile(const std::string& mobile) = 0;
+    virtual int64_t insertUser(const User& user) = 0;
+    virtual void updateUser(const User& user) = 0;
+    // Removes the user and every row that belongs to it (tokens, codes, records, attachments,
+    // tickets). Files are the caller's business.
+    virtual void deleteUser(int64_t id) = 0;
+
+    // Tokens (by hash)
+    virtual void insertToken(const std::string& hash, int64_t userId, int64_t nowMs) = 0;
+    virtual std::optional<int64_t> tokenUser(const std::string& hash) = 0;
+    virtual void deleteToken(const std::string& hash) = 0;
+    virtual void deleteTokensOfUser(int64_t userId, const std::string& exceptHash) = 0;
+
+    // Codes
+    virtual std::optional<Code> code(int64_t userId, const std::string& purpose) = 0;
+    virtual void putCode(const Code& code) = 0;  // replaces the user's code of that purpose
+    virtual void deleteCode(int64_t userId, const std::string& purpose) = 0;
+
+    // Sync records. The sequence is the user's last issued cursor value.
+    virtual int64_t syncSeq(int64_t userId) = 0;
+    virtual void setSyncSeq(int64_t userId, int64_t seq) = 0;
+    virtual std::optional<SyncRecord> record(int64_t userId, const std::string& collection,
+                                             const std::string& uuid) = 0;
+    virtual void putRecord(int64_t userId, const SyncRecord& record) = 0;
+    // Stores the record unless one with the same key has an equal or greater stamp; returns
+    // whether it was stored. One round trip for the common case of the sync push.
+    virtual bool putRecordIfNewer(int64_t userId, const SyncRecord& record) = 0;
+    virtual void setRecordSeq(int64_t userId, const std::string& collection,
+                              const std::string& uuid, int64_t seq) = 0;
+    // Records with seq > after, skipping seq in (skipFrom, skipTo], ascending, at most `limit`.
+    virtual std::vector<SyncRecord> changesAfter(int64_t userId, int64_t after, int64_t skipFrom,
+                                                 int64_t skipTo, int limit) = 0;
+
+    // Attachments
+    virtual std::optional<AttachmentMeta> attachment(int64_t userId, const std::string& uuid) = 0;
+    virtual void putAttachment(const AttachmentMeta& meta) = 0;
+    virtual void deleteAttachment(int64_t userId, const std::string& uuid) = 0;
+    virtual int64_t attachmentBytes(int64_t userId) = 0;
+
+    // Tickets
+    virtual int64_t insertTicket(const Ticket& ticket) = 0;
+    virtual void updateTicket(const Ticket& ticket) = 0;
+    virtual std::optional<Ticket> ticket(int64_t id) = 0;
+    virtual std::vector<Ticket> ticketsOfUser(int64_t userId) = 0;
+    virtual int64_t insertTicketMessage(const TicketMessage& message) = 0;
+    virtual std::vector<TicketMessage> ticketMessages(int64_t ticketId) = 0;
+    virtual void markTicketRead(int64_t ticketId) = 0;
+    virtual int64_t insertTicketAttachment(const TicketAttachment& attachment) = 0;
+    virtual std::optional<TicketAttachment> ticketAttachment(int64_t id) = 0;
+
+    // Server settings (app/meta values)
+    virtual std::optional<std::string> setting(const std::string& key) = 0;
+    virtual void setSetting(const std::string& key, const std::string& value) = 0;
+};
+
+}  // namespace zs
