@@ -19,14 +19,17 @@ server=build/release/server/zelvant-server
 server_pid=
 cleanup() { [ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true; }
 trap cleanup EXIT
-if [ -x "$server" ]; then
-  "$server" --db "$state/server.sqlite" --data "$state/server-files" --port "$port" --local \
-    >>"$state/server.log" 2>&1 &
-  server_pid=$!
-  export ZELVANT_API_BASE="http://127.0.0.1:$port/api/"
-  if [ -x scripts/demo-account.sh ]; then ./scripts/demo-account.sh "$server" "$state"; fi
-  echo "account server: http://127.0.0.1:$port (log: $state/server.log)"
-fi
+# The demo account's sign-in; change them with these two variables.
+demo_email=${ZELVANT_DEMO_EMAIL:-demo@zelvant.local}
+demo_password=${ZELVANT_DEMO_PASSWORD:-zelvant-demo}
+"$server" admin --db "$state/server.sqlite" seed-demo --email "$demo_email" --password "$demo_password" \
+  >>"$state/server.log" 2>&1
+"$server" --db "$state/server.sqlite" --data "$state/server-files" --port "$port" --local \
+  >>"$state/server.log" 2>&1 &
+server_pid=$!
+export ZELVANT_API_BASE="http://127.0.0.1:$port/api/v1/"
+echo "account server: $ZELVANT_API_BASE (log and e-mailed codes: $state/server.log)"
+echo "demo account:   $demo_email / $demo_password"
 
 app=build/release/src/zelvant
 launch=("$app")
