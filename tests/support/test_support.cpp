@@ -77,3 +77,46 @@ void FileSecureStorage::remove(const QString& key) {
 QString testProgramPath(const QString& name) {
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
+
+#include <QRegularExpression>
+
+#ifndef ZELVANT_SERVER_PATH
+#define ZELVANT_SERVER_PATH ""
+#endif
+
+ReferenceServer::ReferenceServer() {
+    const QString program = QStringLiteral(ZELVANT_SERVER_PATH);
+    if (program.isEmpty()) return;
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(program, {QStringLiteral("--db"), dir_.filePath(QStringLiteral("server.db")), QStringLiteral("--data"),
+                             dir_.filePath(QStringLiteral("data")), QStringLiteral("--port"), QStringLiteral("0"),
+                             QStringLiteral("--local")});
+    static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+/api/v1/)"));
+    QByteArray seen;
+    while (process_.waitForReadyRead(10000)) {
+        seen += process_.readAll();
+        if (const auto m = listening.match(QString::fromUtf8(seen)); m.hasMatch()) {
+            base_ = QUrl(m.captured(1));
+            return;
+        }
+    }
+    qWarning("reference server did not start: %s", seen.constData());
+}
+
+ReferenceServer::~ReferenceServer() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+}
+
+bool ReferenceServer::createUser(const QString& email, const QString& password, const QString& firstName) {
+    QProcess admin;
+    admin.start(QStringLiteral(ZELVANT_SERVER_PATH),
+                {QStringLiteral("admin"), QStringLiteral("--db"), dir_.filePath(QStringLiteral("server.db")),
+                 QStringLiteral("create-user"), QStringLiteral("--email"), email, QStringLiteral("--password"), password,
+                 QStringLiteral("--first-name"), firstName, QStringLiteral("--last-name"), QStringLiteral("کریمی"),
+                 QStringLiteral("--mobile"), QStringLiteral("09121234567"), QStringLiteral("--fast-hash")});
+    return admin.waitForFinished(20000) && admin.exitCode() == 0;
+}
+
+QString ReferenceServer::log() const { return QString::fromUtf8(const_cast<QProcess&>(process_).readAll()); }

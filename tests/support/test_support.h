@@ -54,3 +54,24 @@ private:
 
 // Runs a store-test child program next to the test binary and returns its exit code.
 QString testProgramPath(const QString& name);
+
+#include <QProcess>
+#include <QUrl>
+
+// The reference account server started for one test on a free loopback port, with its own
+// database and files in a temporary folder.
+class ReferenceServer {
+public:
+    ReferenceServer();
+    ~ReferenceServer();
+    bool isRunning() const { return base_.isValid(); }
+    QUrl base() const { return base_; }  // http://127.0.0.1:<port>/api/v1/
+    // A verified account, made with the administrator command.
+    bool createUser(const QString& email, const QString& password, const QString& firstName = QStringLiteral("سارا"));
+    QString log() const;
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    QUrl base_;
+};

@@ -1,5 +1,6 @@
 #include "api/api_cache.h"
 #include "api/api_client.h"
+#include "session/user_profile.h"
 #include "test_support.h"
 
 #include <QTcpServer>
@@ -114,6 +115,7 @@ private slots:
     void downloadBytes();
     void getCached();
     void cacheTtlBoundary();
+    void againstReferenceServer();
     void allowedBases_data();
     void allowedBases();
 
@@ -274,6 +276,29 @@ void TestApiClient::cacheTtlBoundary() {
     QVERIFY(ApiCache::readAny(QStringLiteral("attachments")));
     LocalStore::setSetting(QStringLiteral("api_cache_v1:attachments"), QStringLiteral("{nope"));
     QVERIFY(!ApiCache::readAny(QStringLiteral("attachments")));
+}
+
+// The real peer: sign in, read the profile, sign out remotely; the old token is then refused.
+void TestApiClient::againstReferenceServer() {
+    ReferenceServer server;
+    if (!server.isRunning()) QSKIP("reference server not built");
+    QVERIFY(server.createUser(QStringLiteral("sara@example.com"), QStringLiteral("a-long-password")));
+    ApiClient client;
+    client.setBaseUrl(server.base());
+    const ApiException wrong = failure(client.post(QStringLiteral("auth/login"),
+        nlohmann::ordered_json{{"email", "sara@example.com"}, {"password", "nope-nope-nope"}}));
+    QCOMPARE(wrong.message(), QStringLiteral("invalid_credentials"));
+    const auto auth = await(client.post(QStringLiteral("auth/login"),
+        nlohmann::ordered_json{{"email", "sara@example.com"}, {"password", "a-long-password"}}));
+    QVERIFY(auth["token"].is_string());
+    const UserProfile profile = UserProfile::fromMap(auth["user"]);
+    QCOMPARE(profile.email, QStringLiteral("sara@example.com"));
+    QCOMPARE(profile.firstName, QStringLiteral("سارا"));
+    LocalStore::setSetting(QStringLiteral("token"), QString::fromStdString(auth["token"].get<std::string>()));
+    QVERIFY(await(client.get(QStringLiteral("me")))["user"]["email"] == "sara@example.com");
+    await(client.post(QStringLiteral("auth/logout")));
+    QCOMPARE(failure(client.get(QStringLiteral("me"))).statusCode(), std::optional<int>(401));
+    QVERIFY(!server.log().contains(QString::fromStdString(auth["token"].get<std::string>())));
 }
 
 void TestApiClient::allowedBases_data() {
