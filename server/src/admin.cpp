@@ -129,7 +129,8 @@ int runAdmin(const std::vector<std::string>& argv) {
                 if (command == "disable") {
                     u->disabled = true;
                     u->disabledReason = trim(a.get("reason"));
-                    store.deleteTokensOfUser(u->id, "");
+                    // Tokens stay, so the program's next call hears 403 "account_disabled" with the
+                    // reason (and shows it) rather than an anonymous 401.
                 } else if (command == "enable") {
                     u->disabled = false;
                     u->disabledReason.clear();

@@ -21,6 +21,7 @@ AppContext::AppContext()
       themeMode_(new ThemeModeController(this)) {
     SessionHooks& hooks = session_->hooks();
     hooks.reloadAllRepos = [] { reloadAllRepos(); };
+    session_->onAccountDisabled = [this](const QString& reason) { notice_->set(reason); };
     hooks.clearApiCache = [] { ApiCache::clearAll(); };
     hooks.remoteSignOut = []() -> QCoro::Task<void> { co_await apiClientProvider().post(QStringLiteral("auth/logout")); };
 }

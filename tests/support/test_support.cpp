@@ -94,7 +94,9 @@ ReferenceServer::ReferenceServer() {
     static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+/api/v1/)"));
     QByteArray seen;
     while (process_.waitForReadyRead(10000)) {
-        seen += process_.readAll();
+        const QByteArray chunk = process_.readAll();
+        seen += chunk;
+        logged_ += chunk;
         if (const auto m = listening.match(QString::fromUtf8(seen)); m.hasMatch()) {
             base_ = QUrl(m.captured(1));
             return;
@@ -110,13 +112,27 @@ ReferenceServer::~ReferenceServer() {
 }
 
 bool ReferenceServer::createUser(const QString& email, const QString& password, const QString& firstName) {
+    return admin({QStringLiteral("create-user"), QStringLiteral("--email"), email, QStringLiteral("--password"), password,
+                  QStringLiteral("--first-name"), firstName, QStringLiteral("--last-name"), QStringLiteral("کریمی"),
+                  QStringLiteral("--mobile"), QStringLiteral("09121234567"), QStringLiteral("--fast-hash")});
+}
+
+bool ReferenceServer::admin(const QStringList& args) {
     QProcess admin;
     admin.start(QStringLiteral(ZELVANT_SERVER_PATH),
-                {QStringLiteral("admin"), QStringLiteral("--db"), dir_.filePath(QStringLiteral("server.db")),
-                 QStringLiteral("create-user"), QStringLiteral("--email"), email, QStringLiteral("--password"), password,
-                 QStringLiteral("--first-name"), firstName, QStringLiteral("--last-name"), QStringLiteral("کریمی"),
-                 QStringLiteral("--mobile"), QStringLiteral("09121234567"), QStringLiteral("--fast-hash")});
+                QStringList{QStringLiteral("admin"), QStringLiteral("--db"), dir_.filePath(QStringLiteral("server.db"))} + args);
     return admin.waitForFinished(20000) && admin.exitCode() == 0;
 }
 
-QString ReferenceServer::log() const { return QString::fromUtf8(const_cast<QProcess&>(process_).readAll()); }
+QString ReferenceServer::log() const {
+    logged_ += const_cast<QProcess&>(process_).readAll();
+    return QString::fromUtf8(logged_);
+}
+
+QString ReferenceServer::lastCode(const QString& email, const QString& purpose) const {
+    const QRegularExpression re(QStringLiteral("mail %1 code for %2: (\\d{6})")
+                                    .arg(QRegularExpression::escape(purpose), QRegularExpression::escape(email)));
+    QString code;
+    for (auto it = re.globalMatch(log()); it.hasNext();) code = it.next().captured(1);
+    return code;
+}

@@ -68,9 +68,13 @@ public:
     QUrl base() const { return base_; }  // http://127.0.0.1:<port>/api/v1/
     // A verified account, made with the administrator command.
     bool createUser(const QString& email, const QString& password, const QString& firstName = QStringLiteral("سارا"));
-    QString log() const;
+    bool admin(const QStringList& args);  // zelvant-server admin --db <db> <args>
+    QString log() const;                  // everything it printed so far
+    // The latest code mailed to `email` for `purpose` ("verify", "login", "reset"), from the log.
+    QString lastCode(const QString& email, const QString& purpose) const;
 
 private:
+    mutable QByteArray logged_;
     QTemporaryDir dir_;
     QProcess process_;
     QUrl base_;

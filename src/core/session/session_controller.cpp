@@ -1,5 +1,6 @@
 #include "session/session_controller.h"
 
+#include "api/api_client.h"
 #include "db/local_store.h"
 #include "db/store_error.h"
 
@@ -76,4 +77,89 @@ void SessionNoticeController::clear() {
     if (!notice_) return;
     notice_.reset();
     emit changed();
+}
+
+namespace {
+Json body(std::initializer_list<std::pair<const char*, QString>> members) {
+    Json out = Json::object();
+    for (const auto& [key, value] : members) out[key] = value.toStdString();
+    return out;
+}
+
+QString disabledReason(const ApiException& e) {
+    if (!e.data() || !e.data()->is_object()) return {};
+    auto it = e.data()->find("reason");
+    if (it == e.data()->end() || !it->is_string()) return {};
+    return QString::fromStdString(it->get<std::string>()).trimmed();
+}
+}  // namespace
+
+static ApiClient& api(ApiClient* injected) { return injected ? *injected : apiClientProvider(); }
+
+// The wrappers build their bodies outside any coroutine (GCC 12 miscompiles braced lists there).
+QCoro::Task<void> SessionController::postAuthResult(QString path, Json payload) {
+    Json answer = co_await api(api_).post(path, std::move(payload));
+    co_await storeAuth(std::move(answer));
+}
+
+QCoro::Task<void> SessionController::postIgnored(QString path, Json payload) {
+    co_await api(api_).post(path, std::move(payload));
+}
+
+QCoro::Task<void> SessionController::login(QString email, QString password) {
+    return postAuthResult(QStringLiteral("auth/login"), body({{"email", email}, {"password", password}}));
+}
+
+QCoro::Task<void> SessionController::loginVerify(QString code, QString email, QString password) {
+    return postAuthResult(QStringLiteral("auth/login/verify"),
+                          body({{"email", email}, {"password", password}, {"code", code}}));
+}
+
+QCoro::Task<void> SessionController::registerAccount(QString email, QString firstName, QString lastName,
+                                                     QString locale, QString mobile, QString password) {
+    return postIgnored(QStringLiteral("auth/register"),
+                       body({{"first_name", firstName}, {"last_name", lastName}, {"mobile", mobile},
+                             {"email", email}, {"password", password}, {"locale", locale}}));
+}
+
+QCoro::Task<void> SessionController::verify(QString code, QString email) {
+    return postAuthResult(QStringLiteral("auth/verify"), body({{"email", email}, {"code", code}}));
+}
+
+QCoro::Task<void> SessionController::resend(QString email) {
+    return postIgnored(QStringLiteral("auth/resend"), body({{"email", email}}));
+}
+
+QCoro::Task<void> SessionController::forgot(QString email) {
+    return postIgnored(QStringLiteral("auth/forgot"), body({{"email", email}}));
+}
+
+QCoro::Task<void> SessionController::resetPassword(QString code, QString email, QString password) {
+    return postAuthResult(QStringLiteral("auth/reset"), body({{"email", email}, {"code", code}, {"password", password}}));
+}
+
+QCoro::Task<void> SessionController::refreshProfile() {
+    std::optional<ApiException> failure;
+    try {
+        Json answer = co_await api(api_).get(QStringLiteral("me"));
+        co_await storeAuth(std::move(answer));
+    } catch (const ApiException& e) {
+        failure = e;
+    }
+    if (failure) co_await handleApiFailure(*failure);
+}
+
+QCoro::Task<bool> SessionController::handleApiFailure(const ApiException& error) {
+    if (!isAuthenticated()) co_return false;
+    if (error.statusCode() == 401) {
+        co_await logout(false);
+        co_return true;
+    }
+    if (error.statusCode() == 403 && error.message() == QLatin1String("account_disabled")) {
+        const QString reason = disabledReason(error);
+        co_await logout(false);
+        if (onAccountDisabled) onAccountDisabled(reason);
+        co_return true;
+    }
+    co_return false;
 }

@@ -8,6 +8,9 @@
 
 #include <functional>
 
+class ApiClient;
+class ApiException;
+
 // What sign-out and sign-in reach in other parts of the program. Each is filled by the part
 // that owns it; an unset hook is skipped.
 struct SessionHooks {
@@ -37,10 +40,27 @@ public:
     PaymentInfo paymentInfo() const { return PaymentInfo::fromProfile(state_.user); }
 
     SessionHooks& hooks() { return hooks_; }
+    // Set by whoever shows the notice of a server-side sign-out (the root's notice holder).
+    std::function<void(const QString& reason)> onAccountDisabled;
 
     // Throws when the result has no map under "user".
     QCoro::Task<void> storeAuth(nlohmann::ordered_json result);
     QCoro::Task<void> logout(bool remote = true);
+
+    // The sign-in requests. Those whose answer is an auth result store it (storeAuth).
+    QCoro::Task<void> login(QString email, QString password);
+    QCoro::Task<void> loginVerify(QString code, QString email, QString password);
+    QCoro::Task<void> registerAccount(QString email, QString firstName, QString lastName, QString locale,
+                                      QString mobile, QString password);
+    QCoro::Task<void> verify(QString code, QString email);
+    QCoro::Task<void> resend(QString email);
+    QCoro::Task<void> forgot(QString email);
+    QCoro::Task<void> resetPassword(QString code, QString email, QString password);
+    // Swallows server failures after handing them to handleApiFailure.
+    QCoro::Task<void> refreshProfile();
+    // A 401, or a 403 "account_disabled", while signed in ends the session; true when it did.
+    QCoro::Task<bool> handleApiFailure(const ApiException& error);
+    void setApiClient(ApiClient* client) { api_ = client; }
     void replaceUser(const UserProfile& user);  // after a profile change; stage kept
 
 signals:
@@ -49,10 +69,13 @@ signals:
 
 private:
     void setState(SessionState next);
+    QCoro::Task<void> postAuthResult(QString path, nlohmann::ordered_json payload);
+    QCoro::Task<void> postIgnored(QString path, nlohmann::ordered_json payload);
 
     SessionState state_;
     int epoch_ = 0;
     SessionHooks hooks_;
+    ApiClient* api_ = nullptr;
 };
 
 // Why the server signed the account out: absent, empty (no reason given) or the reason.

@@ -23,7 +23,7 @@ Page {
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
-            text: L10n.t("auth.welcome_subtitle")
+            text: L10n.t("auth.welcome_sub")
             lineHeight: AppRoot.bodyLineHeight
             opacity: 0.7
         }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The user-facing text for a failed sign-in or profile request.
+QString authErrorMessage(const std::exception& error);
+// The translation key behind authErrorMessage, and the seconds placeholder when it has one.
+QString authErrorKey(const std::exception& error);
