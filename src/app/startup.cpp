@@ -4,6 +4,7 @@
 #include "app_root_controller.h"
 #include "db/local_store.h"
 #include "db/store_error.h"
+#include "sync/sync_engine.h"
 #include "utils/localization.h"
 #include "utils/trusted_clock.h"
 
@@ -60,6 +61,7 @@ void Startup::showRoot() {
     errorText_.clear();
     AppContext& ctx = AppContext::create();
     root_ = new AppRootController(Localization::instance(), ctx.session());
+    root_->hooks().syncIfStale = [] { syncEngineProvider().syncIfStale(); };
     engine_ = newEngine();
     engine_->load(QUrl(QStringLiteral("qrc:/Zelvant/app/Main.qml")));
     if (auto* w = window()) {

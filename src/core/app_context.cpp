@@ -4,6 +4,7 @@
 #include "api/api_client.h"
 #include "repos/repos.h"
 #include "session/session_controller.h"
+#include "sync/sync_engine.h"
 #include "theme/theme_mode.h"
 
 #include <memory>
@@ -18,11 +19,14 @@ std::unique_ptr<AppContext>& holder() {
 AppContext::AppContext()
     : session_(new SessionController(this)),
       notice_(new SessionNoticeController(this)),
-      themeMode_(new ThemeModeController(this)) {
+      themeMode_(new ThemeModeController(this)),
+      sync_(new SyncEngine(*session_, this)) {
     SessionHooks& hooks = session_->hooks();
     hooks.reloadAllRepos = [] { reloadAllRepos(); };
     session_->onAccountDisabled = [this](const QString& reason) { notice_->set(reason); };
     hooks.clearApiCache = [] { ApiCache::clearAll(); };
+    hooks.resetSync = [this] { sync_->resetForLogout(); };
+    Repos::setLocalChangeListener([this] { sync_->noteLocalChange(); });
     hooks.remoteSignOut = []() -> QCoro::Task<void> { co_await apiClientProvider().post(QStringLiteral("auth/logout")); };
 }
 
@@ -34,9 +38,13 @@ AppContext& AppContext::create() {
 }
 
 AppContext* AppContext::instance() { return holder().get(); }
-void AppContext::destroy() { holder().reset(); }
+void AppContext::destroy() {
+    Repos::setLocalChangeListener(nullptr);
+    holder().reset();
+}
 
 SessionController& sessionProvider() { return AppContext::instance()->session(); }
 PaymentInfo paymentInfoProvider() { return sessionProvider().paymentInfo(); }
 SessionNoticeController& sessionNoticeProvider() { return AppContext::instance()->sessionNotice(); }
 ThemeModeController& themeModeProvider() { return AppContext::instance()->themeMode(); }
+SyncEngine& syncEngineProvider() { return AppContext::instance()->sync(); }

@@ -5,6 +5,7 @@
 class SessionController;
 class SessionNoticeController;
 class ThemeModeController;
+class SyncEngine;
 
 // Owns the process-wide controllers. Built once the store is open, before any screen.
 class AppContext : public QObject {
@@ -18,6 +19,7 @@ public:
     SessionController& session() { return *session_; }
     SessionNoticeController& sessionNotice() { return *notice_; }
     ThemeModeController& themeMode() { return *themeMode_; }
+    SyncEngine& sync() { return *sync_; }
 
 private:
     AppContext();
@@ -25,6 +27,7 @@ private:
     SessionController* session_;
     SessionNoticeController* notice_;
     ThemeModeController* themeMode_;
+    SyncEngine* sync_;
 };
 
 struct PaymentInfo;
@@ -33,3 +36,4 @@ SessionController& sessionProvider();
 PaymentInfo paymentInfoProvider();  // derived from the signed-in profile; empty when signed out
 SessionNoticeController& sessionNoticeProvider();
 ThemeModeController& themeModeProvider();
+SyncEngine& syncEngineProvider();

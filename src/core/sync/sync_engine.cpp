@@ -1,0 +1,202 @@
+#include "sync/sync_engine.h"
+
+#include "api/api_client.h"
+#include "db/local_store.h"
+#include "models/record_io.h"
+#include "repos/repos.h"
+#include "session/session_controller.h"
+#include "utils/clock.h"
+#include "utils/trusted_clock.h"
+
+#include <QLoggingCategory>
+
+#include <map>
+#include <set>
+
+Q_LOGGING_CATEGORY(lcSync, "zelvant.sync")
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+qint64 storedCursor() {
+    const auto text = LocalStore::getSetting(QStringLiteral("sync_cursor"));
+    if (!text) return 0;
+    bool ok = false;
+    const qint64 v = text->toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+std::optional<QDateTime> storedLastSync() {
+    const auto text = LocalStore::getSetting(QStringLiteral("last_sync_at"));
+    if (!text) return std::nullopt;
+    return parseIso8601(text->toStdString());
+}
+
+// A pulled item that is not what the protocol promises fails the pass like any other error.
+struct BadAnswer : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+}  // namespace
+
+SyncEngine::SyncEngine(SessionController& session, QObject* parent) : QObject(parent), session_(session) {
+    info_ = {false, storedLastSync(), false, LocalStore::syncCounts()};
+    debounce_.setSingleShot(true);
+    retry_.setSingleShot(true);
+    connect(&debounce_, &QTimer::timeout, this, [this] { sync(); });
+    connect(&retry_, &QTimer::timeout, this, [this] { syncIfStale(timing_.retryStaleInterval); });
+}
+
+void SyncEngine::setInfo(SyncInfo next) {
+    if (next == info_) return;
+    info_ = std::move(next);
+    emit infoChanged();
+}
+
+bool SyncEngine::sessionChanged(int epoch) const {
+    return !session_.isAuthenticated() || session_.sessionEpoch() != epoch;
+}
+
+void SyncEngine::noteLocalChange() {
+    setInfo(info_.copyWith(std::nullopt, std::nullopt, LocalStore::syncCounts()));
+    if (!session_.isAuthenticated()) return;
+    debounce_.start(timing_.debounce);
+}
+
+void SyncEngine::resetForLogout() {
+    lastAttemptAt_.reset();
+    debounce_.stop();
+    retry_.stop();
+    rerunRequested_ = false;
+    setInfo(SyncInfo{});
+}
+
+QCoro::Task<bool> SyncEngine::syncIfStale(std::optional<ms> minInterval) {
+    const ms interval = minInterval.value_or(timing_.staleInterval);
+    if (lastAttemptAt_ && lastAttemptAt_->msecsTo(Clock::now()) < interval.count()) co_return false;
+    co_return co_await sync();
+}
+
+QCoro::Task<bool> SyncEngine::sync() {
+    if (info_.syncing) {
+        rerunRequested_ = true;
+        co_return false;
+    }
+    if (!session_.isAuthenticated()) co_return false;
+    rerunRequested_ = false;
+    const bool result = co_await body();
+    if (rerunRequested_ && LocalStore::isOpen() && LocalStore::syncCounts() > 0) {
+        rerunRequested_ = false;
+        debounce_.start(timing_.rerun);
+    }
+    co_return result;
+}
+
+void SyncEngine::scheduleRetry() {
+    retry_.stop();
+    if (LocalStore::syncCounts() != 0) retry_.start(timing_.retry);
+}
+
+QCoro::Task<bool> SyncEngine::body() {
+    setInfo(info_.copyWith(true, std::nullopt, std::nullopt));
+    lastAttemptAt_ = Clock::now();
+    const int epoch = session_.sessionEpoch();
+    ApiClient& api = api_ ? *api_ : apiClientProvider();
+    std::optional<ApiException> apiFailure;
+    try {
+        bool first = true;
+        for (;;) {
+            Json request = Json::object();
+            request["last_pulled_ms"] = storedCursor();
+            std::map<Collection, std::map<QString, qint64>> pushed;
+            if (first) {
+                Json changes = Json::object();
+                for (Collection c : kAllCollections) {
+                    Json batch = Json::array();
+                    std::map<QString, qint64> stamps;
+                    for (const StoredRecord& r : LocalStore::dirtyRecords(c)) {
+                        if (!LocalStore::isSyncableUuid(r.uuid)) continue;
+                        if (int(batch.size()) == kBatch) break;
+                        batch.push_back(Json{{"uuid", r.uuid.toStdString()}, {"payload", r.payload},
+                                             {"updated_ms", r.updatedMs}, {"deleted", r.deleted}});
+                        stamps[r.uuid] = r.updatedMs;
+                    }
+                    if (batch.empty()) continue;
+                    changes[collectionName(c).toStdString()] = std::move(batch);
+                    pushed[c] = std::move(stamps);
+                }
+                if (!changes.empty()) request["changes"] = std::move(changes);
+            }
+            first = false;
+
+            const Json answer = co_await api.post(QStringLiteral("sync"), request);
+            if (sessionChanged(epoch)) {
+                setInfo(info_.copyWith(false, std::nullopt, std::nullopt));
+                co_return false;
+            }
+
+            std::set<QString> rejected;
+            if (auto it = answer.find("size_rejected"); it != answer.end() && it->is_array())
+                for (const Json& u : *it)
+                    if (u.is_string()) rejected.insert(QString::fromStdString(u.get<std::string>()));
+            for (auto& [c, stamps] : pushed) {
+                for (const QString& u : rejected) stamps.erase(u);
+                LocalStore::markClean(c, stamps);
+            }
+
+            QStringList changed;
+            if (auto pull = answer.find("pull"); pull != answer.end() && pull->is_object()) {
+                for (auto it = pull->begin(); it != pull->end(); ++it) {
+                    const auto c = collectionFromName(QString::fromStdString(it.key()));
+                    if (!c || !it->is_array()) continue;
+                    bool applied = false;
+                    for (const Json& item : *it) {
+                        if (!item.is_object()) throw BadAnswer("pulled item is not an object");
+                        auto uuid = item.find("uuid");
+                        if (uuid == item.end() || !uuid->is_string()) throw BadAnswer("pulled item without a text uuid");
+                        Json payload = Json::object();
+                        if (auto p = item.find("payload"); p != item.end() && !p->is_null()) {
+                            if (!p->is_object()) throw BadAnswer("pulled payload is not an object");
+                            payload = *p;
+                        }
+                        qint64 stamp = 0;
+                        if (auto s = item.find("updated_ms"); s != item.end() && s->is_number_integer()) stamp = s->get<qint64>();
+                        bool deleted = false;
+                        if (auto d = item.find("deleted"); d != item.end() && d->is_boolean()) deleted = d->get<bool>();
+                        applied = LocalStore::applyRemote(*c, QString::fromStdString(uuid->get<std::string>()), payload,
+                                                          stamp, deleted) || applied;
+                    }
+                    if (applied && !changed.contains(collectionName(*c))) changed << collectionName(*c);
+                }
+            }
+            if (auto next = answer.find("next_cursor_ms"); next != answer.end() && next->is_number_integer())
+                LocalStore::setSetting(QStringLiteral("sync_cursor"), QString::number(next->get<qint64>()));
+            if (auto server = answer.find("server_ms"); server != answer.end()) TrustedClock::observeServerMs(*server);
+            bool hasMore = false;
+            if (auto more = answer.find("has_more"); more != answer.end() && more->is_boolean()) hasMore = more->get<bool>();
+            if (!changed.isEmpty()) reloadRepos(changed);
+            if (!hasMore) break;
+        }
+        if (sessionChanged(epoch)) {
+            setInfo(info_.copyWith(false, std::nullopt, std::nullopt));
+            co_return false;
+        }
+        const QDateTime now = Clock::now();
+        LocalStore::setSetting(QStringLiteral("last_sync_at"), QString::fromStdString(formatIsoDate(now)));
+        retry_.stop();
+        setInfo({false, now, false, LocalStore::syncCounts()});
+        co_return true;
+    } catch (const ApiException& e) {
+        QString line = QStringLiteral("sync failed: ") + e.toString();
+        if (const auto v = e.firstValidationError()) line += QStringLiteral(" — ") + *v;
+        qCWarning(lcSync).noquote() << line;
+        apiFailure = e;
+    } catch (const std::exception& e) {
+        qCWarning(lcSync).noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
+    }
+    if (apiFailure && co_await session_.handleApiFailure(*apiFailure)) co_return false;
+    if (!sessionChanged(epoch)) {
+        setInfo(info_.copyWith(false, true, std::nullopt));
+        scheduleRetry();
+    }
+    co_return false;
+}

@@ -1,0 +1,238 @@
+#include "api/api_client.h"
+#include "repos/repos.h"
+#include "session/session_controller.h"
+#include "sync/sync_engine.h"
+#include "test_support.h"
+#include "utils/trusted_clock.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+template <typename T>
+T await(QCoro::Task<T>&& task) {
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            result = co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    auto started = runner();
+    if (!QTest::qWaitFor([&] { return done; }, 30000)) throw std::runtime_error("timed out");
+    if (error) std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+void await(QCoro::Task<void>&& task) {
+    await([](QCoro::Task<void> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(std::move(task)));
+}
+
+QString uuidN(int i) { return QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')); }
+Json payloadN(const QString& uuid, int n) { return Json{{"uuid", uuid.toStdString()}, {"title", "کار " + std::to_string(n)}}; }
+
+int syncRequests(const ReferenceServer& s) {
+    return int(s.log().count(QRegularExpression(QStringLiteral("POST /api/v1/sync "))));
+}
+}  // namespace
+
+// One device: a store, a session signed in to the reference server, and its engine.
+struct Device {
+    explicit Device(ReferenceServer& server) {
+        client.setBaseUrl(server.base());
+        session.setApiClient(&client);
+        engine.setApiClient(&client);
+        session.hooks().resetSync = [this] { engine.resetForLogout(); };
+    }
+    ~Device() { Repos::resetAll(); }
+    void signIn() { await(session.login(QStringLiteral("sync@example.com"), QStringLiteral("password-123"))); }
+
+    TempStore store;
+    ApiClient client;
+    SessionController session;
+    SyncEngine engine{session};
+};
+
+class TestSyncEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { server_.reset(); }
+    void pushThenPullOnAnotherDevice();
+    void batchesOf500AndPaging();
+    void editDuringPushStaysDirty();
+    void signOutDuringRequestAppliesNothing();
+    void foldedRerunAndStaleGuard();
+    void failureSchedulesRetryOnlyWhenPending();
+    void debounceOnlyWhenSignedIn();
+    void badUuidsCountButAreNeverSent();
+
+private:
+    std::unique_ptr<ReferenceServer> server_;
+};
+
+void TestSyncEngine::init() {
+    server_ = std::make_unique<ReferenceServer>();
+    if (!server_->isRunning()) QSKIP("reference server not built");
+    QVERIFY(server_->createUser(QStringLiteral("sync@example.com"), QStringLiteral("password-123")));
+}
+
+void TestSyncEngine::pushThenPullOnAnotherDevice() {
+    {
+        Device a(*server_);
+        a.signIn();
+        LocalStore::put(Collection::Clients, uuidN(1), payloadN(uuidN(1), 1));
+        LocalStore::put(Collection::Notes, uuidN(2), payloadN(uuidN(2), 2));
+        LocalStore::softDelete(Collection::Notes, uuidN(2));
+        a.engine.noteLocalChange();
+        QCOMPARE(a.engine.pendingCount(), 2);
+        QVERIFY(await(a.engine.sync()));
+        QCOMPARE(a.engine.pendingCount(), 0);
+        QCOMPARE(LocalStore::syncCounts(), 0);
+        QVERIFY(a.engine.info().lastSyncAt.has_value());
+        QVERIFY(LocalStore::getSetting(QStringLiteral("last_sync_at")));
+        QVERIFY(TrustedClock::maxServerMs().has_value());
+    }
+    Device b(*server_);
+    b.signIn();
+    QSignalSpy reloaded(clientsRepoProvider().notifier(), SIGNAL(changed()));
+    QVERIFY(await(b.engine.sync()));
+    const auto client = LocalStore::record(Collection::Clients, uuidN(1));
+    QVERIFY(client && !client->dirty);
+    QVERIFY(client->payload["title"] == "کار 1");
+    QVERIFY(LocalStore::record(Collection::Notes, uuidN(2))->deleted);
+    QVERIFY(clientsRepoProvider().byUuid(uuidN(1)));
+    // An equal stamp from the server keeps the local copy; a greater one replaces even a dirty one.
+    const qint64 stamp = client->updatedMs;
+    QVERIFY(!LocalStore::applyRemote(Collection::Clients, uuidN(1), Json::object(), stamp, false));
+}
+
+void TestSyncEngine::batchesOf500AndPaging() {
+    {
+        Device a(*server_);
+        a.signIn();
+        for (int i = 0; i < 1200; ++i) LocalStore::put(Collection::Tasks, uuidN(i), payloadN(uuidN(i), i));
+        for (int i = 0; i < 900; ++i) LocalStore::put(Collection::TimeEntries, uuidN(5000 + i), payloadN(uuidN(5000 + i), i));
+        QVERIFY(await(a.engine.sync()));
+        QCOMPARE(LocalStore::dirtyRecords(Collection::Tasks).size(), size_t(700));
+        QCOMPARE(LocalStore::dirtyRecords(Collection::TimeEntries).size(), size_t(400));
+        QVERIFY(await(a.engine.sync()));
+        QVERIFY(await(a.engine.sync()));
+        QCOMPARE(LocalStore::syncCounts(), 0);
+    }
+    // 2,100 records at most 1,000 per answer: three requests, one last_sync_at.
+    Device b(*server_);
+    b.signIn();
+    const int before = syncRequests(*server_);
+    QVERIFY(await(b.engine.sync()));
+    QCOMPARE(syncRequests(*server_) - before, 3);
+    QCOMPARE(LocalStore::records(Collection::Tasks).size(), size_t(1200));
+    QCOMPARE(LocalStore::records(Collection::TimeEntries).size(), size_t(900));
+}
+
+void TestSyncEngine::editDuringPushStaysDirty() {
+    Device a(*server_);
+    a.signIn();
+    LocalStore::put(Collection::Projects, uuidN(7), payloadN(uuidN(7), 1));
+    auto running = a.engine.sync();
+    QVERIFY(a.engine.syncing());
+    LocalStore::put(Collection::Projects, uuidN(7), payloadN(uuidN(7), 2));  // while the request is out
+    QVERIFY(await(std::move(running)));
+    QVERIFY(LocalStore::record(Collection::Projects, uuidN(7))->dirty);
+    QVERIFY(await(a.engine.sync()));
+    QVERIFY(!LocalStore::record(Collection::Projects, uuidN(7))->dirty);
+}
+
+void TestSyncEngine::signOutDuringRequestAppliesNothing() {
+    {
+        Device a(*server_);
+        a.signIn();
+        LocalStore::put(Collection::Clients, uuidN(1), payloadN(uuidN(1), 1));
+        QVERIFY(await(a.engine.sync()));
+    }
+    Device b(*server_);
+    b.signIn();
+    auto running = b.engine.sync();
+    await(b.session.logout(false));
+    QVERIFY(!await(std::move(running)));
+    QVERIFY(LocalStore::records(Collection::Clients, true).empty());
+    QVERIFY(b.engine.info() == SyncInfo{});
+    QVERIFY(!LocalStore::getSetting(QStringLiteral("sync_cursor")));
+}
+
+void TestSyncEngine::foldedRerunAndStaleGuard() {
+    Device a(*server_);
+    a.engine.setTiming({6000ms, 150ms, 30000ms, 120000ms, 10000ms});
+    a.signIn();
+    LocalStore::put(Collection::Clients, uuidN(1), payloadN(uuidN(1), 1));
+    auto running = a.engine.sync();
+    QVERIFY(!await(a.engine.sync()));  // folded into one rerun
+    LocalStore::put(Collection::Clients, uuidN(2), payloadN(uuidN(2), 2));
+    QVERIFY(await(std::move(running)));
+    QVERIFY(a.engine.debounceTimer().isActive());  // the rerun, because uuidN(2) is pending
+    QCOMPARE(a.engine.debounceTimer().interval(), 150);
+    QTRY_COMPARE_WITH_TIMEOUT(LocalStore::syncCounts(), 0, 10000);
+    QVERIFY(!await(a.engine.syncIfStale()));  // the last attempt was moments ago
+    QVERIFY(await(a.engine.syncIfStale(0ms)));
+}
+
+void TestSyncEngine::failureSchedulesRetryOnlyWhenPending() {
+    Device a(*server_);
+    a.signIn();
+    a.client.setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:9/api/v1/")));  // nothing listens there
+    QVERIFY(!await(a.engine.sync()));
+    QVERIFY(a.engine.lastFailed());
+    QVERIFY(!a.engine.retryTimer().isActive());  // nothing pending, nothing to retry
+    LocalStore::put(Collection::Clients, uuidN(1), payloadN(uuidN(1), 1));
+    QVERIFY(!await(a.engine.sync()));
+    QVERIFY(a.engine.retryTimer().isActive());
+    QCOMPARE(a.engine.retryTimer().interval(), 120000);
+    QVERIFY(a.session.isAuthenticated());  // a network failure never signs out
+    QVERIFY(LocalStore::record(Collection::Clients, uuidN(1))->dirty);
+    a.client.setBaseUrl(server_->base());
+    QVERIFY(await(a.engine.sync()));
+    QVERIFY(!a.engine.lastFailed());
+    QVERIFY(!a.engine.retryTimer().isActive());
+}
+
+void TestSyncEngine::debounceOnlyWhenSignedIn() {
+    Device a(*server_);
+    LocalStore::put(Collection::Notes, uuidN(3), payloadN(uuidN(3), 3));
+    a.engine.noteLocalChange();
+    QCOMPARE(a.engine.pendingCount(), 1);
+    QVERIFY(!a.engine.debounceTimer().isActive());
+    a.signIn();
+    a.engine.noteLocalChange();
+    QVERIFY(a.engine.debounceTimer().isActive());
+    QCOMPARE(a.engine.debounceTimer().interval(), 6000);
+    a.engine.resetForLogout();
+    QVERIFY(!a.engine.debounceTimer().isActive());
+    QCOMPARE(a.engine.pendingCount(), 0);
+}
+
+void TestSyncEngine::badUuidsCountButAreNeverSent() {
+    Device a(*server_);
+    a.signIn();
+    LocalStore::box(Collection::Notes).put(QStringLiteral("not-a-uuid"),
+        StoredRecord{QStringLiteral("not-a-uuid"), Json::object(), 5, false, true}.encode());
+    a.engine.noteLocalChange();
+    QCOMPARE(a.engine.pendingCount(), 1);
+    QVERIFY(await(a.engine.sync()));
+    QCOMPARE(a.engine.pendingCount(), 1);
+    QVERIFY(!server_->log().contains(QStringLiteral("error")));
+}
+
+QTEST_GUILESS_MAIN(TestSyncEngine)
+#include "test_sync_engine.moc"
