@@ -79,3 +79,39 @@ private:
     QProcess process_;
     QUrl base_;
 };
+
+#include <QCoro/QCoroTask>
+#include <QTest>
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+// Runs a coroutine to its end on the test's event loop and hands back its result or error.
+template <typename T>
+T await(QCoro::Task<T>&& task, int timeoutMs = 30000) {
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            result = co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    auto started = runner();
+    if (!QTest::qWaitFor([&] { return done; }, timeoutMs)) throw std::runtime_error("coroutine timed out");
+    if (error) std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+inline void await(QCoro::Task<void>&& task, int timeoutMs = 30000) {
+    await(
+        [](QCoro::Task<void> t) -> QCoro::Task<bool> {
+            co_await std::move(t);
+            co_return true;
+        }(std::move(task)),
+        timeoutMs);
+}

@@ -70,24 +70,6 @@ private:
     QByteArray type_ = "application/json";
 };
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    };
-    auto started = runner();
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) throw std::runtime_error("timed out");
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
-}
 
 ApiException failure(QCoro::Task<nlohmann::ordered_json>&& task) {
     try {

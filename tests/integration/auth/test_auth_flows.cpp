@@ -10,31 +10,7 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    };
-    auto started = runner();
-    if (!QTest::qWaitFor([&] { return done; }, 15000)) throw std::runtime_error("timed out");
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
-}
 
-void await(QCoro::Task<void>&& task) {
-    await([](QCoro::Task<void> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    }(std::move(task)));
-}
 
 ApiException apiFailure(QCoro::Task<void>&& task) {
     try {

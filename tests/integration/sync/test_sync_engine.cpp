@@ -13,31 +13,7 @@ using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 namespace {
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    };
-    auto started = runner();
-    if (!QTest::qWaitFor([&] { return done; }, 30000)) throw std::runtime_error("timed out");
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
-}
 
-void await(QCoro::Task<void>&& task) {
-    await([](QCoro::Task<void> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    }(std::move(task)));
-}
 
 QString uuidN(int i) { return QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')); }
 Json payloadN(const QString& uuid, int n) { return Json{{"uuid", uuid.toStdString()}, {"title", "کار " + std::to_string(n)}}; }

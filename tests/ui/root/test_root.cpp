@@ -26,16 +26,6 @@ void collectQmlProblems(QtMsgType type, const QMessageLogContext& ctx, const QSt
     fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
-template <typename T>
-void await(QCoro::Task<T>&& task) {
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        co_await std::move(task);
-        done = true;
-    };
-    auto started = runner();
-    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
-}
 
 Json signedInResult() {
     return Json{{"token", "t"}, {"user", {{"id", 1}, {"first_name", "Sara"}, {"last_name", "Karimi"}}}};

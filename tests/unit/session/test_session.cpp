@@ -11,23 +11,6 @@
 namespace {
 const QString kA = QStringLiteral("0a000000-0000-4000-8000-000000000001");
 
-// Runs a coroutine to its end on the test's event loop.
-template <typename T>
-void await(QCoro::Task<T>&& task) {
-    bool done = false;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    };
-    auto started = runner();
-    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
-    if (error) std::rethrow_exception(error);
-}
 
 Json profileJson() {
     return Json::parse(R"({"id":7,"first_name":" Sara ","last_name":"Karimi","mobile":"09121234567",
