@@ -212,8 +212,10 @@ struct Style {
     // after a table) so that no stray empty lines appear.
     void startBlock(QTextCursor& c, const QTextBlockFormat& bf, const QTextCharFormat& cf) const {
         if (c.block().length() <= 1) {
+            // A cell keeps its own format (background, padding) in its first block's character
+            // format: merge into it, never replace it.
             c.setBlockFormat(bf);
-            c.setBlockCharFormat(cf);
+            c.mergeBlockCharFormat(cf);
             c.setCharFormat(cf);
         } else {
             c.insertBlock(bf, cf);
@@ -240,7 +242,7 @@ struct Style {
             QTextBlockFormat bf = block();
             bf.setLineHeight(0, QTextBlockFormat::FixedHeight);
             c.setBlockFormat(bf);
-            c.setBlockCharFormat(text(0.5));
+            c.mergeBlockCharFormat(text(0.5));
         }
     }
 
