@@ -182,7 +182,7 @@ namespace {
 
 // Per-document helpers bound to one kit.
 struct Style {
-    const PdfKit& kit;
+    PdfKit kit;  // a copy: blocks may run after the kit that made them is gone
 
     Qt::Alignment start() const {
         return Qt::AlignAbsolute | (kit.rtl() ? Qt::AlignRight : Qt::AlignLeft);
