@@ -1,6 +1,7 @@
 // The sample documents as a reader sees them: text extracted with poppler's pdftotext.
 #include "sample_document.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -75,6 +76,8 @@ private slots:
     void tableHeaderOnEveryPage();
     void firstColumnStandsAtTheStart_data();
     void firstColumnStandsAtTheStart();
+    void cellColorUsesLogicalColumns_data();
+    void cellColorUsesLogicalColumns();
     void cancelledShareWritesNothing();
 
 private:
@@ -211,6 +214,60 @@ void TestPdfDocuments::firstColumnStandsAtTheStart() {
         ++checked;
     }
     QVERIFY(checked > 10);
+}
+
+void TestPdfDocuments::cellColorUsesLogicalColumns_data() {
+    fiveLaidOutPages_data();
+}
+
+// Only the first logical column is coloured, and it is the widest one: in Persian the green
+// text and the wide column stand at the right.
+void TestPdfDocuments::cellColorUsesLogicalColumns() {
+    QFETCH(bool, rtl);
+    const PdfKit kit = PdfKit::load(rtl);
+    QList<QPair<int, int>> asked;
+    const PdfCellColor color = [&](int row, int column) -> std::optional<QColor> {
+        asked << qMakePair(row, column);
+        if (column == 0) return QColor(Qt::green);
+        return std::nullopt;
+    };
+    const QList<QStringList> rows{
+        {QStringLiteral("WWWW"), QStringLiteral("b"), QStringLiteral("c")},
+        {QStringLiteral("WWWW"), QStringLiteral("e"), QStringLiteral("f")}};
+    const PdfDocument doc = kit.document([&] {
+        return QList<PdfBlock>{
+            kit.table(QString(), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+                      rows, {{0, PdfColumnWidth::fixed(400)}}, color)};
+    });
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("c.pdf"));
+    doc.save(pdf);
+    QCOMPARE(asked.size(), 6);
+    QVERIFY(asked.contains(qMakePair(1, 2)));
+
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+         QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("c"))});
+    const QImage img(dir.filePath(QStringLiteral("c.png")));
+    QVERIFY(!img.isNull());
+    int minX = img.width(), maxX = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor px = img.pixelColor(x, y);
+            if (px.green() > px.red() + 60 && px.green() > px.blue() + 60) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+        }
+    }
+    QVERIFY(maxX >= 0);
+    // The 400-point column takes the page's right (Persian) or left (English) two thirds.
+    if (rtl)
+        QVERIFY2(minX > img.width() * 0.3, qPrintable(QString::number(minX)));
+    else
+        QVERIFY2(maxX < img.width() * 0.7, qPrintable(QString::number(maxX)));
+    const QString text = pageText(pdf, 1);
+    QVERIFY(text.contains(QStringLiteral("WWWW")));
 }
 
 void TestPdfDocuments::cancelledShareWritesNothing() {
