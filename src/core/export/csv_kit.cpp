@@ -1,0 +1,85 @@
+#include "export/csv_kit.h"
+
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+const QRegularExpression& numberLike() {
+    static const QRegularExpression re(
+        QStringLiteral("^[+\\-\u2212]?[0-9\u06F0-\u06F9\u0660-\u0669][0-9\u06F0-\u06F9\u0660-"
+                       "\u0669,\u066C./:%]*$"));
+    return re;
+}
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+}  // namespace
+
+QString CsvKit::cell(const QString& text) {
+    QString out;
+    if (numberLike().match(text).hasMatch()) {
+        out.reserve(text.size());
+        for (QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (c >= 0x06F0 && c <= 0x06F9)
+                out += QChar(char16_t(u'0' + (c - 0x06F0)));
+            else if (c >= 0x0660 && c <= 0x0669)
+                out += QChar(char16_t(u'0' + (c - 0x0660)));
+            else if (c == u',' || c == 0x066C)
+                continue;
+            else if (c == 0x2212)
+                out += QLatin1Char('-');
+            else
+                out += ch;
+        }
+    } else {
+        out = text;
+    }
+    if (out.contains(QLatin1Char('"')) || out.contains(QLatin1Char(',')) ||
+        out.contains(QLatin1Char('\r')) || out.contains(QLatin1Char('\n'))) {
+        out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + out + QLatin1Char('"');
+    }
+    return out;
+}
+
+QString CsvKit::encode(const QList<CsvSection>& sections) {
+    auto joined = [](const QStringList& cells) {
+        QStringList out;
+        out.reserve(cells.size());
+        for (const QString& c : cells) out << cell(c);
+        return out.join(QLatin1Char(','));
+    };
+    QString text;
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const CsvSection& s = sections.at(i);
+        if (i > 0) text += kLineEnd;
+        text += cell(s.title) + kLineEnd;
+        text += joined(s.headers) + kLineEnd;
+        if (s.rows.isEmpty() && s.emptyText) text += cell(*s.emptyText) + kLineEnd;
+        for (const QStringList& row : s.rows) text += joined(row) + kLineEnd;
+    }
+    return text;
+}
+
+QByteArray CsvKit::bytes(const QString& text) {
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+void CsvKit::save(const QString& text, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw CsvError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    const QByteArray data = bytes(text);
+    if (file.write(data) != data.size() || !file.commit())
+        throw CsvError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+bool CsvKit::share(const QString& text, const QString& fileName, const ChooseSavePath& choose) {
+    if (!choose) throw CsvError(QStringLiteral("no save dialog available"));
+    const std::optional<QString> path = choose(fileName);
+    if (!path || path->isEmpty()) return false;
+    save(text, *path);
+    return true;
+}

@@ -1,0 +1,296 @@
+// The sample documents as a reader sees them: text extracted with poppler's pdftotext.
+#include "sample_document.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput();
+}
+
+// pdftotext gives Arabic presentation forms wrapped in direction marks; compare logical text.
+QString logical(const QString& text) {
+    QString s = text.normalized(QString::NormalizationForm_KC);
+    s.remove(QRegularExpression(QStringLiteral("[\u200E\u200F\u202A-\u202E]")));
+    return s;
+}
+
+QString pageText(const QString& pdf, int page) {
+    const QString n = QString::number(page);
+    return logical(QString::fromUtf8(
+        run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")})));
+}
+
+int pageCount(const QString& pdf) {
+    const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {pdf}));
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+struct Word {
+    QString text;
+    double xMin, yMin, xMax;
+};
+
+QList<Word> words(const QString& pdf, int page) {
+    const QString n = QString::number(page);
+    const QString html = QString::fromUtf8(
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), n,
+                                          QStringLiteral("-l"), n, pdf, QStringLiteral("-")}));
+    static const QRegularExpression re(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"[\\d.]+\">([^<]*)</word>"));
+    QList<Word> out;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out << Word{logical(m.captured(4)), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                    m.captured(3).toDouble()};
+    }
+    return out;
+}
+
+}  // namespace
+
+class TestPdfDocuments : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fiveLaidOutPages_data();
+    void fiveLaidOutPages();
+    void persianInReadingOrder();
+    void cleanedTextPrinted();
+    void onlyTheBundledFonts_data();
+    void onlyTheBundledFonts();
+    void tableHeaderOnEveryPage_data();
+    void tableHeaderOnEveryPage();
+    void firstColumnStandsAtTheStart_data();
+    void firstColumnStandsAtTheStart();
+    void cellColorUsesLogicalColumns_data();
+    void cellColorUsesLogicalColumns();
+    void cancelledShareWritesNothing();
+
+private:
+    QTemporaryDir dir_;
+    QString fa_, en_;
+};
+
+void TestPdfDocuments::initTestCase() {
+    for (const char* tool : {"pdftotext", "pdfinfo", "pdffonts"})
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
+                 "poppler-utils is needed");
+    QVERIFY(dir_.isValid());
+    fa_ = dir_.filePath(QStringLiteral("sample-fa.pdf"));
+    en_ = dir_.filePath(QStringLiteral("sample-en.pdf"));
+    PdfSample::build(PdfKit::load(true)).save(fa_);
+    PdfSample::build(PdfKit::load(false)).save(en_);
+}
+
+void TestPdfDocuments::fiveLaidOutPages_data() {
+    QTest::addColumn<bool>("rtl");
+    QTest::newRow("fa") << true;
+    QTest::newRow("en") << false;
+}
+
+void TestPdfDocuments::fiveLaidOutPages() {
+    QFETCH(bool, rtl);
+    const QString pdf = rtl ? fa_ : en_;
+    QCOMPARE(pageCount(pdf), 5);
+    for (int page = 1; page <= 5; ++page) {
+        const QString footer = QStringLiteral("Zelvant \u2014 %1/5").arg(page);
+        QVERIFY2(pageText(pdf, page).contains(footer), qPrintable(footer));
+    }
+    QVERIFY(pageText(pdf, 2).contains(QStringLiteral("Zelvant \u2014 2/5")));
+    QVERIFY(!pageText(pdf, 2).contains(QStringLiteral("Zelvant \u2014 1/5")));
+}
+
+void TestPdfDocuments::persianInReadingOrder() {
+    const QString page1 = pageText(fa_, 1);
+    for (const QString& phrase :
+         {QStringLiteral("خلاصه کار"),
+          QStringLiteral("طراحی صفحه اصلی و فهرست محصولات با هماهنگی کارفرما انجام شد"),
+          QStringLiteral("بند دوم پس از پنج سطر خالی."),
+          QStringLiteral("یادداشت های جلسه با کارفرما"),  // the joiner printed as a blank
+          QStringLiteral("موردی برای نمایش نیست")})
+        QVERIFY2(page1.contains(phrase), qPrintable(phrase));
+    // Glyphs that Vazirmatn reaches only through its shaping rules (initial peh, medial teh
+    // and Farsi yeh) have no character map entry, and Qt's PDF writer gives them no text:
+    // they print correctly but drop out of extracted text.
+    QEXPECT_FAIL("", "Qt's PDF writer maps shaped-only glyphs to no text", Continue);
+    QVERIFY(page1.contains(QStringLiteral("استودیو نقش")));
+}
+
+void TestPdfDocuments::cleanedTextPrinted() {
+    const QString fa = pageText(fa_, 1);
+    QVERIFY(fa.contains(QStringLiteral("<- ...")));
+    const QString en = pageText(en_, 1);
+    QVERIFY(en.contains(QStringLiteral("softhyphen zero width")));
+    QVERIFY(en.contains(QStringLiteral("TM ... -> => √ × * • fi e end")));
+    for (const QString& text : {fa, en}) {
+        QVERIFY(!text.contains(QChar(0xFFFD)));
+        QVERIFY(!text.contains(QStringLiteral("\u2192")));
+    }
+}
+
+void TestPdfDocuments::onlyTheBundledFonts_data() {
+    fiveLaidOutPages_data();
+}
+
+void TestPdfDocuments::onlyTheBundledFonts() {
+    QFETCH(bool, rtl);
+    const QStringList lines = QString::fromUtf8(run(QStringLiteral("pdffonts"), {rtl ? fa_ : en_}))
+                                  .split(QLatin1Char('\n'));
+    QStringList names;
+    for (const QString& l : lines.mid(2))
+        if (!l.trimmed().isEmpty()) names << l.section(QLatin1Char(' '), 0, 0);
+    names.sort();
+    QCOMPARE(names,
+             (QStringList{QStringLiteral("Vazirmatn-Bold"), QStringLiteral("Vazirmatn-Regular")}));
+}
+
+void TestPdfDocuments::tableHeaderOnEveryPage_data() {
+    QTest::addColumn<bool>("rtl");
+    QTest::addColumn<QStringList>("headers");
+    QTest::newRow("fa") << true
+                        << QStringList{QStringLiteral("شناسه"), QStringLiteral("عنوان کار"),
+                                       QStringLiteral("وضعیت"), QStringLiteral("مبلغ")};
+    QTest::newRow("en") << false
+                        << QStringList{QStringLiteral("Id"), QStringLiteral("Task"),
+                                       QStringLiteral("Status"), QStringLiteral("Hours"),
+                                       QStringLiteral("Amount")};
+}
+
+void TestPdfDocuments::tableHeaderOnEveryPage() {
+    QFETCH(bool, rtl);
+    QFETCH(QStringList, headers);
+    const QString pdf = rtl ? fa_ : en_;
+    int tablePages = 0;
+    QSet<QString> seenRows;
+    for (int page = 1; page <= pageCount(pdf); ++page) {
+        const QString text = pageText(pdf, page);
+        bool hasRows = false;
+        for (int r = 0; r < PdfSample::kTableRows; ++r) {
+            if (text.contains(PdfSample::rowId(r))) {
+                hasRows = true;
+                seenRows.insert(PdfSample::rowId(r));
+            }
+        }
+        if (!hasRows) continue;
+        ++tablePages;
+        for (const QString& h : headers)
+            QVERIFY2(text.contains(h), qPrintable(QStringLiteral("page %1: %2").arg(page).arg(h)));
+    }
+    QVERIFY(tablePages >= 3);
+    QCOMPARE(seenRows.size(), PdfSample::kTableRows);
+}
+
+void TestPdfDocuments::firstColumnStandsAtTheStart_data() {
+    fiveLaidOutPages_data();
+}
+
+void TestPdfDocuments::firstColumnStandsAtTheStart() {
+    QFETCH(bool, rtl);
+    const QList<Word> all = words(rtl ? fa_ : en_, 2);
+    int checked = 0;
+    for (const Word& id : all) {
+        if (!id.text.startsWith(QStringLiteral("R-"))) continue;
+        for (const Word& other : all) {
+            if (&other == &id || qAbs(other.yMin - id.yMin) > 2) continue;
+            if (rtl)
+                QVERIFY2(id.xMin > other.xMax, qPrintable(id.text + QLatin1Char(' ') + other.text));
+            else
+                QVERIFY2(id.xMax < other.xMin, qPrintable(id.text + QLatin1Char(' ') + other.text));
+        }
+        ++checked;
+    }
+    QVERIFY(checked > 10);
+}
+
+void TestPdfDocuments::cellColorUsesLogicalColumns_data() {
+    fiveLaidOutPages_data();
+}
+
+// Only the first logical column is coloured, and it is the widest one: in Persian the green
+// text and the wide column stand at the right.
+void TestPdfDocuments::cellColorUsesLogicalColumns() {
+    QFETCH(bool, rtl);
+    const PdfKit kit = PdfKit::load(rtl);
+    QList<QPair<int, int>> asked;
+    const PdfCellColor color = [&](int row, int column) -> std::optional<QColor> {
+        asked << qMakePair(row, column);
+        if (column == 0) return QColor(Qt::green);
+        return std::nullopt;
+    };
+    const QList<QStringList> rows{
+        {QStringLiteral("WWWW"), QStringLiteral("b"), QStringLiteral("c")},
+        {QStringLiteral("WWWW"), QStringLiteral("e"), QStringLiteral("f")}};
+    const PdfDocument doc = kit.document([&] {
+        return QList<PdfBlock>{
+            kit.table(QString(), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+                      rows, {{0, PdfColumnWidth::fixed(400)}}, color)};
+    });
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("c.pdf"));
+    doc.save(pdf);
+    QCOMPARE(asked.size(), 6);
+    QVERIFY(asked.contains(qMakePair(1, 2)));
+
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+         QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("c"))});
+    const QImage img(dir.filePath(QStringLiteral("c.png")));
+    QVERIFY(!img.isNull());
+    int minX = img.width(), maxX = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor px = img.pixelColor(x, y);
+            if (px.green() > px.red() + 60 && px.green() > px.blue() + 60) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+        }
+    }
+    QVERIFY(maxX >= 0);
+    // The 400-point column takes the page's right (Persian) or left (English) two thirds.
+    if (rtl)
+        QVERIFY2(minX > img.width() * 0.3, qPrintable(QString::number(minX)));
+    else
+        QVERIFY2(maxX < img.width() * 0.7, qPrintable(QString::number(maxX)));
+    const QString text = pageText(pdf, 1);
+    QVERIFY(text.contains(QStringLiteral("WWWW")));
+}
+
+void TestPdfDocuments::cancelledShareWritesNothing() {
+    const PdfKit kit = PdfKit::load(true);
+    const PdfDocument doc =
+        kit.document([&] { return QList<PdfBlock>{kit.paragraph(QStringLiteral("متن"))}; });
+    QTemporaryDir dir;
+    QStringList opened;
+    PdfShareHooks hooks{[](const QString&) { return std::optional<QString>(); },
+                        [&](const QString& path) { opened << path; }};
+    QVERIFY(!PdfKit::share(doc, QStringLiteral("x.pdf"), hooks));
+    QVERIFY(opened.isEmpty());
+    const QString target = dir.filePath(QStringLiteral("x.pdf"));
+    hooks.chooseSavePath = [&](const QString&) { return std::optional<QString>(target); };
+    QVERIFY(PdfKit::share(doc, QStringLiteral("x.pdf"), hooks));
+    QCOMPARE(opened, QStringList{target});
+    QCOMPARE(pageCount(target), 1);
+    // A folder that does not exist is an error, not a silent success.
+    hooks.chooseSavePath = [&](const QString&) {
+        return std::optional<QString>(dir.filePath(QStringLiteral("no/such/x.pdf")));
+    };
+    QVERIFY_THROWS_EXCEPTION(PdfError, PdfKit::share(doc, QStringLiteral("x.pdf"), hooks));
+}
+
+QTEST_MAIN(TestPdfDocuments)
+#include "tst_pdf_documents.moc"

@@ -1,0 +1,118 @@
+#include "export/csv_kit.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCsv : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cell_data();
+    void cell();
+    void sections_data();
+    void sections();
+    void savedFileStartsWithByteOrderMark();
+    void shareCancelledWritesNothing();
+    void saveIntoMissingFolderFails();
+};
+
+void TestCsv::cell_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Persian amount with separators")
+        << QStringLiteral("۱٬۲۵۰٬۰۰۰") << QStringLiteral("1250000");
+    QTest::newRow("Latin amount with commas")
+        << QStringLiteral("1,250,000") << QStringLiteral("1250000");
+    QTest::newRow("negative with minus sign") << QStringLiteral("−۵۰۰") << QStringLiteral("-500");
+    QTest::newRow("plus sign kept") << QStringLiteral("+12") << QStringLiteral("+12");
+    QTest::newRow("Arabic-Indic digits") << QStringLiteral("٤٥٦") << QStringLiteral("456");
+    QTest::newRow("Jalali date") << QStringLiteral("۱۴۰۳/۰۲/۱۵") << QStringLiteral("1403/02/15");
+    QTest::newRow("time") << QStringLiteral("۰۲:۳۰") << QStringLiteral("02:30");
+    QTest::newRow("percent and decimal") << QStringLiteral("۱۲.۵%") << QStringLiteral("12.5%");
+    QTest::newRow("digits then letters stay as written")
+        << QStringLiteral("۱۲ ساعت") << QStringLiteral("۱۲ ساعت");
+    QTest::newRow("digits then Latin letters, comma quoted")
+        << QStringLiteral("3 items, 2 left") << QStringLiteral("\"3 items, 2 left\"");
+    QTest::newRow("sign alone is text") << QStringLiteral("-") << QStringLiteral("-");
+    QTest::newRow("leading separator is text")
+        << QStringLiteral(",12") << QStringLiteral("\",12\"");
+    QTest::newRow("comma and line break quoted")
+        << QStringLiteral("a, b\nc") << QStringLiteral("\"a, b\nc\"");
+    QTest::newRow("carriage return quoted") << QStringLiteral("a\rb") << QStringLiteral("\"a\rb\"");
+    QTest::newRow("double quote doubled")
+        << QStringLiteral("say \"hi\"") << QStringLiteral("\"say \"\"hi\"\"\"");
+    QTest::newRow("Persian text unchanged")
+        << QStringLiteral("طراحی لوگو") << QStringLiteral("طراحی لوگو");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestCsv::cell() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(CsvKit::cell(text), expected);
+}
+
+void TestCsv::sections_data() {
+    QTest::addColumn<QList<CsvSection>>("sections");
+    QTest::addColumn<QString>("expected");
+    const CsvSection tasks{QStringLiteral("Tasks"),
+                           {QStringLiteral("Title"), QStringLiteral("Amount")},
+                           {{QStringLiteral("Logo"), QStringLiteral("۱٬۰۰۰")},
+                            {QStringLiteral("Site, v2"), QStringLiteral("−۲۰")}},
+                           std::nullopt};
+    const CsvSection empty{
+        QStringLiteral("Expenses"), {QStringLiteral("Title")}, {}, QStringLiteral("Nothing")};
+    const CsvSection emptyNoText{
+        QStringLiteral("Notes"), {QStringLiteral("Text")}, {}, std::nullopt};
+    QTest::newRow("one section") << QList<CsvSection>{tasks}
+                                 << QStringLiteral(
+                                        "Tasks\r\nTitle,Amount\r\nLogo,1000\r\n"
+                                        "\"Site, v2\",-20\r\n");
+    QTest::newRow("empty text gives three lines")
+        << QList<CsvSection>{empty} << QStringLiteral("Expenses\r\nTitle\r\nNothing\r\n");
+    QTest::newRow("no rows and no empty text")
+        << QList<CsvSection>{emptyNoText} << QStringLiteral("Notes\r\nText\r\n");
+    QTest::newRow("one empty line between sections")
+        << QList<CsvSection>{empty, emptyNoText}
+        << QStringLiteral("Expenses\r\nTitle\r\nNothing\r\n\r\nNotes\r\nText\r\n");
+    QTest::newRow("nothing") << QList<CsvSection>{} << QString();
+}
+
+void TestCsv::sections() {
+    QFETCH(QList<CsvSection>, sections);
+    QFETCH(QString, expected);
+    QCOMPARE(CsvKit::encode(sections), expected);
+}
+
+void TestCsv::savedFileStartsWithByteOrderMark() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    QString asked;
+    const bool saved = CsvKit::share(QStringLiteral("نام\r\n"), QStringLiteral("report.csv"),
+                                     [&](const QString& name) -> std::optional<QString> {
+                                         asked = name;
+                                         return path;
+                                     });
+    QVERIFY(saved);
+    QCOMPARE(asked, QStringLiteral("report.csv"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBF") + QStringLiteral("نام\r\n").toUtf8());
+}
+
+void TestCsv::shareCancelledWritesNothing() {
+    QTemporaryDir dir;
+    const bool saved = CsvKit::share(QStringLiteral("a"), QStringLiteral("x.csv"),
+                                     [](const QString&) { return std::optional<QString>(); });
+    QVERIFY(!saved);
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestCsv::saveIntoMissingFolderFails() {
+    QTemporaryDir dir;
+    QVERIFY_THROWS_EXCEPTION(
+        CsvError, CsvKit::save(QStringLiteral("a"), dir.filePath(QStringLiteral("no/such/x.csv"))));
+}
+
+QTEST_GUILESS_MAIN(TestCsv)
+#include "tst_csv.moc"
