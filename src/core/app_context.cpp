@@ -3,6 +3,7 @@
 #include "repos/repos.h"
 #include "session/session_controller.h"
 #include "theme/theme_mode.h"
+#include "timer/timer_controller.h"
 
 #include <memory>
 
@@ -16,8 +17,11 @@ std::unique_ptr<AppContext>& holder() {
 AppContext::AppContext()
     : session_(new SessionController(this)),
       notice_(new SessionNoticeController(this)),
-      themeMode_(new ThemeModeController(this)) {
+      themeMode_(new ThemeModeController(this)),
+      timer_(new TimerController(this)),
+      timerTick_(new TimerTick(this)) {
     session_->hooks().reloadAllRepos = [] { reloadAllRepos(); };
+    session_->hooks().discardTimer = [t = timer_] { t->discard(); };
 }
 
 AppContext& AppContext::create() {
@@ -27,10 +31,28 @@ AppContext& AppContext::create() {
     return *holder();
 }
 
-AppContext* AppContext::instance() { return holder().get(); }
-void AppContext::destroy() { holder().reset(); }
+AppContext* AppContext::instance() {
+    return holder().get();
+}
+void AppContext::destroy() {
+    holder().reset();
+}
 
-SessionController& sessionProvider() { return AppContext::instance()->session(); }
-PaymentInfo paymentInfoProvider() { return sessionProvider().paymentInfo(); }
-SessionNoticeController& sessionNoticeProvider() { return AppContext::instance()->sessionNotice(); }
-ThemeModeController& themeModeProvider() { return AppContext::instance()->themeMode(); }
+SessionController& sessionProvider() {
+    return AppContext::instance()->session();
+}
+PaymentInfo paymentInfoProvider() {
+    return sessionProvider().paymentInfo();
+}
+SessionNoticeController& sessionNoticeProvider() {
+    return AppContext::instance()->sessionNotice();
+}
+ThemeModeController& themeModeProvider() {
+    return AppContext::instance()->themeMode();
+}
+TimerController& timerProvider() {
+    return AppContext::instance()->timer();
+}
+TimerTick& timerTickProvider() {
+    return AppContext::instance()->timerTick();
+}

@@ -5,6 +5,8 @@
 class SessionController;
 class SessionNoticeController;
 class ThemeModeController;
+class TimerController;
+class TimerTick;
 
 // Owns the process-wide controllers. Built once the store is open, before any screen.
 class AppContext : public QObject {
@@ -18,6 +20,8 @@ public:
     SessionController& session() { return *session_; }
     SessionNoticeController& sessionNotice() { return *notice_; }
     ThemeModeController& themeMode() { return *themeMode_; }
+    TimerController& timer() { return *timer_; }
+    TimerTick& timerTick() { return *timerTick_; }
 
 private:
     AppContext();
@@ -25,6 +29,8 @@ private:
     SessionController* session_;
     SessionNoticeController* notice_;
     ThemeModeController* themeMode_;
+    TimerController* timer_;
+    TimerTick* timerTick_;
 };
 
 struct PaymentInfo;
@@ -33,3 +39,5 @@ SessionController& sessionProvider();
 PaymentInfo paymentInfoProvider();  // derived from the signed-in profile; empty when signed out
 SessionNoticeController& sessionNoticeProvider();
 ThemeModeController& themeModeProvider();
+TimerController& timerProvider();
+TimerTick& timerTickProvider();
