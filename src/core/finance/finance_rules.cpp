@@ -85,7 +85,11 @@ QColor invoiceStatusColor(InvoiceStatus s) {
 }
 
 QString payMethodKey(PayMethod m) {
-    return QStringLiteral("finance.method_") + QString::fromLatin1(kPayMethodNames[std::size_t(m)]);
+    // Whole keys, so the check for missing translations can see them.
+    static const char* const keys[] = {"finance.method_card", "finance.method_transfer",
+                                       "finance.method_cash", "finance.method_gateway",
+                                       "finance.method_other"};
+    return QString::fromLatin1(keys[std::size_t(m)]);
 }
 
 QString paymentMethodKey(const PaymentRecord& p) {
@@ -93,8 +97,12 @@ QString paymentMethodKey(const PaymentRecord& p) {
 }
 
 QString expenseCategoryKey(ExpenseCategory c) {
-    return QStringLiteral("finance.category_") +
-           QString::fromLatin1(kExpenseCategoryNames[std::size_t(c)]);
+    // Whole keys, so the check for missing translations can see them.
+    static const char* const keys[] = {"finance.category_software",    "finance.category_hardware",
+                                       "finance.category_transport",   "finance.category_office",
+                                       "finance.category_outsourcing", "finance.category_tax",
+                                       "finance.category_other"};
+    return QString::fromLatin1(keys[std::size_t(c)]);
 }
 
 QColor expenseCategoryColor(ExpenseCategory c) {

@@ -100,8 +100,13 @@ std::optional<LedgerProgress> LedgerProgress::of(const LedgerRule& rule, const Q
 }
 
 QString ledgerCategoryKey(LedgerCategory c) {
-    return QStringLiteral("ledger.cat_") +
-           QString::fromLatin1(kLedgerCategoryNames[std::size_t(c)]);
+    // Whole keys, so the check for missing translations can see them.
+    static const char* const keys[] = {
+        "ledger.cat_rent",      "ledger.cat_bills",     "ledger.cat_loan",
+        "ledger.cat_food",      "ledger.cat_transport", "ledger.cat_health",
+        "ledger.cat_education", "ledger.cat_family",    "ledger.cat_subscription",
+        "ledger.cat_shopping",  "ledger.cat_salary",    "ledger.cat_other"};
+    return QString::fromLatin1(keys[std::size_t(c)]);
 }
 
 QString ledgerCategoryLabel(LedgerCategory c) {

@@ -35,8 +35,10 @@ std::vector<ProjectTemplate> sortedByName(const RecordList<ProjectTemplate>& tem
 }
 
 QString budgetTypeKey(BudgetType t) {
-    return QStringLiteral("projects.budget_") +
-           QString::fromLatin1(kBudgetTypeNames[std::size_t(t)]);
+    // Whole keys, so the check for missing translations can see them.
+    static const char* const keys[] = {"projects.budget_fixed", "projects.budget_hourly",
+                                       "projects.budget_retainer"};
+    return QString::fromLatin1(keys[std::size_t(t)]);
 }
 
 QString summary(const ProjectTemplate& t) {
