@@ -6,6 +6,7 @@
 #include "session/session_controller.h"
 #include "sync/sync_engine.h"
 #include "theme/theme_mode.h"
+#include "timer/timer_controller.h"
 
 #include <memory>
 
@@ -20,11 +21,14 @@ AppContext::AppContext()
     : session_(new SessionController(this)),
       notice_(new SessionNoticeController(this)),
       themeMode_(new ThemeModeController(this)),
-      sync_(new SyncEngine(*session_, this)) {
+      sync_(new SyncEngine(*session_, this)),
+      timer_(new TimerController(this)),
+      timerTick_(new TimerTick(this)) {
     SessionHooks& hooks = session_->hooks();
     hooks.reloadAllRepos = [] { reloadAllRepos(); };
     session_->onAccountDisabled = [this](const QString& reason) { notice_->set(reason); };
     hooks.clearApiCache = [] { ApiCache::clearAll(); };
+    hooks.discardTimer = [t = timer_] { t->discard(); };
     hooks.resetSync = [this] { sync_->resetForLogout(); };
     Repos::setLocalChangeListener([this] { sync_->noteLocalChange(); });
     hooks.remoteSignOut = []() -> QCoro::Task<void> { co_await apiClientProvider().post(QStringLiteral("auth/logout")); };
@@ -48,3 +52,5 @@ PaymentInfo paymentInfoProvider() { return sessionProvider().paymentInfo(); }
 SessionNoticeController& sessionNoticeProvider() { return AppContext::instance()->sessionNotice(); }
 ThemeModeController& themeModeProvider() { return AppContext::instance()->themeMode(); }
 SyncEngine& syncEngineProvider() { return AppContext::instance()->sync(); }
+TimerController& timerProvider() { return AppContext::instance()->timer(); }
+TimerTick& timerTickProvider() { return AppContext::instance()->timerTick(); }

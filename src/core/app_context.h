@@ -6,6 +6,8 @@ class SessionController;
 class SessionNoticeController;
 class ThemeModeController;
 class SyncEngine;
+class TimerController;
+class TimerTick;
 
 // Owns the process-wide controllers. Built once the store is open, before any screen.
 class AppContext : public QObject {
@@ -20,6 +22,8 @@ public:
     SessionNoticeController& sessionNotice() { return *notice_; }
     ThemeModeController& themeMode() { return *themeMode_; }
     SyncEngine& sync() { return *sync_; }
+    TimerController& timer() { return *timer_; }
+    TimerTick& timerTick() { return *timerTick_; }
 
 private:
     AppContext();
@@ -28,6 +32,8 @@ private:
     SessionNoticeController* notice_;
     ThemeModeController* themeMode_;
     SyncEngine* sync_;
+    TimerController* timer_;
+    TimerTick* timerTick_;
 };
 
 struct PaymentInfo;
@@ -37,3 +43,5 @@ PaymentInfo paymentInfoProvider();  // derived from the signed-in profile; empty
 SessionNoticeController& sessionNoticeProvider();
 ThemeModeController& themeModeProvider();
 SyncEngine& syncEngineProvider();
+TimerController& timerProvider();
+TimerTick& timerTickProvider();
