@@ -1,0 +1,18 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Controls.impl
+
+// One of the program's own SVG icons, drawn in a colour. Directional icons set `directional`
+// so they turn round in right-to-left layouts.
+IconImage {
+    id: icon
+    property string name
+    property real size: 24
+    property bool directional: false
+    source: name.length > 0 ? "qrc:/icons/" + name + ".svg" : ""
+    sourceSize: Qt.size(size, size)
+    width: size
+    height: size
+    color: Material.foreground
+    mirror: directional && icon.LayoutMirroring.enabled
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelvant
+
+// The standard question: cancel, or a filled action button (in the error colours when the
+// action destroys something). The result is true only when the action was pressed.
+Dialog {
+    id: dialog
+    objectName: "confirmDialog"
+    property string message
+    property string actionLabel
+    property bool destructive: false
+    property bool answer: false
+    signal finished(var result)
+    readonly property bool dark: Material.theme === Material.Dark
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: Math.min(420, (parent ? parent.width : 420) - 48)
+    onAboutToShow: answer = false
+    onClosed: finished(answer)
+
+    contentItem: Label {
+        objectName: "confirmMessage"
+        text: dialog.message
+        wrapMode: Text.Wrap
+        lineHeight: 1.8
+        font.pixelSize: 15
+    }
+
+    footer: DialogButtonBox {
+        spacing: 8
+        Button {
+            objectName: "confirmCancel"
+            flat: true
+            text: L10n.t("common.cancel")
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "confirmAction"
+            highlighted: true
+            text: dialog.actionLabel.length > 0 ? dialog.actionLabel : L10n.t("common.done")
+            Material.accent: dialog.destructive ? Tone.error(dialog.dark) : dialog.Material.primary
+            Material.foreground: dialog.destructive ? Tone.onError(dialog.dark) : "#FFFFFF"
+            onClicked: {
+                dialog.answer = true
+                dialog.close()
+            }
+        }
+    }
+}

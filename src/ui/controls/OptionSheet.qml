@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelvant
+
+// The list of options of an OptionPicker. It opens with the current option as the third row.
+AppSheet {
+    id: sheet
+    objectName: "optionSheet"
+    property var options: []
+    property var current
+    property var label: function(o) { return String(o) }
+    readonly property int currentIndex: {
+        for (let i = 0; i < options.length; ++i)
+            if (Sheets.sameValue(options[i], current)) return i
+        return -1
+    }
+    bodyPadding: 8
+    bodyTopPadding: 4
+    bodyBottomPadding: 12
+
+    ListView {
+        id: list
+        objectName: "optionList"
+        width: parent.width
+        height: Math.min(sheet.options.length * 48, sheet.maxBodyHeight)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: sheet.options
+        ScrollBar.vertical: ScrollBar {}
+        Component.onCompleted: contentY = Math.min(Fmt.optionSheetOffset(sheet.currentIndex),
+                                                   Math.max(0, sheet.options.length * 48 - height))
+        delegate: ItemDelegate {
+            id: row
+            required property int index
+            required property var modelData
+            readonly property bool isCurrent: index === sheet.currentIndex
+            objectName: "option_" + index
+            width: list.width
+            height: 48
+            leftPadding: 16
+            rightPadding: 16
+            contentItem: Item {
+                Label {
+                    anchors.left: parent.left
+                    anchors.right: tick.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: sheet.label(row.modelData)
+                    font.bold: row.isCurrent
+                    elide: Text.ElideRight
+                }
+                AppIcon {
+                    id: tick
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "check"
+                    size: 20
+                    visible: row.isCurrent
+                    color: sheet.Material.primary
+                }
+            }
+            background: Rectangle {
+                radius: 12
+                color: row.isCurrent ? Tone.tint(sheet.Material.primary, 0.08)
+                     : row.down ? Tone.field(sheet.dark)
+                     : row.hovered || row.visualFocus ? Tone.tint(sheet.Material.foreground, 0.05) : "transparent"
+            }
+            onClicked: sheet.finish(modelData)
+        }
+    }
+}
