@@ -2,14 +2,14 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Controls.impl
 
-// One of the program's own SVG icons, drawn in a colour. Directional icons set `directional`
+// One of the program's own SVG icons (`glyph` is its file name), drawn in a colour. Directional icons set `directional`
 // so they turn round in right-to-left layouts.
 IconImage {
     id: icon
-    property string name
+    property string glyph
     property real size: 24
     property bool directional: false
-    source: name.length > 0 ? "qrc:/icons/" + name + ".svg" : ""
+    source: glyph.length > 0 ? "qrc:/icons/" + glyph + ".svg" : ""
     sourceSize: Qt.size(size, size)
     width: size
     height: size

@@ -15,7 +15,7 @@ Item {
 
     AppIcon {
         anchors.centerIn: parent
-        name: "copy"
+        glyph: "copy"
         size: tick.size
         color: tick.color
         opacity: tick.copied ? 0 : 1
@@ -26,7 +26,7 @@ Item {
     AppIcon {
         objectName: "copyTick"
         anchors.centerIn: parent
-        name: "check"
+        glyph: "check"
         size: tick.size
         color: tick.copiedColor
         opacity: tick.copied ? 1 : 0

@@ -88,7 +88,7 @@ AppSheet {
             enabled: sheet.canGoBack
             icon.source: "qrc:/icons/chevron_left.svg"
             // The start-side arrow points to the start: right in a right-to-left layout.
-            rotation: sheet.LayoutMirroring.enabled ? 180 : 0
+            rotation: L10n.rtl ? 180 : 0
             onClicked: sheet.step(-1)
         }
         Button {
@@ -110,7 +110,7 @@ AppSheet {
             flat: true
             enabled: sheet.canGoForward
             icon.source: "qrc:/icons/chevron_right.svg"
-            rotation: sheet.LayoutMirroring.enabled ? 180 : 0
+            rotation: L10n.rtl ? 180 : 0
             onClicked: sheet.step(1)
         }
     }
@@ -131,7 +131,7 @@ AppSheet {
                 text: modelData
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                font.pixelSize: 12.5
+                font.pixelSize: 12
                 font.bold: true
                 color: Tone.muted(sheet.dark)
             }

@@ -30,7 +30,7 @@ Item {
             color: Tone.tint(empty.Material.primary, empty.dark ? 0.18 : 0.10)
             AppIcon {
                 anchors.centerIn: parent
-                name: empty.icon
+                glyph: empty.icon
                 size: 40
                 color: empty.Material.primary
             }

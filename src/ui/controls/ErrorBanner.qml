@@ -29,7 +29,7 @@ Item {
             width: parent.width - 28
             spacing: 10
             AppIcon {
-                name: "error"
+                glyph: "error"
                 size: 20
                 color: Tone.error(banner.dark)
             }

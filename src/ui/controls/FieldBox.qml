@@ -29,7 +29,7 @@ AbstractButton {
             id: arrow
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            name: "arrow_drop_down"
+            glyph: "arrow_drop_down"
             size: 22
             color: Tone.muted(box.dark)
         }

@@ -5,7 +5,7 @@ import QtQuick.Controls.Material
 // The small bold grey label above a form field.
 Label {
     objectName: "fieldLabel"
-    font.pixelSize: 12.5
+    font.pixelSize: 12
     font.bold: true
     color: Tone.muted(Material.theme === Material.Dark)
     elide: Text.ElideRight

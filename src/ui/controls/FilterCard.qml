@@ -42,7 +42,7 @@ Rectangle {
             spacing: 10
             AppIcon {
                 Layout.leftMargin: 16
-                name: "filter"
+                glyph: "filter"
                 size: 20
                 color: card.activeCount > 0 ? card.Material.primary : Tone.muted(card.dark)
             }
@@ -69,7 +69,7 @@ Rectangle {
             }
             AppIcon {
                 Layout.rightMargin: 14
-                name: "chevron_down"
+                glyph: "chevron_down"
                 size: 20
                 color: Tone.muted(card.dark)
                 rotation: card.expanded ? 180 : 0

@@ -15,6 +15,13 @@ AppSheet {
             if (Sheets.sameValue(options[i], current)) return i
         return -1
     }
+    // The current option as the third row, once the list has its height.
+    function scrollToCurrent() {
+        list.forceLayout()
+        list.contentY = Math.min(Fmt.optionSheetOffset(currentIndex), Math.max(0, options.length * 48 - list.height))
+    }
+    onAboutToShow: scrollToCurrent()
+    onOpened: scrollToCurrent()
     bodyPadding: 8
     bodyTopPadding: 4
     bodyBottomPadding: 12
@@ -28,8 +35,6 @@ AppSheet {
         boundsBehavior: Flickable.StopAtBounds
         model: sheet.options
         ScrollBar.vertical: ScrollBar {}
-        Component.onCompleted: contentY = Math.min(Fmt.optionSheetOffset(sheet.currentIndex),
-                                                   Math.max(0, sheet.options.length * 48 - height))
         delegate: ItemDelegate {
             id: row
             required property int index
@@ -54,7 +59,7 @@ AppSheet {
                     id: tick
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "check"
+                    glyph: "check"
                     size: 20
                     visible: row.isCurrent
                     color: sheet.Material.primary

@@ -44,7 +44,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
-        name: "search"
+        glyph: "search"
         size: 19
         color: Tone.muted(field.dark)
     }
@@ -90,7 +90,7 @@ Rectangle {
         contentItem: Item {
             AppIcon {
                 anchors.centerIn: parent
-                name: "clear"
+                glyph: "clear"
                 size: 18
                 color: Tone.muted(field.dark)
             }

@@ -74,7 +74,7 @@ AppSheet {
                         width: parent.width
                         visible: text.length > 0
                         text: row.modelData.subtitle || ""
-                        font.pixelSize: 11.5
+                        font.pixelSize: 12
                         color: Tone.muted(sheet.dark)
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -84,7 +84,7 @@ AppSheet {
                     id: tick
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "check"
+                    glyph: "check"
                     size: 20
                     visible: row.isSelected
                     color: sheet.Material.primary

@@ -28,7 +28,7 @@ RoundButton {
     contentItem: Item {
         AppIcon {
             anchors.centerIn: parent
-            name: "close"
+            glyph: "close"
             size: 18
         }
     }

@@ -48,7 +48,7 @@ Rectangle {
                 hoverEnabled: true
                 contentItem: Label {
                     text: tab.modelData
-                    font.pixelSize: 13.5
+                    font.pixelSize: 13
                     font.bold: tab.index === tabs.currentIndex
                     color: tab.index === tabs.currentIndex ? tabs.Material.foreground : Tone.muted(tabs.dark)
                     horizontalAlignment: Text.AlignHCenter

@@ -8,12 +8,12 @@ import Zelvant
 QtObject {
     id: sheets
 
-    readonly property Component optionSheet: Component { OptionSheet {} }
-    readonly property Component searchableSheet: Component { SearchablePickerSheet {} }
-    readonly property Component jalaliSheet: Component { JalaliPickerSheet {} }
-    readonly property Component gregorianSheet: Component { GregorianPickerSheet {} }
-    readonly property Component yearMonthDialog: Component { YearMonthDialog {} }
-    readonly property Component confirmDialog: Component { ConfirmDialog {} }
+    // Built on first use: the sheets call back into this singleton, so it cannot name them.
+    property var components: ({})
+    function component(file) {
+        if (!components[file]) components[file] = Qt.createComponent(file)
+        return components[file]
+    }
 
     // The value none: undefined and null stand for the same "no choice".
     function isNone(v) { return v === undefined || v === null }
@@ -38,32 +38,32 @@ QtObject {
     }
 
     function showOptionSheet(context, title, options, current, label, onResult) {
-        return showAppSheet(context, optionSheet,
+        return showAppSheet(context, component("OptionSheet.qml"),
                             { title: title, options: options, current: current,
                               label: label || function(o) { return String(o) } }, onResult)
     }
 
     // options: [{ value, label, subtitle }]; the result is the picked option object.
     function showSearchableSheet(context, title, options, selected, onResult) {
-        return showAppSheet(context, searchableSheet,
+        return showAppSheet(context, component("SearchablePickerSheet.qml"),
                             { title: title, options: options, selected: selected }, onResult)
     }
 
     // A local date at midnight, or undefined.
     function pickDate(context, initial, onResult) {
-        return showAppSheet(context, Fmt.isFa ? jalaliSheet : gregorianSheet,
+        return showAppSheet(context, component(Fmt.isFa ? "JalaliPickerSheet.qml" : "GregorianPickerSheet.qml"),
                             { initial: initial === undefined ? null : initial }, onResult)
     }
 
     // { year, month }, or undefined.
     function pickYearMonth(context, jalali, month, year, onResult) {
-        return showAppSheet(context, yearMonthDialog,
+        return showAppSheet(context, component("YearMonthDialog.qml"),
                             { jalali: jalali, month: month, year: year, shownYear: year }, onResult)
     }
 
     // true only when the action button was pressed.
     function confirm(context, message, actionLabel, destructive, onResult) {
-        return showAppSheet(context, confirmDialog,
+        return showAppSheet(context, component("ConfirmDialog.qml"),
                             { message: message, actionLabel: actionLabel || "",
                               destructive: destructive === true },
                             function(result) { if (onResult) onResult(result === true) })

@@ -17,7 +17,7 @@ AbstractButton {
     rightPadding: 10
     topPadding: 3
     bottomPadding: 3
-    font.pixelSize: 11.5
+    font.pixelSize: 12
     font.bold: true
 
     contentItem: Label {

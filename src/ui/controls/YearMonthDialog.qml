@@ -45,7 +45,7 @@ Dialog {
             Layout.leftMargin: 8
             enabled: dialog.shownYear > dialog.firstYear
             icon.source: "qrc:/icons/chevron_left.svg"
-            rotation: dialog.LayoutMirroring.enabled ? 180 : 0
+            rotation: L10n.rtl ? 180 : 0
             onClicked: --dialog.shownYear
         }
         Button {
@@ -68,7 +68,7 @@ Dialog {
             Layout.rightMargin: 8
             enabled: dialog.shownYear < dialog.lastYear
             icon.source: "qrc:/icons/chevron_right.svg"
-            rotation: dialog.LayoutMirroring.enabled ? 180 : 0
+            rotation: L10n.rtl ? 180 : 0
             onClicked: ++dialog.shownYear
         }
     }
@@ -104,32 +104,40 @@ Dialog {
             }
         }
 
-        GridView {
+        Flickable {
             id: years
             objectName: "yearGrid"
+            readonly property int count: dialog.lastYear - dialog.firstYear + 1
             clip: true
-            cellWidth: width / 4
-            cellHeight: 52
+            contentHeight: yearCells.height
             boundsBehavior: Flickable.StopAtBounds
-            model: dialog.lastYear - dialog.firstYear + 1
             ScrollBar.vertical: ScrollBar {}
-            delegate: Button {
-                id: yearButton
-                required property int index
-                readonly property int value: dialog.firstYear + index
-                objectName: "year_" + value
-                width: years.cellWidth
-                height: years.cellHeight
-                topInset: 4
-                bottomInset: 4
-                leftInset: 3
-                rightInset: 3
-                flat: value !== dialog.shownYear
-                highlighted: value === dialog.shownYear
-                text: Fmt.faDigitsIfFa(String(value))
-                onClicked: {
-                    dialog.shownYear = yearButton.value
-                    dialog.showingYears = false
+
+            Grid {
+                id: yearCells
+                width: years.width
+                columns: 4
+                Repeater {
+                    model: years.count
+                    delegate: Button {
+                        id: yearButton
+                        required property int index
+                        readonly property int value: dialog.firstYear + index
+                        objectName: "year_" + value
+                        width: yearCells.width / 4
+                        height: 52
+                        topInset: 4
+                        bottomInset: 4
+                        leftInset: 3
+                        rightInset: 3
+                        flat: value !== dialog.shownYear
+                        highlighted: value === dialog.shownYear
+                        text: Fmt.faDigitsIfFa(String(value))
+                        onClicked: {
+                            dialog.shownYear = yearButton.value
+                            dialog.showingYears = false
+                        }
+                    }
                 }
             }
         }

@@ -212,6 +212,7 @@ void TestControls::pickingCurrentOptionReportsNothing() {
 
     click(picker);
     sheet = qvariant_cast<QObject*>(picker->property("sheet"));
+    QVERIFY(sheet);
     QTRY_VERIFY(sheet->property("opened").toBool());
     click(find(QStringLiteral("option_7")));
     QTRY_COMPARE(prop("reports").toInt(), 1);
@@ -220,6 +221,7 @@ void TestControls::pickingCurrentOptionReportsNothing() {
     // Escape dismisses without a report.
     click(picker);
     sheet = qvariant_cast<QObject*>(picker->property("sheet"));
+    QVERIFY(sheet);
     QTRY_VERIFY(sheet->property("opened").toBool());
     QTest::keyClick(window_, Qt::Key_Escape);
     QTRY_VERIFY(picker->property("sheet").value<QObject*>() == nullptr);
@@ -231,12 +233,16 @@ void TestControls::searchablePickerNoneAndNoMatch() {
     QCOMPARE(picker->property("text").toString(), QStringLiteral("Sara Karimi"));
     click(picker);
     QObject* sheet = qvariant_cast<QObject*>(picker->property("sheet"));
+    QVERIFY(sheet);
     QTRY_VERIFY(sheet->property("opened").toBool());
     auto* list = find(QStringLiteral("searchableList"));
     QCOMPARE(list->property("count").toInt(), 3);
     QVERIFY(!find(QStringLiteral("searchNoMatch")));
 
-    find(QStringLiteral("searchInput"))->forceActiveFocus();
+    auto* input = findItem(qvariant_cast<QQuickItem*>(sheet->property("contentItem")),
+                           QStringLiteral("searchInput"));
+    QVERIFY(input);
+    QTRY_VERIFY(input->hasActiveFocus());  // the sheet's search field takes the keys at once
     typeText(QStringLiteral("zzz"));
     QTRY_VERIFY(find(QStringLiteral("searchNoMatch")));
     QCOMPARE(list->property("count").toInt(), 1);  // the none-valued option stays
@@ -326,17 +332,23 @@ void TestControls::gregorianPickerOutsidePersian() {
 void TestControls::yearMonthWidensTo1390() {
     auto* dialog = qvariant_cast<QObject*>(call("openYearMonth", {true, 5, 1390}));
     QVERIFY(dialog);
+    QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("opened").toBool());
     QCOMPARE(dialog->property("firstYear").toInt(), 1390);
     QCOMPARE(dialog->property("lastYear").toInt(), 1420);
     QVERIFY(!find(QStringLiteral("yearBack"))->isEnabled());
     click(find(QStringLiteral("yearHeader")));
+    QTRY_VERIFY(!find(QStringLiteral("monthGrid")));
     auto* years = find(QStringLiteral("yearGrid"));
     QVERIFY(years);
     QCOMPARE(years->property("count").toInt(), 31);
-    click(find(QStringLiteral("year_1392")));
+    auto* cell = find(QStringLiteral("year_1392"));
+    QVERIFY(cell);
+    // Wait for the grid to be laid out (it was hidden until now) before tapping.
+    QTRY_VERIFY(cell->position() != find(QStringLiteral("year_1390"))->position());
+    click(cell);
     QCOMPARE(dialog->property("shownYear").toInt(), 1392);
-    QVERIFY(find(QStringLiteral("monthGrid")));
+    QTRY_VERIFY(find(QStringLiteral("monthGrid")));
     // The given month is highlighted only in the given year.
     QVERIFY(!find(QStringLiteral("month_5"))->property("highlighted").toBool());
     click(find(QStringLiteral("month_3")));
@@ -348,18 +360,21 @@ void TestControls::yearMonthWidensTo1390() {
 
 void TestControls::confirmDismissedIsFalse() {
     auto* dialog = qvariant_cast<QObject*>(call("openConfirm", {false}));
+    QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("opened").toBool());
     QTest::mouseClick(window_, Qt::LeftButton, {}, QPoint(5, 5));  // outside the dialog
     QTRY_COMPARE(prop("reports").toInt(), 1);
     QCOMPARE(prop("last"), QVariant(false));
 
     dialog = qvariant_cast<QObject*>(call("openConfirm", {true}));
+    QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("opened").toBool());
     click(find(QStringLiteral("confirmCancel")));
     QTRY_COMPARE(prop("reports").toInt(), 2);
     QCOMPARE(prop("last"), QVariant(false));
 
     dialog = qvariant_cast<QObject*>(call("openConfirm", {true}));
+    QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("opened").toBool());
     QCOMPARE(find(QStringLiteral("confirmAction"))->property("text").toString(),
              Localization::instance().t("common.done"));

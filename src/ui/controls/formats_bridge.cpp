@@ -1,4 +1,4 @@
-#include "fmt.h"
+#include "formats_bridge.h"
 
 #include "utils/clock.h"
 #include "utils/control_rules.h"
