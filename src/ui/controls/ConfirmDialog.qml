@@ -21,6 +21,12 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(420, (parent ? parent.width : 420) - 48)
     onAboutToShow: answer = false
+    background: Rectangle {
+        radius: 24
+        color: Tone.sheet(dialog.dark)
+        border.width: 1
+        border.color: Tone.outline(dialog.dark)
+    }
     onClosed: finished(answer)
 
     contentItem: Label {
@@ -33,18 +39,20 @@ Dialog {
 
     footer: DialogButtonBox {
         spacing: 8
+        background: null
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "confirmCancel"
             flat: true
             text: L10n.t("common.cancel")
             onClicked: dialog.close()
         }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "confirmAction"
             highlighted: true
             text: dialog.actionLabel.length > 0 ? dialog.actionLabel : L10n.t("common.done")
-            Material.accent: dialog.destructive ? Tone.error(dialog.dark) : dialog.Material.primary
-            Material.foreground: dialog.destructive ? Tone.onError(dialog.dark) : "#FFFFFF"
+            Material.accent: dialog.destructive ? Tone.destructive(dialog.dark) : dialog.Material.primary
             onClicked: {
                 dialog.answer = true
                 dialog.close()

@@ -92,6 +92,7 @@ AppSheet {
             onClicked: sheet.step(-1)
         }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "monthHeader"
             Layout.fillWidth: true
             flat: true
@@ -184,6 +185,7 @@ AppSheet {
     }
 
     Button {
+        font.capitalization: Font.MixedCase
         objectName: "dateDone"
         width: parent.width
         highlighted: true

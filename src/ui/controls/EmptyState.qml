@@ -54,6 +54,7 @@ Item {
             wrapMode: Text.Wrap
         }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "emptyStateAction"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: empty.actionLabel.length > 0

@@ -40,7 +40,8 @@ Item {
                 wrapMode: Text.Wrap
                 color: Tone.error(banner.dark)
                 font.weight: Font.DemiBold
-                lineHeight: 1.7
+                // Spacing goes below each line: a single line stays centred in the box.
+                lineHeight: lineCount > 1 ? 1.7 : 1
             }
         }
     }

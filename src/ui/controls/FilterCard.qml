@@ -58,6 +58,7 @@ Rectangle {
             }
             Item { Layout.fillWidth: true }
             Button {
+                font.capitalization: Font.MixedCase
                 objectName: "filterClear"
                 visible: card.activeCount > 0
                 flat: true

@@ -12,6 +12,19 @@ TextField {
     readonly property real value: Fmt.moneyParse(text)
     property string previous: ""
 
+    readonly property bool dark: Material.theme === Material.Dark
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 12
+    bottomPadding: 12
+    background: Rectangle {
+        implicitHeight: 48
+        radius: 12
+        color: Tone.field(field.dark)
+        border.width: field.activeFocus ? 2 : 0
+        border.color: field.Material.primary
+    }
+
     function setAmount(a) {
         text = Fmt.moneyInitial(a)
         previous = text

@@ -20,6 +20,7 @@ RowLayout {
         elide: Text.ElideRight
     }
     Button {
+        font.capitalization: Font.MixedCase
         visible: header.actionLabel.length > 0
         flat: true
         text: header.actionLabel

@@ -63,6 +63,7 @@ Item {
                 color: toast.dark ? "#201A1B" : "#F6EFF0"
             }
             Button {
+                font.capitalization: Font.MixedCase
                 id: action
                 objectName: "toastAction"
                 visible: toast.actionLabel.length > 0

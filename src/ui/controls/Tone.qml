@@ -5,9 +5,14 @@ import QtQuick
 QtObject {
     function primary(dark) { return dark ? "#EE4560" : "#D90429" }
     function error(dark) { return dark ? "#FFB4AB" : "#BA1A1A" }
-    function onError(dark) { return dark ? "#690005" : "#FFFFFF" }
+    // Filled buttons of actions that destroy something.
+    function destructive(dark) { return dark ? "#E5484D" : "#BA1A1A" }
     function copied(dark) { return dark ? "#1DB954" : "#15803D" }
-    function tint(color, alpha) { return Qt.rgba(color.r, color.g, color.b, alpha) }
+    // Accepts a colour or a colour text ("#BA1A1A").
+    function tint(color, alpha) {
+        const c = Qt.lighter(color, 1.0)
+        return Qt.rgba(c.r, c.g, c.b, alpha)
+    }
     // Filled field and card surfaces, a step away from the page background.
     function field(dark) { return dark ? "#2A2A2E" : "#F3EEEF" }
     function card(dark) { return dark ? "#232327" : "#FFFFFF" }

@@ -14,6 +14,8 @@ Dialog {
     property int year: 1403
     property int shownYear: year
     property bool showingYears: false
+    // The year grid opens scrolled to about the shown year.
+    onShowingYearsChanged: if (showingYears) years.contentY = Fmt.yearGridOffset(shownYear, firstYear)
     property var choice: undefined
     signal finished(var result)
 
@@ -36,6 +38,12 @@ Dialog {
     padding: 12
     topPadding: 8
     onAboutToShow: choice = undefined
+    background: Rectangle {
+        radius: 24
+        color: Tone.sheet(dialog.dark)
+        border.width: 1
+        border.color: Tone.outline(dialog.dark)
+    }
     onClosed: finished(choice)
 
     header: RowLayout {
@@ -49,6 +57,7 @@ Dialog {
             onClicked: --dialog.shownYear
         }
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "yearHeader"
             Layout.fillWidth: true
             Layout.topMargin: 8
@@ -60,7 +69,6 @@ Dialog {
             LayoutMirroring.enabled: false
             onClicked: {
                 dialog.showingYears = !dialog.showingYears
-                if (dialog.showingYears) years.contentY = Fmt.yearGridOffset(dialog.shownYear, dialog.firstYear)
             }
         }
         ToolButton {
@@ -85,6 +93,7 @@ Dialog {
             Repeater {
                 model: 12
                 delegate: Button {
+                    font.capitalization: Font.MixedCase
                     id: monthButton
                     required property int index
                     readonly property bool isGiven: index + 1 === dialog.month && dialog.shownYear === dialog.year
@@ -120,6 +129,7 @@ Dialog {
                 Repeater {
                     model: years.count
                     delegate: Button {
+                        font.capitalization: Font.MixedCase
                         id: yearButton
                         required property int index
                         readonly property int value: dialog.firstYear + index
@@ -144,7 +154,9 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         Button {
+            font.capitalization: Font.MixedCase
             objectName: "yearMonthCancel"
             flat: true
             text: L10n.t("common.cancel")
