@@ -10,7 +10,8 @@ IconImage {
     property real size: 24
     property bool directional: false
     source: glyph.length > 0 ? "qrc:/icons/" + glyph + ".svg" : ""
-    sourceSize: Qt.size(size, size)
+    sourceSize.width: size
+    sourceSize.height: size
     width: size
     height: size
     color: Material.foreground

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -33,7 +34,7 @@ Popup {
 
     readonly property bool dark: Material.theme === Material.Dark
     readonly property real windowHeight: parent ? parent.height : 0
-    readonly property real keyboardLift: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    readonly property real keyboardLift: Ui.keyboardHeight
     readonly property real maxHeight: Math.max(0, (windowHeight - keyboardLift) * 0.9)
     // Room the body has once the header is placed (for lists that size themselves).
     readonly property real maxBodyHeight: Math.max(0, maxHeight - headerBox.implicitHeight - bodyTopPadding - bodyBottomPadding)
@@ -86,94 +87,92 @@ Popup {
         }
     }
 
-    contentItem: Item {
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 0
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
 
-            Item {
-                id: headerBox
-                objectName: "sheetHeader"
-                Layout.fillWidth: true
-                implicitHeight: handle.height + 14 + headerRow.implicitHeight + 6
+        Item {
+            id: headerBox
+            objectName: "sheetHeader"
+            Layout.fillWidth: true
+            implicitHeight: handle.height + 14 + headerRow.implicitHeight + 6
 
-                DragHandler {
-                    id: drag
-                    target: null
-                    xAxis.enabled: false
-                    onTranslationChanged: sheet.dragOffset = Math.max(0, translation.y)
-                    onActiveChanged: {
-                        if (active) {
-                            settle.stop()
-                        } else if (sheet.dragOffset > Math.min(120, sheet.height * 0.25)) {
-                            sheet.dismiss()
-                        } else {
-                            settle.start()
-                        }
-                    }
-                }
-
-                Rectangle {
-                    id: handle
-                    objectName: "sheetDragHandle"
-                    y: 10
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 42
-                    height: 4.5
-                    radius: 2.25
-                    color: Tone.outline(sheet.dark)
-                    opacity: sheet.dark ? 1 : 0.9
-                }
-
-                RowLayout {
-                    id: headerRow
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.leftMargin: Fmt.sheetHeaderStartPadding(sheet.bodyPadding)
-                    anchors.rightMargin: 12
-                    y: handle.y + handle.height + 8
-                    spacing: 6
-
-                    Label {
-                        objectName: "sheetTitle"
-                        Layout.fillWidth: true
-                        text: sheet.title
-                        font.pixelSize: 17
-                        font.bold: true
-                        maximumLineCount: 2
-                        wrapMode: Text.Wrap
-                        elide: Text.ElideRight
-                    }
-                    Row {
-                        id: actionRow
-                        spacing: 4
-                    }
-                    SheetCloseButton {
-                        onDismiss: sheet.dismiss()
+            DragHandler {
+                id: drag
+                target: null
+                xAxis.enabled: false
+                onTranslationChanged: sheet.dragOffset = Math.max(0, translation.y)
+                onActiveChanged: {
+                    if (active) {
+                        settle.stop()
+                    } else if (sheet.dragOffset > Math.min(120, sheet.height * 0.25)) {
+                        sheet.dismiss()
+                    } else {
+                        settle.start()
                     }
                 }
             }
 
-            Flickable {
-                id: flick
-                objectName: "sheetBody"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.preferredHeight: sheet.bodyTopPadding + bodyColumn.implicitHeight + sheet.bodyBottomPadding
-                clip: true
-                interactive: sheet.scrollable && contentHeight > height
-                boundsBehavior: Flickable.StopAtBounds
-                contentWidth: width
-                contentHeight: sheet.bodyTopPadding + bodyColumn.implicitHeight + sheet.bodyBottomPadding
-                ScrollBar.vertical: ScrollBar { policy: flick.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            Rectangle {
+                id: handle
+                objectName: "sheetDragHandle"
+                y: 10
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 42
+                height: 4.5
+                radius: 2.25
+                color: Tone.outline(sheet.dark)
+                opacity: sheet.dark ? 1 : 0.9
+            }
 
-                Column {
-                    id: bodyColumn
-                    x: sheet.bodyPadding
-                    y: sheet.bodyTopPadding
-                    width: flick.width - 2 * sheet.bodyPadding
-                    spacing: 12
+            RowLayout {
+                id: headerRow
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: Fmt.sheetHeaderStartPadding(sheet.bodyPadding)
+                anchors.rightMargin: 12
+                y: handle.y + handle.height + 8
+                spacing: 6
+
+                Label {
+                    objectName: "sheetTitle"
+                    Layout.fillWidth: true
+                    text: sheet.title
+                    font.pixelSize: 17
+                    font.bold: true
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
                 }
+                Row {
+                    id: actionRow
+                    spacing: 4
+                }
+                SheetCloseButton {
+                    onDismiss: sheet.dismiss()
+                }
+            }
+        }
+
+        Flickable {
+            id: flick
+            objectName: "sheetBody"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: sheet.bodyTopPadding + bodyColumn.implicitHeight + sheet.bodyBottomPadding
+            clip: true
+            interactive: sheet.scrollable && contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width
+            contentHeight: sheet.bodyTopPadding + bodyColumn.implicitHeight + sheet.bodyBottomPadding
+            ScrollBar.vertical: ScrollBar { policy: flick.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+            Column {
+                id: bodyColumn
+                x: sheet.bodyPadding
+                y: sheet.bodyTopPadding
+                width: flick.width - 2 * sheet.bodyPadding
+                spacing: 12
             }
         }
     }

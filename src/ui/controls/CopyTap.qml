@@ -15,7 +15,7 @@ AbstractButton {
     readonly property int copiedMs: 1400
 
     function copy() {
-        const raw = typeof copyText === "function" ? copyText() : copyText
+        const raw = typeof copyText === "function" ? copyText.call(null) : copyText
         const clean = String(raw === undefined || raw === null ? "" : raw).trim()
         if (clean.length === 0) {
             SnackHost.showSnack(tap, L10n.t("common.nothing_to_copy"), "", null, 0)
@@ -39,8 +39,9 @@ AbstractButton {
         interval: tap.copiedMs
     }
 
-    contentItem: Item {
+    Item {
         id: holder
+        anchors.fill: parent
     }
     background: Rectangle {
         radius: tap.radius

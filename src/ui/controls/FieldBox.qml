@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Zelvant
 
 // An input-like box with a drop-down arrow, the face of the pickers.
@@ -15,20 +16,15 @@ AbstractButton {
     leftPadding: 14
     rightPadding: 10
 
-    contentItem: Item {
+    contentItem: RowLayout {
+        spacing: 6
         Label {
-            anchors.left: parent.left
-            anchors.right: arrow.left
-            anchors.rightMargin: 6
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.fillWidth: true
             text: box.text.length > 0 ? box.text : box.placeholder
             color: box.text.length > 0 ? box.Material.foreground : Tone.muted(box.dark)
             elide: Text.ElideRight
         }
         AppIcon {
-            id: arrow
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
             glyph: "arrow_drop_down"
             size: 22
             color: Tone.muted(box.dark)

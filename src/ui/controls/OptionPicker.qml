@@ -13,7 +13,7 @@ FieldBox {
     property AppSheet sheet: null  // the open sheet, for tests and owners
     signal picked(var value)
 
-    text: Sheets.isNone(value) ? "" : label(value)
+    text: Sheets.isNone(value) ? "" : label.call(null, value)
     onClicked: {
         sheet = Sheets.showOptionSheet(picker, title, options, value, label, function(result) {
             if (!picker) return  // the picker went away while the sheet was open

@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Zelvant
 
 // The list of options of an OptionPicker. It opens with the current option as the third row.
@@ -45,20 +47,15 @@ AppSheet {
             height: 48
             leftPadding: 16
             rightPadding: 16
-            contentItem: Item {
+            contentItem: RowLayout {
+                spacing: 8
                 Label {
-                    anchors.left: parent.left
-                    anchors.right: tick.left
-                    anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: sheet.label(row.modelData)
+                    Layout.fillWidth: true
+                    text: sheet.label.call(null, row.modelData)
                     font.bold: row.isCurrent
                     elide: Text.ElideRight
                 }
                 AppIcon {
-                    id: tick
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
                     glyph: "check"
                     size: 20
                     visible: row.isCurrent

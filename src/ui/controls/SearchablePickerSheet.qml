@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Zelvant
 
 // A searchable list of options ({ value, label, subtitle }). Options whose value is none are
@@ -56,12 +58,10 @@ AppSheet {
             height: (modelData.subtitle || "").length > 0 ? 58 : 48
             leftPadding: 14
             rightPadding: 14
-            contentItem: Item {
+            contentItem: RowLayout {
+                spacing: 8
                 Column {
-                    anchors.left: parent.left
-                    anchors.right: tick.left
-                    anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
+                    Layout.fillWidth: true
                     spacing: 1
                     Label {
                         width: parent.width
@@ -81,9 +81,6 @@ AppSheet {
                     }
                 }
                 AppIcon {
-                    id: tick
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
                     glyph: "check"
                     size: 20
                     visible: row.isSelected

@@ -13,9 +13,16 @@ Item {
     function publish() {
         if (anchor) SnackHost.publishInset(anchor.visible ? anchor.height : 0)
     }
-    onHeightChanged: Qt.callLater(publish)
-    onVisibleChanged: Qt.callLater(publish)
-    Component.onCompleted: Qt.callLater(publish)
+    // After the frame's layout has settled, and once per change.
+    onHeightChanged: publishLater.restart()
+    onVisibleChanged: publishLater.restart()
+    Component.onCompleted: publishLater.restart()
+
+    Timer {
+        id: publishLater
+        interval: 0
+        onTriggered: anchor.publish()
+    }
     Component.onDestruction: SnackHost.publishInset(0)
 
     Item {

@@ -12,7 +12,7 @@ Item {
     property string actionLabel
     property bool aboveChrome: false
     readonly property bool dark: Material.theme === Material.Dark
-    readonly property real keyboardTop: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    readonly property real keyboardTop: Ui.keyboardHeight
     // The base line: above the home shell's bottom chrome on its first page, else the bottom.
     readonly property real baseLine: Math.max(aboveChrome && SnackHost.bottomInset > 0 ? SnackHost.bottomInset : 0,
                                               keyboardTop)

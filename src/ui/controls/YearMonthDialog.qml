@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -81,7 +82,8 @@ Dialog {
         }
     }
 
-    contentItem: StackLayout {
+    StackLayout {
+        anchors.fill: parent
         currentIndex: dialog.showingYears ? 1 : 0
 
         Grid {

@@ -5,7 +5,18 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QQuickWindow>
+
+Ui::Ui(QObject* parent) : QObject(parent) {
+    if (QInputMethod* im = QGuiApplication::inputMethod())
+        connect(im, &QInputMethod::keyboardRectangleChanged, this, &Ui::keyboardHeightChanged);
+}
+
+qreal Ui::keyboardHeight() const {
+    const QInputMethod* im = QGuiApplication::inputMethod();
+    return im && im->isVisible() ? im->keyboardRectangle().height() : 0;
+}
 
 void Ui::copyText(const QString& text) const {
     if (QClipboard* c = QGuiApplication::clipboard()) c->setText(text);

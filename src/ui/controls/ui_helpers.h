@@ -10,9 +10,13 @@ class Ui : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // Height of the on-screen keyboard (0 on most desktops); sheets and toasts sit above it.
+    Q_PROPERTY(qreal keyboardHeight READ keyboardHeight NOTIFY keyboardHeightChanged)
 
 public:
-    explicit Ui(QObject* parent = nullptr) : QObject(parent) {}
+    explicit Ui(QObject* parent = nullptr);
+
+    qreal keyboardHeight() const;
 
     Q_INVOKABLE void copyText(const QString& text) const;
     Q_INVOKABLE QString clipboardText() const;
@@ -24,4 +28,7 @@ public:
     Q_INVOKABLE QQuickItem* windowRoot(QQuickItem* item) const;
     Q_INVOKABLE void clearFocus(QQuickItem* item) const;
     Q_INVOKABLE bool isWide(qreal width) const;
+
+signals:
+    void keyboardHeightChanged();
 };
