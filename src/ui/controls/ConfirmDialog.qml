@@ -39,6 +39,7 @@ Dialog {
 
     footer: DialogButtonBox {
         spacing: 8
+        padding: 14
         background: null
         Button {
             font.capitalization: Font.MixedCase

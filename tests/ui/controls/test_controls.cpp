@@ -1,5 +1,6 @@
 // The shared controls driven offscreen through their objectNames. Every QML warning fails.
 #include "ui/controls/snack_host.h"
+#include "utils/haptics.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -62,6 +63,9 @@ private slots:
     void confirmDismissedIsFalse();
     void searchDebounceAndClear();
     void copyBlankAndCopyTrimmed();
+    void snackAnchorPublishesInset();
+    void toastAboveChromeOnlyOnFirstPage();
+    void sheetTabsReportOnlyOtherTabs();
     void moneyFieldInPersian();
     void intFieldDropsOtherCharacters();
 
@@ -224,6 +228,15 @@ void TestControls::pickingCurrentOptionReportsNothing() {
     QVERIFY(sheet);
     QTRY_VERIFY(sheet->property("opened").toBool());
     QTest::keyClick(window_, Qt::Key_Escape);
+    QTRY_VERIFY(picker->property("sheet").value<QObject*>() == nullptr);
+    QCOMPARE(prop("reports").toInt(), 1);
+
+    // So does a tap outside the sheet.
+    click(picker);
+    sheet = qvariant_cast<QObject*>(picker->property("sheet"));
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    QTest::mouseClick(window_, Qt::LeftButton, {}, QPoint(5, 5));
     QTRY_VERIFY(picker->property("sheet").value<QObject*>() == nullptr);
     QCOMPARE(prop("reports").toInt(), 1);
 }
@@ -451,6 +464,75 @@ void TestControls::intFieldDropsOtherCharacters() {
     typeText(QStringLiteral("345"));
     QCOMPARE(field->property("text").toString(), QStringLiteral("1234"));
     QCOMPARE(field->property("value").toInt(), 1234);
+}
+
+void TestControls::snackAnchorPublishesInset() {
+    QQmlComponent component(engine_.get());
+    component.setData(
+        "import QtQuick; import Zelvant; SnackAnchor { width: 300; Rectangle { width: 300; height: "
+        "56 } }",
+        QUrl());
+    auto* anchor = qobject_cast<QQuickItem*>(component.create());
+    QVERIFY2(anchor, qPrintable(component.errorString()));
+    anchor->setParentItem(window_->contentItem());
+    SnackHost* host = SnackHost::instance();
+    QTRY_COMPARE(host->bottomInset(), 56.0);
+    anchor->setVisible(false);
+    QTRY_COMPARE(host->bottomInset(), 0.0);
+    anchor->setVisible(true);
+    QTRY_COMPARE(host->bottomInset(), 56.0);
+    delete anchor;  // leaving the screen
+    QCOMPARE(host->bottomInset(), 0.0);
+}
+
+void TestControls::toastAboveChromeOnlyOnFirstPage() {
+    QQmlComponent component(engine_.get());
+    component.setData(
+        "import QtQuick; import QtQuick.Controls; StackView { width: 300; height: 300;"
+        " initialItem: Item { Item { objectName: \"onFirst\" } } }",
+        QUrl());
+    auto* stack = qobject_cast<QQuickItem*>(component.create());
+    QVERIFY2(stack, qPrintable(component.errorString()));
+    stack->setParentItem(window_->contentItem());
+    QQuickItem* onFirst = findItem(stack, QStringLiteral("onFirst"));
+    QVERIFY(onFirst);
+    std::unique_ptr<SnackTarget> first(SnackHost::instance()->capture(onFirst));
+    QVERIFY(first && first->aboveChrome());
+
+    QQmlComponent page(engine_.get());
+    page.setData("import QtQuick; Item { Item { objectName: \"onSecond\" } }", QUrl());
+    QJSValue view = engine_->newQObject(stack);
+    QVERIFY(!view.property(QStringLiteral("push"))
+                 .callWithInstance(view, {engine_->newQObject(&page)})
+                 .isError());
+    QTRY_VERIFY(findItem(stack, QStringLiteral("onSecond")));
+    std::unique_ptr<SnackTarget> second(
+        SnackHost::instance()->capture(findItem(stack, QStringLiteral("onSecond"))));
+    QVERIFY(second && !second->aboveChrome());
+    delete stack;
+}
+
+void TestControls::sheetTabsReportOnlyOtherTabs() {
+    QList<Haptics::Pulse> pulses;
+    Haptics::setBackend([&](Haptics::Pulse p) { pulses << p; });
+    QQmlComponent component(engine_.get());
+    component.setData(
+        "import QtQuick; import Zelvant; SheetTabs { width: 300; labels: [\"a\", \"b\", \"c\"];"
+        " property int got: -1; onSelected: (i) => got = i }",
+        QUrl());
+    auto* tabs = qobject_cast<QQuickItem*>(component.create());
+    QVERIFY2(tabs, qPrintable(component.errorString()));
+    tabs->setParentItem(window_->contentItem());
+    tabs->setZ(100);
+    QCOMPARE(tabs->height(), 38.0);
+    click(findItem(tabs, QStringLiteral("sheetTab_0")));  // the selected one
+    QCOMPARE(tabs->property("got").toInt(), -1);
+    QVERIFY(pulses.isEmpty());
+    click(findItem(tabs, QStringLiteral("sheetTab_2")));
+    QCOMPARE(tabs->property("got").toInt(), 2);
+    QCOMPARE(pulses, QList<Haptics::Pulse>{Haptics::Pulse::Tick});
+    Haptics::setBackend({});
+    delete tabs;
 }
 
 QTEST_MAIN(TestControls)
