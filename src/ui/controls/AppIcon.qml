@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Controls.impl
+
+// One of the program's own SVG icons (`glyph` is its file name), drawn in a colour. Directional icons set `directional`
+// so they turn round in right-to-left layouts.
+IconImage {
+    id: icon
+    property string glyph
+    property real size: 24
+    property bool directional: false
+    source: glyph.length > 0 ? "qrc:/icons/" + glyph + ".svg" : ""
+    sourceSize.width: size
+    sourceSize.height: size
+    width: size
+    height: size
+    color: Material.foreground
+    mirror: directional && icon.LayoutMirroring.enabled
+}

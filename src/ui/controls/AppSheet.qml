@@ -1,0 +1,179 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zelvant
+
+// The modal bottom sheet every picker and form opens in: at most 640 wide and 90 % of the
+// window high, sized to its content, with a drag handle and a fixed header. It closes with a
+// result through finish(value); a tap outside, a drag down, Escape and the close button
+// dismiss it (result undefined). `finished(result)` is emitted once it has closed.
+Popup {
+    id: sheet
+    objectName: "appSheet"
+
+    property string title
+    property bool scrollable: false
+    property real bodyPadding: 20
+    property real bodyTopPadding: 4
+    property real bodyBottomPadding: 20
+    default property alias body: bodyColumn.data
+    property alias headerActions: actionRow.data
+    property var result: undefined
+    signal finished(var result)
+
+    function finish(value) {
+        result = value
+        close()
+    }
+    function dismiss() {
+        result = undefined
+        close()
+    }
+
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property real windowHeight: parent ? parent.height : 0
+    readonly property real keyboardLift: Ui.keyboardHeight
+    readonly property real maxHeight: Math.max(0, (windowHeight - keyboardLift) * 0.9)
+    // Room the body has once the header is placed (for lists that size themselves).
+    readonly property real maxBodyHeight: Math.max(0, maxHeight - headerBox.implicitHeight - bodyTopPadding - bodyBottomPadding)
+    property real dragOffset: 0
+    property real enterShift: 0
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 0
+    width: Math.min(640, parent ? parent.width : 640)
+    height: Math.min(implicitHeight, maxHeight)
+    x: Math.round(((parent ? parent.width : 0) - width) / 2)
+    y: windowHeight - keyboardLift - height + dragOffset + enterShift
+    implicitHeight: headerBox.implicitHeight + bodyTopPadding + bodyColumn.implicitHeight + bodyBottomPadding
+
+    onAboutToShow: { result = undefined; dragOffset = 0 }
+    onClosed: finished(result)
+
+    enter: Transition {
+        NumberAnimation { property: "enterShift"; from: sheet.height; to: 0; duration: 240; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "enterShift"; to: sheet.height; duration: 180; easing.type: Easing.InCubic }
+    }
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, sheet.dark ? 0.55 : 0.38)
+        Behavior on opacity { NumberAnimation { duration: 180 } }
+    }
+
+    NumberAnimation {
+        id: settle
+        target: sheet
+        property: "dragOffset"
+        to: 0
+        duration: 160
+        easing.type: Easing.OutCubic
+    }
+
+    background: Item {
+        clip: true
+        Rectangle {
+            anchors.fill: parent
+            anchors.bottomMargin: -radius
+            radius: 22
+            color: Tone.sheet(sheet.dark)
+            border.width: sheet.dark ? 1 : 0
+            border.color: Tone.outline(sheet.dark)
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            id: headerBox
+            objectName: "sheetHeader"
+            Layout.fillWidth: true
+            implicitHeight: handle.height + 14 + headerRow.implicitHeight + 6
+
+            DragHandler {
+                id: drag
+                target: null
+                xAxis.enabled: false
+                onTranslationChanged: sheet.dragOffset = Math.max(0, translation.y)
+                onActiveChanged: {
+                    if (active) {
+                        settle.stop()
+                    } else if (sheet.dragOffset > Math.min(120, sheet.height * 0.25)) {
+                        sheet.dismiss()
+                    } else {
+                        settle.start()
+                    }
+                }
+            }
+
+            Rectangle {
+                id: handle
+                objectName: "sheetDragHandle"
+                y: 10
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 42
+                height: 4.5
+                radius: 2.25
+                color: Tone.outline(sheet.dark)
+                opacity: sheet.dark ? 1 : 0.9
+            }
+
+            RowLayout {
+                id: headerRow
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: Fmt.sheetHeaderStartPadding(sheet.bodyPadding)
+                anchors.rightMargin: 12
+                y: handle.y + handle.height + 8
+                spacing: 6
+
+                Label {
+                    objectName: "sheetTitle"
+                    Layout.fillWidth: true
+                    text: sheet.title
+                    font.pixelSize: 17
+                    font.bold: true
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                }
+                Row {
+                    id: actionRow
+                    spacing: 4
+                }
+                SheetCloseButton {
+                    onDismiss: sheet.dismiss()
+                }
+            }
+        }
+
+        Flickable {
+            id: flick
+            objectName: "sheetBody"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: sheet.bodyTopPadding + bodyColumn.implicitHeight + sheet.bodyBottomPadding
+            clip: true
+            interactive: sheet.scrollable && contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width
+            contentHeight: sheet.bodyTopPadding + bodyColumn.implicitHeight + sheet.bodyBottomPadding
+            ScrollBar.vertical: ScrollBar { policy: flick.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+            Column {
+                id: bodyColumn
+                x: sheet.bodyPadding
+                y: sheet.bodyTopPadding
+                width: flick.width - 2 * sheet.bodyPadding
+                spacing: 12
+            }
+        }
+    }
+}

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelvant
+
+// Copies the (trimmed) text; blank text shows "nothing to copy" instead. The icon becomes a
+// check mark in the copied colour for 1.4 s.
+CopyTap {
+    id: button
+    objectName: "copyIconButton"
+    property real size: 20
+    property string tooltip: L10n.t("common.copy")
+    radius: width / 2
+    implicitWidth: Fmt.copyTargetSize(size)
+    implicitHeight: Fmt.copyTargetSize(size)
+
+    CopyTickIcon {
+        x: (button.width - width) / 2
+        y: (button.height - height) / 2
+        size: button.size
+        copied: button.copied
+        color: Tone.muted(button.Material.theme === Material.Dark)
+    }
+
+    ToolTip.visible: hovered
+    ToolTip.delay: 500
+    ToolTip.text: tooltip
+}

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Zelvant
+
+// The copy icon that turns into a check mark in the copied colour while `copied` is set,
+// with a 180 ms fade and scale.
+Item {
+    id: tick
+    property bool copied: false
+    property real size: 20
+    property color color: Material.foreground
+    readonly property color copiedColor: Tone.copied(Material.theme === Material.Dark)
+    implicitWidth: size
+    implicitHeight: size
+
+    AppIcon {
+        anchors.centerIn: parent
+        glyph: "copy"
+        size: tick.size
+        color: tick.color
+        opacity: tick.copied ? 0 : 1
+        scale: tick.copied ? 0.75 : 1
+        Behavior on opacity { NumberAnimation { duration: 180 } }
+        Behavior on scale { NumberAnimation { duration: 180; easing.type: Easing.OutBack } }
+    }
+    AppIcon {
+        objectName: "copyTick"
+        anchors.centerIn: parent
+        glyph: "check"
+        size: tick.size
+        color: tick.copiedColor
+        opacity: tick.copied ? 1 : 0
+        scale: tick.copied ? 1 : 0.75
+        Behavior on opacity { NumberAnimation { duration: 180 } }
+        Behavior on scale { NumberAnimation { duration: 180; easing.type: Easing.OutBack } }
+    }
+}

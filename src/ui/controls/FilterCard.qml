@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zelvant
+
+// A collapsible card of filters. The header shows how many are active and offers to clear
+// them; it starts collapsed and keeps its state while it lives.
+Rectangle {
+    id: card
+    objectName: "filterCard"
+    property int activeCount: 0
+    property bool expanded: false
+    default property alias content: body.data
+    signal clear()
+    readonly property bool dark: Material.theme === Material.Dark
+
+    implicitWidth: 360
+    implicitHeight: header.height + (expanded ? body.implicitHeight + 16 : 0)
+    radius: 16
+    color: Tone.card(dark)
+    border.width: 1
+    border.color: Tone.outline(dark)
+    clip: true
+    Behavior on implicitHeight { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+
+    AbstractButton {
+        id: header
+        objectName: "filterHeader"
+        width: parent.width
+        height: 52
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        onClicked: card.expanded = !card.expanded
+        background: Rectangle {
+            radius: card.radius
+            color: header.hovered ? Tone.tint(card.Material.foreground, 0.04) : "transparent"
+            border.width: header.visualFocus ? 1.5 : 0
+            border.color: card.Material.primary
+        }
+        contentItem: RowLayout {
+            spacing: 10
+            AppIcon {
+                Layout.leftMargin: 16
+                glyph: "filter"
+                size: 20
+                color: card.activeCount > 0 ? card.Material.primary : Tone.muted(card.dark)
+            }
+            Label {
+                text: L10n.t("common.filters")
+                font.bold: true
+            }
+            StatusChip {
+                objectName: "filterCount"
+                visible: card.activeCount > 0
+                text: Fmt.number(card.activeCount)
+                color: card.Material.primary
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                font.capitalization: Font.MixedCase
+                objectName: "filterClear"
+                visible: card.activeCount > 0
+                flat: true
+                text: L10n.t("common.filter_clear")
+                Material.foreground: card.Material.primary
+                topInset: 0
+                bottomInset: 0
+                onClicked: card.clear()
+            }
+            AppIcon {
+                Layout.rightMargin: 14
+                glyph: "chevron_down"
+                size: 20
+                color: Tone.muted(card.dark)
+                rotation: card.expanded ? 180 : 0
+                Behavior on rotation { NumberAnimation { duration: 180 } }
+            }
+        }
+    }
+
+    Column {
+        id: body
+        objectName: "filterBody"
+        x: 16
+        y: header.height
+        width: parent.width - 32
+        spacing: 12
+        visible: card.expanded
+    }
+}

@@ -1,0 +1,7 @@
+import QtQuick
+
+// The Persian date picker: Jalali months, Persian digits, Saturday-first weeks.
+DatePickerSheet {
+    objectName: "jalaliPickerSheet"
+    jalali: true
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelvant
+
+// An amount field: digits of any of the three sets, grouped by three as they are typed, in
+// Persian digits in fa; `value` is the amount in toman. It stays left to right.
+TextField {
+    id: field
+    objectName: "moneyField"
+    property real amount: 0
+    readonly property real value: Fmt.moneyParse(text)
+    property string previous: ""
+
+    readonly property bool dark: Material.theme === Material.Dark
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 12
+    bottomPadding: 12
+    background: Rectangle {
+        implicitHeight: 48
+        radius: 12
+        color: Tone.field(field.dark)
+        border.width: field.activeFocus ? 2 : 0
+        border.color: field.Material.primary
+    }
+
+    function setAmount(a) {
+        text = Fmt.moneyInitial(a)
+        previous = text
+    }
+
+    Component.onCompleted: setAmount(amount)
+    horizontalAlignment: TextInput.AlignLeft
+    LayoutMirroring.enabled: false
+    inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
+    selectByMouse: true
+    onTextEdited: {
+        const r = Fmt.moneyEdit(previous, text, cursorPosition)
+        if (r.text !== text) text = r.text
+        cursorPosition = r.caret
+        previous = text
+    }
+}

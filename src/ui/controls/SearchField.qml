@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelvant
+
+// A filled, rounded search field. Each edit restarts a 220 ms timer and `search(text)` reports
+// the text when it fires; Enter and the clear button report at once.
+Rectangle {
+    id: field
+    objectName: "searchField"
+    property string initialText
+    property string hint: L10n.t("common.search")
+    property alias text: input.text
+    property alias input: input
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property int debounceMs: 220
+    signal search(string text)
+
+    function clear() {
+        debounce.stop()
+        input.clear()
+        search("")
+    }
+
+    implicitHeight: 44
+    implicitWidth: 280
+    radius: 14
+    color: Tone.field(dark)
+    border.width: input.activeFocus ? 2 : 0
+    border.color: Material.primary
+
+    onInitialTextChanged: if (initialText !== input.text) input.text = initialText
+    Component.onCompleted: input.text = initialText
+
+    Timer {
+        id: debounce
+        objectName: "searchDebounce"
+        interval: field.debounceMs
+        onTriggered: field.search(input.text)
+    }
+
+    AppIcon {
+        id: glass
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        glyph: "search"
+        size: 19
+        color: Tone.muted(field.dark)
+    }
+
+    TextField {
+        id: input
+        objectName: "searchInput"
+        anchors.left: glass.right
+        anchors.right: clearButton.visible ? clearButton.left : parent.right
+        anchors.leftMargin: 4
+        anchors.rightMargin: clearButton.visible ? 0 : 12
+        anchors.verticalCenter: parent.verticalCenter
+        placeholderText: field.hint
+        background: null
+        topPadding: 8
+        bottomPadding: 8
+        leftPadding: 4
+        rightPadding: 4
+        selectByMouse: true
+        inputMethodHints: Qt.ImhNoPredictiveText
+        onTextEdited: debounce.restart()
+        onAccepted: {
+            debounce.stop()
+            field.search(text)
+        }
+        Keys.onEscapePressed: (event) => {
+            if (text.length > 0) field.clear()
+            else event.accepted = false
+        }
+    }
+
+    ToolButton {
+        id: clearButton
+        objectName: "searchClear"
+        anchors.right: parent.right
+        anchors.rightMargin: 2
+        anchors.verticalCenter: parent.verticalCenter
+        visible: input.text.length > 0
+        width: 40
+        height: 40
+        padding: 0
+        focusPolicy: Qt.TabFocus
+        contentItem: Item {
+            AppIcon {
+                anchors.centerIn: parent
+                glyph: "clear"
+                size: 18
+                color: Tone.muted(field.dark)
+            }
+        }
+        ToolTip.visible: hovered
+        ToolTip.delay: 500
+        ToolTip.text: L10n.t("common.filter_clear")
+        onClicked: field.clear()
+    }
+}

@@ -1,0 +1,79 @@
+pragma Singleton
+import QtQuick
+import Zelvant
+
+// The show…/pick… functions. Each opens a sheet or dialog over the window of `context` and
+// returns it (null when the context is not shown); its `finished(result)` signal, and the
+// optional `onResult` callback, deliver the result when it closes (undefined when dismissed).
+QtObject {
+    id: sheets
+
+    // Built on first use: the sheets call back into this singleton, so it cannot name them.
+    property var components: ({})
+    function component(file) {
+        if (!components[file]) components[file] = Qt.createComponent(file)
+        return components[file]
+    }
+
+    // The value none: undefined and null stand for the same "no choice".
+    function isNone(v) { return v === undefined || v === null }
+    function sameValue(a, b) { return isNone(a) ? isNone(b) : a === b }
+
+    function showAppSheet(context, component, properties, onResult) {
+        const root = Ui.windowRoot(context)
+        if (!root) return null
+        // No field keeps the keyboard under a sheet.
+        Ui.clearFocus(context)
+        const sheet = component.createObject(root, Object.assign({ parent: root }, properties || {}))
+        if (!sheet) {
+            console.warn("sheet could not be built: " + component.errorString())
+            return null
+        }
+        sheet.finished.connect(function(result) {
+            if (onResult) onResult(result)
+            sheet.destroy(1000)  // released a second after it closed
+        })
+        sheet.open()
+        return sheet
+    }
+
+    function showOptionSheet(context, title, options, current, label, onResult) {
+        return showAppSheet(context, component("OptionSheet.qml"),
+                            { title: title, options: options, current: current,
+                              label: label || function(o) { return String(o) } }, onResult)
+    }
+
+    // options: [{ value, label, subtitle }]; the result is the picked option object.
+    function showSearchableSheet(context, title, options, selected, onResult) {
+        return showAppSheet(context, component("SearchablePickerSheet.qml"),
+                            { title: title, options: options, selected: selected }, onResult)
+    }
+
+    // A local date at midnight, or undefined.
+    function pickDate(context, initial, onResult) {
+        return showAppSheet(context, component(Fmt.isFa ? "JalaliPickerSheet.qml" : "GregorianPickerSheet.qml"),
+                            { initial: initial === undefined ? null : initial }, onResult)
+    }
+
+    // { year, month }, or undefined.
+    function pickYearMonth(context, jalali, month, year, onResult) {
+        return showAppSheet(context, component("YearMonthDialog.qml"),
+                            { jalali: jalali, month: month, year: year, shownYear: year }, onResult)
+    }
+
+    // true only when the action button was pressed.
+    function confirm(context, message, actionLabel, destructive, onResult) {
+        return showAppSheet(context, component("ConfirmDialog.qml"),
+                            { message: message, actionLabel: actionLabel || "",
+                              destructive: destructive === true },
+                            function(result) { if (onResult) onResult(result === true) })
+    }
+
+    function confirmDelete(context, message, onResult) {
+        return confirm(context, message || L10n.t("common.confirm_delete"), L10n.t("common.delete"), true, onResult)
+    }
+
+    function showSnack(context, message, actionLabel, onAction, duration) {
+        SnackHost.showSnack(context, message, actionLabel || "", onAction || null, duration || 0)
+    }
+}

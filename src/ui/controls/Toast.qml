@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelvant
+
+// The floating toast SnackHost puts over the window. Without an action it takes no pointer
+// events, so whatever lies under it stays usable.
+Item {
+    id: toast
+    objectName: "toast"
+    property string message
+    property string actionLabel
+    property bool aboveChrome: false
+    readonly property bool dark: Material.theme === Material.Dark
+    readonly property real keyboardTop: Ui.keyboardHeight
+    // The base line: above the home shell's bottom chrome on its first page, else the bottom.
+    readonly property real baseLine: Math.max(aboveChrome && SnackHost.bottomInset > 0 ? SnackHost.bottomInset : 0,
+                                              keyboardTop)
+    property real slide: 16
+
+    // Parented to the window's root, so the language's direction is set here.
+    LayoutMirroring.enabled: L10n.rtl
+    LayoutMirroring.childrenInherit: true
+    z: 1e7
+    x: 16
+    width: (parent ? parent.width : 0) - 32
+    height: box.height
+    y: (parent ? parent.height : 0) - baseLine - 12 - height + slide
+    opacity: 0
+
+    Component.onCompleted: appear.start()
+    ParallelAnimation {
+        id: appear
+        NumberAnimation { target: toast; property: "opacity"; to: 1; duration: 220; easing.type: Easing.OutCubic }
+        NumberAnimation { target: toast; property: "slide"; to: 0; duration: 220; easing.type: Easing.OutCubic }
+    }
+
+    Rectangle {
+        id: box
+        width: parent.width
+        height: Math.max(48, row.implicitHeight + 20)
+        radius: 14
+        color: toast.dark ? "#ECE6E7" : "#2B2426"
+        border.width: 0
+
+        Row {
+            id: row
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 18
+            anchors.rightMargin: action.visible ? 6 : 18
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            Label {
+                id: messageLabel
+                objectName: "toastMessage"
+                width: row.width - (action.visible ? action.width + row.spacing : 0)
+                anchors.verticalCenter: parent.verticalCenter
+                text: toast.message
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                color: toast.dark ? "#201A1B" : "#F6EFF0"
+            }
+            Button {
+                font.capitalization: Font.MixedCase
+                id: action
+                objectName: "toastAction"
+                visible: toast.actionLabel.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                flat: true
+                text: toast.actionLabel
+                font.bold: true
+                topInset: 0
+                bottomInset: 0
+                Material.foreground: toast.dark ? "#C0002A" : "#FF8A9B"
+                onClicked: SnackHost.triggerAction()
+            }
+        }
+    }
+}

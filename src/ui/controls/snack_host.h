@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTimer>
+
+class QQuickWindow;
+
+// A toast host captured from a view: the window to show in and whether the toast floats above
+// the home shell's bottom chrome. It keeps working after the view that captured it is gone.
+class SnackTarget : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool aboveChrome READ aboveChrome CONSTANT)
+
+public:
+    SnackTarget(QQuickWindow* window, QQmlEngine* engine, bool aboveChrome);
+
+    bool aboveChrome() const { return aboveChrome_; }
+    Q_INVOKABLE void show(const QString& message, const QString& actionLabel = {},
+                          const QJSValue& onAction = {}, int durationMs = 0);
+
+private:
+    QPointer<QQuickWindow> window_;
+    QPointer<QQmlEngine> engine_;
+    bool aboveChrome_;
+};
+
+// The one toast of the whole program and the shared bottom inset (the height of the bottom
+// chrome on screen, published by SnackAnchor). A new toast always replaces the old one.
+class SnackHost : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(qreal bottomInset READ bottomInset NOTIFY bottomInsetChanged)
+    Q_PROPERTY(QString message READ message NOTIFY currentChanged)
+    Q_PROPERTY(bool showing READ showing NOTIFY currentChanged)
+
+public:
+    static constexpr int kDefaultMs = 3200;
+    static constexpr int kDefaultWithActionMs = 5000;
+
+    static SnackHost* instance();
+    static SnackHost* create(QQmlEngine*, QJSEngine*);
+
+    // Null when the view is not in a window. aboveChrome: a bool, or undefined to decide by
+    // whether the view is the navigator's first page.
+    Q_INVOKABLE SnackTarget* capture(QQuickItem* context, const QVariant& aboveChrome = {});
+    Q_INVOKABLE void showSnack(QQuickItem* context, const QString& message,
+                               const QString& actionLabel = {}, const QJSValue& onAction = {},
+                               int durationMs = 0);
+    Q_INVOKABLE void dismiss();
+    Q_INVOKABLE void triggerAction();  // the toast's action: close first, then run it
+    Q_INVOKABLE void publishInset(qreal height);
+    Q_INVOKABLE int remainingMs() const;
+    Q_INVOKABLE int durationMs() const { return timer_.interval(); }
+
+    qreal bottomInset() const { return bottomInset_; }
+    QString message() const { return message_; }
+    bool showing() const { return !toast_.isNull(); }
+    QQuickItem* toast() const { return toast_; }
+
+    void show(QQuickWindow* window, QQmlEngine* engine, bool aboveChrome, const QString& message,
+              const QString& actionLabel, const QJSValue& onAction, int durationMs);
+
+signals:
+    void bottomInsetChanged();
+    void currentChanged();
+
+private:
+    explicit SnackHost(QObject* parent = nullptr);
+
+    QPointer<QQuickItem> toast_;
+    QJSValue onAction_;
+    QString message_;
+    QTimer timer_;
+    qreal bottomInset_ = 0;
+};

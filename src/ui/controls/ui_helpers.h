@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+// Small window and platform services the shared controls need: the clipboard, haptic pulses,
+// the window an item lives in, and taking the keyboard focus away before a sheet opens.
+class Ui : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // Height of the on-screen keyboard (0 on most desktops); sheets and toasts sit above it.
+    Q_PROPERTY(qreal keyboardHeight READ keyboardHeight NOTIFY keyboardHeightChanged)
+
+public:
+    explicit Ui(QObject* parent = nullptr);
+
+    qreal keyboardHeight() const;
+
+    Q_INVOKABLE void copyText(const QString& text) const;
+    Q_INVOKABLE QString clipboardText() const;
+    Q_INVOKABLE void hapticTick() const;
+    Q_INVOKABLE void hapticStart() const;
+    Q_INVOKABLE void hapticSuccess() const;
+    // The top item of the item's window, where sheets and dialogs are parented so that they
+    // outlive the view that opened them; null when the item is not shown.
+    Q_INVOKABLE QQuickItem* windowRoot(QQuickItem* item) const;
+    Q_INVOKABLE void clearFocus(QQuickItem* item) const;
+    Q_INVOKABLE bool isWide(qreal width) const;
+
+signals:
+    void keyboardHeightChanged();
+};
