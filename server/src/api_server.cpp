@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -488,6 +489,9 @@ struct ApiServer::Impl {
     void deleteMe(const httplib::Request&, httplib::Response&);
     void changePassword(const httplib::Request&, httplib::Response&);
     void twoFactor(const httplib::Request&, httplib::Response&);
+    // Mails a code for `purpose` to an eligible account; every address gets the same answer.
+    void mailCodeTo(const httplib::Request&, httplib::Response&, const std::string& purpose,
+                    const std::function<bool(const User&)>& eligible);
     void sync(const httplib::Request&, httplib::Response&);
     void storageInfo(const httplib::Request&, httplib::Response&);
     void upload(const httplib::Request&, httplib::Response&);
@@ -633,28 +637,16 @@ void ApiServer::Impl::verify(const httplib::Request& req, httplib::Response& res
 }
 
 void ApiServer::Impl::resend(const httplib::Request& req, httplib::Response& res) {
-    const Json body = parseBody(req);
-    Fields f(body);
-    const auto emailIn = f.text("email", true, 254);
-    if (emailIn && !isEmail(toLower(trim(*emailIn))))
-        f.add("email", "The email must be a valid email address.");
-    f.check();
-    bool throttled = false;
-    std::optional<std::string> code;
-    std::optional<User> user;
-    store.transaction([&] {
-        user = store.userByEmail(toLower(trim(*emailIn)));
-        // Unknown or already verified addresses get the same answer, so nothing is revealed.
-        if (!user || user->verified) return;
-        code = issueCode(*user, "verify");
-        throttled = !code;
-    });
-    if (throttled) fail(429, "too_many_requests");
-    if (code) mail(*user, "verify", *code);
-    sendJson(res, 200, Json{{"message", "code_sent"}});
+    // Unknown or already verified addresses get the same answer, so nothing is revealed.
+    mailCodeTo(req, res, "verify", [](const User& u) { return !u.verified; });
 }
 
 void ApiServer::Impl::forgot(const httplib::Request& req, httplib::Response& res) {
+    mailCodeTo(req, res, "reset", [](const User& u) { return !u.disabled; });
+}
+
+void ApiServer::Impl::mailCodeTo(const httplib::Request& req, httplib::Response& res, const std::string& purpose,
+                                 const std::function<bool(const User&)>& eligible) {
     const Json body = parseBody(req);
     Fields f(body);
     const auto emailIn = f.text("email", true, 254);
@@ -666,12 +658,12 @@ void ApiServer::Impl::forgot(const httplib::Request& req, httplib::Response& res
     std::optional<User> user;
     store.transaction([&] {
         user = store.userByEmail(toLower(trim(*emailIn)));
-        if (!user || user->disabled) return;
-        code = issueCode(*user, "reset");
+        if (!user || !eligible(*user)) return;
+        code = issueCode(*user, purpose);
         throttled = !code;
     });
     if (throttled) fail(429, "too_many_requests");
-    if (code) mail(*user, "reset", *code);
+    if (code) mail(*user, purpose, *code);
     sendJson(res, 200, Json{{"message", "code_sent"}});
 }
 

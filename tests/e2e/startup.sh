@@ -30,8 +30,8 @@ done
 password=$(head -c 18 /dev/urandom | base64)
 here=$(cd "$(dirname "$0")" && pwd)
 export KEYRING_PASSWORD=$password
-for spec in "fa 1280x800 wide" "en 1280x800 wide" "fa 420x780 narrow" "en 420x780 narrow"; do
-  set -- $spec
+for run in "fa 1280x800 wide" "en 1280x800 wide" "fa 420x780 narrow" "en 420x780 narrow"; do
+  set -- $run
   shot "login-$1-$3" "$1" "$2" "$here/with-keyring.sh" timeout 90 xvfb-run -a -s "-screen 0 1400x1000x24" "$app" \
     >"$work/ok.log" 2>&1 || fail "run with keyring: $(cat "$work/ok.log")"
   if grep -q "store could not be opened" "$work/ok.log"; then fail "store did not open: $(cat "$work/ok.log")"; fi
