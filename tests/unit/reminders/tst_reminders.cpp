@@ -1,3 +1,4 @@
+#include "app_context.h"
 #include "fake_notifier.h"
 #include "notifications/notification_scheduler.h"
 #include "notifications/reminder_prompt.h"
@@ -7,6 +8,7 @@
 #include "repos/repos.h"
 #include "session/session_controller.h"
 #include "test_support.h"
+#include "timer/timer_controller.h"
 #include "utils/clock.h"
 #include "utils/localization.h"
 
@@ -573,6 +575,29 @@ private slots:
         // stays due as it was.
         QCOMPARE(int(pending().size()), scheduled);
         QCOMPARE(scheduler.hasPendingRun(), yes && !serviceUp);
+    }
+
+    // The running timer arms its forgotten-timer notice through the program's context.
+    void timerArmsForgottenCheck() {
+        AppContext::create();
+        TimerController& timer = timerProvider();
+        timer.start(QStringLiteral("p"));
+        QTRY_VERIFY(pendingFor(Reminders::kTimerCheckId));
+        QCOMPARE(pendingFor(Reminders::kTimerCheckId)->atMs, kNow + 4 * 3600 * 1000);
+        timer.pause();
+        QTRY_VERIFY(!pendingFor(Reminders::kTimerCheckId));
+        clock_->advance(5 * 3600 * 1000);
+        timer.resume();
+        QTRY_VERIFY(pendingFor(Reminders::kTimerCheckId));
+        QCOMPARE(pendingFor(Reminders::kTimerCheckId)->atMs, Clock::nowMs() + 4 * 3600 * 1000);
+
+        remindersEnabledProvider().set(false);
+        QTRY_VERIFY(!pendingFor(Reminders::kTimerCheckId));
+        timer.discard();
+        timer.start(QStringLiteral("p"));  // off: nothing is armed
+        QCoreApplication::processEvents();
+        QVERIFY(!pendingFor(Reminders::kTimerCheckId));
+        AppContext::destroy();
     }
 };
 

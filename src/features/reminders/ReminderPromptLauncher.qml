@@ -1,19 +1,18 @@
-pragma Singleton
 import QtQuick
 import Zelvant
 
-// maybeAskForReminders: the one-time reminder prompt, for the home shell to call shortly after
-// it first appears. `isCurrentRoute` tells whether the asking page is the top-most one.
+// The one-time reminder prompt, for the home shell to keep and call shortly after it first
+// appears: `maybeAskForReminders(page, isCurrentRoute)`, where isCurrentRoute tells whether the
+// asking page is the top-most one. Returns the sheet, or null when nothing is asked.
 QtObject {
-    id: reminderSheets
+    id: launcher
 
     property Item askedFrom: null
-    property Component promptSheet: null
+    readonly property Component promptSheet: Component { ReminderPromptSheet {} }
 
     function maybeAskForReminders(context, isCurrentRoute) {
         if (!ReminderPrompt.begin(isCurrentRoute !== false)) return null
         askedFrom = context
-        if (!promptSheet) promptSheet = Qt.createComponent("ReminderPromptSheet.qml")
         return Sheets.showAppSheet(context, promptSheet, {}, function(result) {
             ReminderPrompt.answer(result === true)
         })
@@ -22,8 +21,8 @@ QtObject {
     property Connections denials: Connections {
         target: ReminderPrompt
         function onDenied() {
-            if (reminderSheets.askedFrom)
-                Sheets.showSnack(reminderSheets.askedFrom, L10n.t("settings.reminders_denied"))
+            if (launcher.askedFrom)
+                Sheets.showSnack(launcher.askedFrom, L10n.t("settings.reminders_denied"))
         }
     }
 }
