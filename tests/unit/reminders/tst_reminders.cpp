@@ -591,6 +591,11 @@ private slots:
         QTRY_VERIFY(pendingFor(Reminders::kTimerCheckId));
         QCOMPARE(pendingFor(Reminders::kTimerCheckId)->atMs, Clock::nowMs() + 4 * 3600 * 1000);
 
+        // Armed again later (the shell on first show): a timer past four hours gets a minute.
+        clock_->advance(5 * 3600 * 1000);
+        timer.armForgottenCheck();
+        QTRY_COMPARE(pendingFor(Reminders::kTimerCheckId)->atMs, Clock::nowMs() + 60 * 1000);
+
         remindersEnabledProvider().set(false);
         QTRY_VERIFY(!pendingFor(Reminders::kTimerCheckId));
         timer.discard();
