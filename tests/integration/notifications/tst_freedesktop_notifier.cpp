@@ -172,6 +172,12 @@ private slots:
         Reminders::setNotifierFactory(
             [this] { return std::make_unique<FreedesktopNotifier>(clientBus()); });
 
+        // While the first initialisation waits for the bus, another call does not wait with it.
+        QCoro::Task<bool> first = Reminders::ensureAvailable();
+        QVERIFY(!first.isReady());
+        QCOMPARE(await(Reminders::pendingCount()), 0);
+        QVERIFY(await(std::move(first)));
+
         QVERIFY(await(Reminders::sendTest()));
         QVERIFY(server_->notified.isEmpty());
         clock.advance(5000);
