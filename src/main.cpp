@@ -1,6 +1,8 @@
 #include "app/startup.h"
 #include "db/memory_secure_storage.h"
+#include "desktop_notifiers.h"
 #include "keychain_storage.h"
+#include "notifications/reminders.h"
 #include "theme/fonts.h"
 #include "utils/localization.h"
 
@@ -73,6 +75,8 @@ int main(int argc, char* argv[]) {
 
     Localization l10n;
     Localization::setInstance(&l10n);
+    Reminders::setNotifierFactory(&makeDesktopNotifier);
+    qAddPostRoutine(&Reminders::reset);  // the schedule is saved while the store is still there
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -4,6 +4,9 @@
 
 #include "app_context.h"
 #include "app_root_controller.h"
+#include "notifications/reminder_prompt.h"
+#include "notifications/reminder_scheduler.h"
+#include "notifications/reminder_settings.h"
 #include "session/session_controller.h"
 #include "theme/theme_mode.h"
 #include "utils/localization.h"
@@ -62,6 +65,42 @@ struct AppRootForeign {
     QML_SINGLETON
 public:
     static AppRootController* create(QQmlEngine*, QJSEngine*) { return cppOwned(AppRootController::instance()); }
+};
+
+struct RemindersEnabledForeign {
+    Q_GADGET
+    QML_FOREIGN(RemindersEnabled)
+    QML_NAMED_ELEMENT(RemindersEnabled)
+    QML_SINGLETON
+public:
+    static RemindersEnabled* create(QQmlEngine*, QJSEngine*) { return cppOwned(&remindersEnabledProvider()); }
+};
+
+struct ReminderTimeForeign {
+    Q_GADGET
+    QML_FOREIGN(ReminderTimeController)
+    QML_NAMED_ELEMENT(ReminderTime)
+    QML_SINGLETON
+public:
+    static ReminderTimeController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&reminderTimeProvider()); }
+};
+
+struct ReminderSchedulerForeign {
+    Q_GADGET
+    QML_FOREIGN(ReminderScheduler)
+    QML_NAMED_ELEMENT(ReminderScheduler)
+    QML_SINGLETON
+public:
+    static ReminderScheduler* create(QQmlEngine*, QJSEngine*) { return cppOwned(&reminderSchedulerProvider()); }
+};
+
+struct ReminderPromptForeign {
+    Q_GADGET
+    QML_FOREIGN(ReminderPromptController)
+    QML_NAMED_ELEMENT(ReminderPrompt)
+    QML_SINGLETON
+public:
+    static ReminderPromptController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&reminderPromptProvider()); }
 };
 
 }  // namespace qmltypes

@@ -4,6 +4,7 @@
 #include "app_root_controller.h"
 #include "db/local_store.h"
 #include "db/store_error.h"
+#include "notifications/reminder_scheduler.h"
 #include "sync/sync_engine.h"
 #include "utils/localization.h"
 #include "utils/trusted_clock.h"
@@ -62,6 +63,7 @@ void Startup::showRoot() {
     AppContext& ctx = AppContext::create();
     root_ = new AppRootController(Localization::instance(), ctx.session());
     root_->hooks().syncIfStale = [] { syncEngineProvider().syncIfStale(); };
+    root_->hooks().flushReminders = [] { reminderSchedulerProvider().flushLater(); };
     engine_ = newEngine();
     engine_->load(QUrl(QStringLiteral("qrc:/Zelvant/app/Main.qml")));
     if (auto* w = window()) {

@@ -2,6 +2,10 @@
 
 #include "api/api_cache.h"
 #include "api/api_client.h"
+#include "notifications/reminder_prompt.h"
+#include "notifications/reminder_scheduler.h"
+#include "notifications/reminder_settings.h"
+#include "notifications/reminders.h"
 #include "repos/repos.h"
 #include "session/session_controller.h"
 #include "sync/sync_engine.h"
@@ -23,7 +27,11 @@ AppContext::AppContext()
       themeMode_(new ThemeModeController(this)),
       sync_(new SyncEngine(*session_, this)),
       timer_(new TimerController(this)),
-      timerTick_(new TimerTick(this)) {
+      timerTick_(new TimerTick(this)),
+      remindersEnabled_(new RemindersEnabled(this)),
+      reminderTime_(new ReminderTimeController(this)),
+      reminderScheduler_(new ReminderScheduler(*remindersEnabled_, *reminderTime_, *session_, this)),
+      reminderPrompt_(new ReminderPromptController(*remindersEnabled_, *reminderScheduler_, this)) {
     SessionHooks& hooks = session_->hooks();
     hooks.reloadAllRepos = [] { reloadAllRepos(); };
     session_->onAccountDisabled = [this](const QString& reason) { notice_->set(reason); };
@@ -31,8 +39,16 @@ AppContext::AppContext()
     hooks.discardTimer = [t = timer_] { t->discard(); };
     hooks.resetSync = [this] { sync_->resetForLogout(); };
     Repos::setLocalChangeListener([this] { sync_->noteLocalChange(); });
+    TimerController::setReminderHooks(
+        {[this] { return remindersEnabled_->value(); },
+         [](qint64 delaySeconds, const QString& title) {
+             Reminders::detach(Reminders::scheduleTimerCheck(std::chrono::seconds(delaySeconds), title));
+         },
+         [] { Reminders::detach(Reminders::cancelTimerCheck()); }});
     hooks.remoteSignOut = []() -> QCoro::Task<void> { co_await apiClientProvider().post(QStringLiteral("auth/logout")); };
 }
+
+AppContext::~AppContext() { TimerController::setReminderHooks({}); }
 
 AppContext& AppContext::create() {
     holder().reset();
@@ -54,3 +70,7 @@ ThemeModeController& themeModeProvider() { return AppContext::instance()->themeM
 SyncEngine& syncEngineProvider() { return AppContext::instance()->sync(); }
 TimerController& timerProvider() { return AppContext::instance()->timer(); }
 TimerTick& timerTickProvider() { return AppContext::instance()->timerTick(); }
+RemindersEnabled& remindersEnabledProvider() { return AppContext::instance()->remindersEnabled(); }
+ReminderTimeController& reminderTimeProvider() { return AppContext::instance()->reminderTime(); }
+ReminderScheduler& reminderSchedulerProvider() { return AppContext::instance()->reminderScheduler(); }
+ReminderPromptController& reminderPromptProvider() { return AppContext::instance()->reminderPrompt(); }

@@ -8,6 +8,10 @@ class ThemeModeController;
 class SyncEngine;
 class TimerController;
 class TimerTick;
+class RemindersEnabled;
+class ReminderTimeController;
+class ReminderScheduler;
+class ReminderPromptController;
 
 // Owns the process-wide controllers. Built once the store is open, before any screen.
 class AppContext : public QObject {
@@ -17,6 +21,7 @@ public:
     static AppContext& create();  // replaces any earlier context (start-up retry, tests)
     static AppContext* instance();
     static void destroy();
+    ~AppContext() override;
 
     SessionController& session() { return *session_; }
     SessionNoticeController& sessionNotice() { return *notice_; }
@@ -24,6 +29,10 @@ public:
     SyncEngine& sync() { return *sync_; }
     TimerController& timer() { return *timer_; }
     TimerTick& timerTick() { return *timerTick_; }
+    RemindersEnabled& remindersEnabled() { return *remindersEnabled_; }
+    ReminderTimeController& reminderTime() { return *reminderTime_; }
+    ReminderScheduler& reminderScheduler() { return *reminderScheduler_; }
+    ReminderPromptController& reminderPrompt() { return *reminderPrompt_; }
 
 private:
     AppContext();
@@ -34,6 +43,10 @@ private:
     SyncEngine* sync_;
     TimerController* timer_;
     TimerTick* timerTick_;
+    RemindersEnabled* remindersEnabled_;
+    ReminderTimeController* reminderTime_;
+    ReminderScheduler* reminderScheduler_;
+    ReminderPromptController* reminderPrompt_;
 };
 
 struct PaymentInfo;
@@ -45,3 +58,7 @@ ThemeModeController& themeModeProvider();
 SyncEngine& syncEngineProvider();
 TimerController& timerProvider();
 TimerTick& timerTickProvider();
+RemindersEnabled& remindersEnabledProvider();
+ReminderTimeController& reminderTimeProvider();
+ReminderScheduler& reminderSchedulerProvider();
+ReminderPromptController& reminderPromptProvider();

@@ -81,13 +81,15 @@ public:
     static qint64 forgottenDelay(qint64 elapsedSeconds);
     // The timer's task title, else its project's title, else "".
     QString title() const;
+    // Arms the forgotten-timer notice for a running timer when reminders are on; the home shell
+    // calls it when first shown, for a timer that kept running across a restart.
+    Q_INVOKABLE void armForgottenCheck();
 
 signals:
     void changed();
 
 private:
     void persist(ActiveTimer next);
-    void armForgottenCheck();
     static void cancelForgottenCheck();
 
     std::optional<ActiveTimer> value_;

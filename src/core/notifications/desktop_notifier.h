@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <stdexcept>
+
+// A failure of the desktop notification service, with a text fit for the debug log.
+class NotifierError : public std::runtime_error {
+public:
+    explicit NotifierError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// How the program names itself to the notification service.
+struct NotifierIdentity {
+    QString appName;         // "Zelvant"
+    QString appUserModelId;  // Windows shell identity
+    QString appGuid;         // fixed; Windows toast activator
+};
+
+// What the operating system offers: showing a notification now and taking one back. The schedule
+// itself is kept by NotificationScheduler on top. Errors are raised as NotifierError.
+class DesktopNotifier {
+public:
+    virtual ~DesktopNotifier() = default;
+
+    // Reaches the service; raises when it is not there.
+    virtual QCoro::Task<void> initialise(const NotifierIdentity& identity) = 0;
+    // Shows a notification now; showing an id again replaces the earlier one where the service can.
+    virtual QCoro::Task<void> show(int id, const QString& title, const QString& body) = 0;
+    // Takes a shown notification back where the service can; unknown ids are ignored.
+    virtual QCoro::Task<void> withdraw(int id) = 0;
+    // Takes back everything this program has shown.
+    virtual QCoro::Task<void> withdrawAll() = 0;
+};

@@ -1,0 +1,171 @@
+#include "notifications/notification_scheduler.h"
+
+#include "db/local_store.h"
+#include "db/stored_record.h"
+#include "utils/clock.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcNotifications, "zelvant.notifications")
+
+const QString NotificationScheduler::kSettingKey = QStringLiteral("scheduled_notifications");
+
+namespace {
+
+// Runs a call to the service to its end on its own; a failure only reaches the debug log.
+QCoro::Task<void> detached(QCoro::Task<void> call, QString what) {
+    try {
+        co_await std::move(call);
+    } catch (const std::exception& e) {
+        qCDebug(lcNotifications).noquote() << what + QString::fromUtf8(e.what());
+    }
+}
+
+}  // namespace
+
+NotificationScheduler::NotificationScheduler(DesktopNotifier& notifier, QObject* parent)
+    : QObject(parent), notifier_(notifier) {
+    if (const auto text = LocalStore::getSetting(kSettingKey)) items_ = decode(*text);
+    wake_.setSingleShot(true);
+    connect(&wake_, &QTimer::timeout, this, &NotificationScheduler::fireDue);
+    // A rebuild schedules dozens at once: one write for the lot.
+    persistSoon_.setSingleShot(true);
+    persistSoon_.setInterval(0);
+    connect(&persistSoon_, &QTimer::timeout, this, &NotificationScheduler::persist);
+}
+
+NotificationScheduler::~NotificationScheduler() {
+    try {
+        persist();
+    } catch (const std::exception& e) {
+        qCDebug(lcNotifications).noquote()
+            << QStringLiteral("schedule not saved: ") + QString::fromUtf8(e.what());
+    }
+}
+
+void NotificationScheduler::start() {
+    started_ = true;
+    fireDue();
+}
+
+void NotificationScheduler::schedule(const PendingNotification& n) {
+    const auto it = items_.constFind(n.id);
+    if (it != items_.cend() && *it == n) return;
+    items_.insert(n.id, n);
+    changed();
+}
+
+void NotificationScheduler::cancel(int id) {
+    const bool had = items_.remove(id) > 0;
+    auto gone =
+        detached(notifier_.withdraw(id), QStringLiteral("withdraw notification %1: ").arg(id));
+    if (had) changed();
+}
+
+void NotificationScheduler::cancelAll() {
+    const bool had = !items_.isEmpty();
+    items_.clear();
+    auto gone = detached(notifier_.withdrawAll(), QStringLiteral("withdraw notifications: "));
+    if (had) changed();
+}
+
+std::vector<PendingNotification> NotificationScheduler::pending() const {
+    std::vector<PendingNotification> out(items_.cbegin(), items_.cend());
+    std::stable_sort(
+        out.begin(), out.end(),
+        [](const PendingNotification& a, const PendingNotification& b) { return a.atMs < b.atMs; });
+    return out;
+}
+
+void NotificationScheduler::fireDue() {
+    const qint64 now = Clock::nowMs();
+    std::vector<PendingNotification> due;
+    for (auto it = items_.begin(); it != items_.end();) {
+        if (it->atMs <= now) {
+            due.push_back(*it);
+            it = items_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::stable_sort(
+        due.begin(), due.end(),
+        [](const PendingNotification& a, const PendingNotification& b) { return a.atMs < b.atMs; });
+    // Forgotten first, so a failing service cannot show the same one again on every wake.
+    if (!due.empty()) changed();
+    for (const PendingNotification& n : due) {
+        auto shown = detached(notifier_.show(n.id, n.title, n.body),
+                              QStringLiteral("show notification %1: ").arg(n.id));
+        emit fired(n.id);
+    }
+    arm();
+}
+
+void NotificationScheduler::changed() {
+    dirty_ = true;
+    persistSoon_.start();
+    arm();
+}
+
+void NotificationScheduler::arm() {
+    if (!started_) return;
+    wake_.stop();
+    if (items_.isEmpty()) return;
+    qint64 earliest = items_.cbegin()->atMs;
+    for (const PendingNotification& n : items_) earliest = std::min(earliest, n.atMs);
+    const qint64 wait = std::clamp<qint64>(earliest - Clock::nowMs(), 0, kMaxWaitMs);
+    wake_.start(int(wait));
+}
+
+void NotificationScheduler::persist() {
+    if (!dirty_) return;
+    dirty_ = false;
+    LocalStore::setSetting(
+        kSettingKey, items_.isEmpty() ? std::nullopt : std::optional<QString>(encode(items_)));
+}
+
+QString NotificationScheduler::encode(const QMap<int, PendingNotification>& items) {
+    Json list = Json::array();
+    for (const PendingNotification& n : items) {
+        Json j = Json::object();
+        j["id"] = n.id;
+        j["at_ms"] = n.atMs;
+        j["title"] = n.title.toStdString();
+        j["body"] = n.body.toStdString();
+        list.push_back(std::move(j));
+    }
+    return QString::fromStdString(list.dump());
+}
+
+QMap<int, PendingNotification> NotificationScheduler::decode(const QString& text) {
+    QMap<int, PendingNotification> out;
+    Json list;
+    try {
+        list = Json::parse(text.toStdString());
+    } catch (const std::exception& e) {
+        qCDebug(lcNotifications).noquote()
+            << QStringLiteral("stored schedule unreadable: ") + QString::fromUtf8(e.what());
+        return out;
+    }
+    if (!list.is_array()) return out;
+    for (const Json& j : list) {
+        if (!j.is_object()) continue;
+        const auto id = j.find("id");
+        const auto at = j.find("at_ms");
+        const auto title = j.find("title");
+        const auto body = j.find("body");
+        if (id == j.end() || !id->is_number_integer() || at == j.end() ||
+            !at->is_number_integer() || title == j.end() || !title->is_string() ||
+            body == j.end() || !body->is_string())
+            continue;
+        const qint64 idValue = id->get<qint64>();
+        if (idValue < 0 || idValue > 0x7fffffff) continue;
+        PendingNotification n{int(idValue), at->get<qint64>(),
+                              QString::fromStdString(title->get<std::string>()),
+                              QString::fromStdString(body->get<std::string>())};
+        out.insert(n.id, n);
+    }
+    return out;
+}
