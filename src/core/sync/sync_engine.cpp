@@ -193,7 +193,11 @@ QCoro::Task<bool> SyncEngine::body() {
     } catch (const std::exception& e) {
         qCWarning(lcSync).noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
     }
-    if (apiFailure && co_await session_.handleApiFailure(*apiFailure)) co_return false;
+    if (apiFailure) {
+        // Awaited on its own line: GCC 12 miscompiles co_await inside a condition.
+        const bool ended = co_await session_.handleApiFailure(*apiFailure);
+        if (ended) co_return false;
+    }
     if (!sessionChanged(epoch)) {
         setInfo(info_.copyWith(false, true, std::nullopt));
         scheduleRetry();

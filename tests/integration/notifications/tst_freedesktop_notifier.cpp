@@ -13,6 +13,11 @@
 
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 // A notification server speaking the freedesktop protocol, as a desktop would run it.
 class FakeNotificationServer : public QObject {
     Q_OBJECT
@@ -81,6 +86,10 @@ private slots:
         const QString exe = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (exe.isEmpty()) QSKIP("dbus-daemon is not installed");
         // A private session bus, so the test never talks to the desktop it runs on.
+#ifdef Q_OS_LINUX
+        // A crashed test must not leave the bus running: it would hold the test runner's pipes.
+        daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
         daemon_.start(exe, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                             QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
         QVERIFY(daemon_.waitForStarted());
