@@ -54,7 +54,7 @@ ApplicationWindow {
                 onKeyChanged: { active = false; active = true }
                 sourceComponent: Session.authenticated ? homeShell : loginScreen
             }
-            Component { id: loginScreen; LoginScreen {} }
+            Component { id: loginScreen; LoginScreen { stack: navigator } }
             Component { id: homeShell; HomeShell {} }
         }
     }

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// The main button of a form: filled, full width; while busy it is disabled and shows a small
+// progress circle instead of its label.
+Button {
+    id: button
+    property bool busy: false
+    highlighted: true
+    enabled: !button.busy
+    implicitHeight: 52
+    font.bold: true
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
+        Label {
+            id: label
+            anchors.centerIn: parent
+            visible: !button.busy
+            text: button.text
+            font: button.font
+            color: button.enabled ? "white" : button.Material.hintTextColor
+        }
+        BusyIndicator {
+            objectName: "busyIndicator"
+            anchors.centerIn: parent
+            visible: button.busy
+            running: button.busy
+            implicitWidth: 26
+            implicitHeight: 26
+            padding: 0
+            Material.accent: button.Material.foreground
+        }
+    }
+}
