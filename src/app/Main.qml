@@ -46,6 +46,7 @@ ApplicationWindow {
         id: screenRoot
         // Keyed by language: a change of language discards and rebuilds every screen.
         Item {
+            id: screenItem
             Loader {
                 id: home
                 objectName: AppRoot.localeKey
@@ -54,7 +55,7 @@ ApplicationWindow {
                 onKeyChanged: { active = false; active = true }
                 sourceComponent: Session.authenticated ? homeShell : loginScreen
             }
-            Component { id: loginScreen; LoginScreen { stack: navigator } }
+            Component { id: loginScreen; LoginScreen { stack: screenItem.StackView.view } }
             Component { id: homeShell; HomeShell {} }
         }
     }

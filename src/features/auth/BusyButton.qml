@@ -8,20 +8,18 @@ Button {
     id: button
     property bool busy: false
     highlighted: true
+    Material.elevation: 0
+    font.capitalization: Font.MixedCase
     enabled: !button.busy
     implicitHeight: 52
     font.bold: true
-    contentItem: Item {
-        implicitWidth: label.implicitWidth
-        implicitHeight: label.implicitHeight
-        Label {
-            id: label
-            anchors.centerIn: parent
-            visible: !button.busy
-            text: button.text
-            font: button.font
-            color: button.enabled ? "white" : button.Material.hintTextColor
-        }
+    contentItem: Label {
+        // Empty while busy: the label keeps its height and the circle takes its place.
+        text: button.busy ? "" : button.text
+        font: button.font
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: button.enabled ? "white" : button.Material.hintTextColor
         BusyIndicator {
             objectName: "busyIndicator"
             anchors.centerIn: parent

@@ -11,25 +11,24 @@ AuthPage {
     property string email
     property string subtitle
     property string actionText
-    property alias flow: flow
-    property alias countdown: countdown
-    property alias code: codeInput
+    property alias flow: codeFlow
+    property alias countdown: resendCountdown
     // Filled by the screen: send the code, ask for a new one.
     signal submitRequested(string code)
     signal resendRequested()
 
     function submit() {
-        if (!flow.busy) page.submitRequested(codeInput.text)
+        if (!codeFlow.busy) page.submitRequested(codeInput.text)
     }
 
     AuthFlow {
-        id: flow
+        id: codeFlow
         objectName: page.objectName + "Flow"
-        onCodeSent: countdown.start()
+        onCodeSent: resendCountdown.start()
         onSignedIn: AppRoot.popToFirstRoute()
     }
     ResendCountdown {
-        id: countdown
+        id: resendCountdown
         objectName: "resendCountdown"
     }
 
@@ -41,7 +40,7 @@ AuthPage {
     }
     ErrorBanner {
         Layout.fillWidth: true
-        message: flow.error
+        message: codeFlow.error
     }
     CodeField {
         id: codeInput
@@ -55,15 +54,16 @@ AuthPage {
         Layout.fillWidth: true
         Layout.topMargin: 6
         text: page.actionText
-        busy: flow.busy
+        busy: codeFlow.busy
         onClicked: page.submit()
     }
     Button {
         objectName: "resendButton"
+        font.capitalization: Font.MixedCase
         Layout.alignment: Qt.AlignHCenter
         flat: true
-        enabled: countdown.remaining < 1 && !flow.busy
-        text: flow.resendLabel(countdown.remaining)
+        enabled: resendCountdown.remaining < 1 && !codeFlow.busy
+        text: codeFlow.resendLabel(resendCountdown.remaining)
         onClicked: page.resendRequested()
     }
 }

@@ -17,7 +17,7 @@ AuthPage {
 
     AuthFlow {
         id: flow
-        objectName: "forgotFlow"
+        objectName: "forgotScreenFlow"
         onCodeSent: page.codeSent = true
         onPasswordReset: {
             const host = SnackHost.capture(page, true)
@@ -87,6 +87,7 @@ AuthPage {
     }
     Button {
         objectName: "forgotResend"
+        font.capitalization: Font.MixedCase
         Layout.alignment: Qt.AlignHCenter
         visible: page.codeSent
         flat: true

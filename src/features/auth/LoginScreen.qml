@@ -9,7 +9,9 @@ AuthPage {
     id: page
     objectName: "loginScreen"
     showBar: false
-    // The navigator the other sign-in screens are pushed on (the root's stack view).
+    // The navigator the other sign-in screens are pushed on (the root's stack view). They are
+    // pushed by address, so that they live in the navigator's context: this screen goes away
+    // at sign-in while they still finish their work.
     property StackView stack: null
     property bool tried: false
 
@@ -22,18 +24,14 @@ AuthPage {
 
     AuthFlow {
         id: flow
-        objectName: "loginFlow"
+        objectName: "loginScreenFlow"
         onNeedsVerification: (address) => {
-            if (page.stack) page.stack.push(verifyScreen, { email: address, resendOnOpen: true })
+            if (page.stack) page.stack.push(Qt.resolvedUrl("VerifyScreen.qml"), { email: address, resendOnOpen: true })
         }
         onNeedsTwoFactor: (address, secret) => {
-            if (page.stack) page.stack.push(twoFactorScreen, { email: address, password: secret })
+            if (page.stack) page.stack.push(Qt.resolvedUrl("TwoFactorScreen.qml"), { email: address, password: secret })
         }
     }
-    Component { id: verifyScreen; VerifyScreen {} }
-    Component { id: twoFactorScreen; TwoFactorScreen {} }
-    Component { id: registerScreen; RegisterScreen {} }
-    Component { id: forgotScreen; ForgotScreen {} }
 
     AuthHeader {
         Layout.fillWidth: true
@@ -73,9 +71,10 @@ AuthPage {
         Item { Layout.fillWidth: true }
         Button {
             objectName: "forgotButton"
+            font.capitalization: Font.MixedCase
             flat: true
             text: L10n.t("auth.forgot_password")
-            onClicked: if (page.stack) page.stack.push(forgotScreen)
+            onClicked: if (page.stack) page.stack.push(Qt.resolvedUrl("ForgotScreen.qml"))
         }
     }
     BusyButton {
@@ -87,6 +86,7 @@ AuthPage {
     }
     Button {
         objectName: "registerButton"
+        font.capitalization: Font.MixedCase
         Layout.fillWidth: true
         implicitHeight: 52
         flat: true
@@ -98,6 +98,6 @@ AuthPage {
             border.color: Tone.tint(page.Material.foreground, 0.25)
             implicitHeight: 44
         }
-        onClicked: if (page.stack) page.stack.push(registerScreen)
+        onClicked: if (page.stack) page.stack.push(Qt.resolvedUrl("RegisterScreen.qml"))
     }
 }

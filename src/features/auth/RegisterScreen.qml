@@ -22,13 +22,12 @@ AuthPage {
 
     AuthFlow {
         id: flow
-        objectName: "registerFlow"
+        objectName: "registerScreenFlow"
         // The server has mailed the code already: no second request on the next screen.
         onRegistered: (address) => {
-            if (page.StackView.view) page.StackView.view.replace(verifyScreen, { email: address, resendOnOpen: false })
+            if (page.StackView.view) page.StackView.view.replace(Qt.resolvedUrl("VerifyScreen.qml"), { email: address, resendOnOpen: false })
         }
     }
-    Component { id: verifyScreen; VerifyScreen {} }
 
     ErrorBanner {
         Layout.fillWidth: true
@@ -111,6 +110,7 @@ AuthPage {
     }
     Button {
         objectName: "haveAccountButton"
+        font.capitalization: Font.MixedCase
         Layout.alignment: Qt.AlignHCenter
         flat: true
         text: L10n.t("auth.have_account")

@@ -25,7 +25,10 @@ CodeScreen {
     Connections {
         target: page.flow
         // The first request failed: leave the resend button usable rather than stuck at 90.
-        function onFailed() { if (page.opening) page.countdown.finish() }
-        function onBusyChanged() { if (!page.flow.busy) page.opening = false }
+        function onFailed() {
+            if (page.opening) page.countdown.finish()
+            page.opening = false
+        }
+        function onCodeSent() { page.opening = false }
     }
 }

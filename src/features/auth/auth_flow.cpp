@@ -12,7 +12,7 @@
 #include <QPointer>
 
 namespace {
-QString tr(const QString& key) {
+QString translated(const QString& key) {
     return key.isEmpty() ? QString() : Localization::instance().t(key);
 }
 
@@ -31,6 +31,12 @@ QString disabledReason(const ApiException& e) {
     if (it == e.data()->end() || !it->is_string()) return {};
     return QString::fromStdString(it->get<std::string>()).trimmed();
 }
+// A sign-in's first sync starts with the sign-in itself, not with the screen, which the root
+// may already have replaced by the home shell. Started, not awaited.
+QCoro::Task<void> thenSync(QCoro::Task<void> signIn) {
+    co_await std::move(signIn);
+    if (AppContext::instance()) syncEngineProvider().sync();
+}
 }  // namespace
 
 AuthFlow::AuthFlow(QObject* parent) : QObject(parent) {}
@@ -48,8 +54,6 @@ void AuthFlow::setBusy(bool busy) {
 }
 
 void AuthFlow::signedInNow() {
-    // Started, not awaited: the home shell opens while the first sync runs.
-    if (AppContext::instance()) syncEngineProvider().sync();
     emit signedIn();
 }
 
@@ -85,7 +89,7 @@ QCoro::Task<void> AuthFlow::runTask(QString operation, std::function<QCoro::Task
         if (onFailure && onFailure(e)) co_return;
         setError(authErrorMessage(e));
     } catch (...) {
-        setError(tr(QStringLiteral("common.error_network")));
+        setError(translated(QStringLiteral("common.error_network")));
     }
     emit failed(operation);
 }
@@ -95,7 +99,8 @@ void AuthFlow::login(const QString& email, const QString& password) {
     if (AppContext::instance()) sessionNoticeProvider().clear();
     const QString trimmed = email.trimmed();
     run(
-        QStringLiteral("login"), [=] { return sessionProvider().login(trimmed, password); },
+        QStringLiteral("login"),
+        [=] { return thenSync(sessionProvider().login(trimmed, password)); },
         [this] { signedInNow(); },
         [this, trimmed, password](const std::exception& e) {
             if (hasMessage(e, "email_not_verified")) {
@@ -118,16 +123,18 @@ void AuthFlow::login(const QString& email, const QString& password) {
 
 void AuthFlow::loginVerify(const QString& code, const QString& email, const QString& password) {
     if (busy_) return;
-    if (const QString key = AuthForms::codeError(code); !key.isEmpty()) return setError(tr(key));
+    if (const QString key = AuthForms::codeError(code); !key.isEmpty())
+        return setError(translated(key));
     run(
         QStringLiteral("loginVerify"),
-        [=] { return sessionProvider().loginVerify(code, email, password); },
+        [=] { return thenSync(sessionProvider().loginVerify(code, email, password)); },
         [this] { signedInNow(); });
 }
 
 void AuthFlow::resendTwoFactor(const QString& email, const QString& password) {
     run(
-        QStringLiteral("resendTwoFactor"), [=] { return sessionProvider().login(email, password); },
+        QStringLiteral("resendTwoFactor"),
+        [=] { return thenSync(sessionProvider().login(email, password)); },
         [this] { signedInNow(); },
         [this](const std::exception& e) {
             if (!hasMessage(e, "two_factor_required")) return false;
@@ -153,9 +160,10 @@ void AuthFlow::registerAccount(const QString& email, const QString& firstName,
 
 void AuthFlow::verify(const QString& code, const QString& email) {
     if (busy_) return;
-    if (const QString key = AuthForms::codeError(code); !key.isEmpty()) return setError(tr(key));
+    if (const QString key = AuthForms::codeError(code); !key.isEmpty())
+        return setError(translated(key));
     run(
-        QStringLiteral("verify"), [=] { return sessionProvider().verify(code, email); },
+        QStringLiteral("verify"), [=] { return thenSync(sessionProvider().verify(code, email)); },
         [this] { signedInNow(); });
 }
 
@@ -167,7 +175,8 @@ void AuthFlow::resend(const QString& email) {
 
 void AuthFlow::forgot(const QString& email) {
     if (busy_) return;
-    if (const QString key = AuthForms::emailError(email); !key.isEmpty()) return setError(tr(key));
+    if (const QString key = AuthForms::emailError(email); !key.isEmpty())
+        return setError(translated(key));
     const QString trimmed = email.trimmed();
     run(
         QStringLiteral("forgot"), [=] { return sessionProvider().forgot(trimmed); },
@@ -178,7 +187,7 @@ void AuthFlow::resetPassword(const QString& code, const QString& email, const QS
     if (busy_) return;
     QString key = AuthForms::resetCodeError(code);
     if (key.isEmpty()) key = AuthForms::newPasswordError(password);
-    if (!key.isEmpty()) return setError(tr(key));
+    if (!key.isEmpty()) return setError(translated(key));
     const QString trimmedCode = code.trimmed(), trimmedEmail = email.trimmed();
     // No sync here: the home shell starts one when it opens.
     run(
@@ -188,22 +197,22 @@ void AuthFlow::resetPassword(const QString& code, const QString& email, const QS
 }
 
 QString AuthFlow::emailError(const QString& email) const {
-    return tr(AuthForms::emailError(email));
+    return translated(AuthForms::emailError(email));
 }
 QString AuthFlow::requiredError(const QString& text) const {
-    return tr(AuthForms::requiredError(text));
+    return translated(AuthForms::requiredError(text));
 }
 QString AuthFlow::loginPasswordError(const QString& password) const {
-    return tr(AuthForms::loginPasswordError(password));
+    return translated(AuthForms::loginPasswordError(password));
 }
 QString AuthFlow::newPasswordError(const QString& password) const {
-    return tr(AuthForms::newPasswordError(password));
+    return translated(AuthForms::newPasswordError(password));
 }
 QString AuthFlow::confirmError(const QString& password, const QString& confirm) const {
-    return tr(AuthForms::confirmError(password, confirm));
+    return translated(AuthForms::confirmError(password, confirm));
 }
 QString AuthFlow::mobileError(const QString& mobile) const {
-    return tr(AuthForms::mobileError(mobile));
+    return translated(AuthForms::mobileError(mobile));
 }
 
 QString AuthFlow::noticeText(bool hasNotice, const QString& notice) const {

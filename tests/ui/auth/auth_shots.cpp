@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     if (startup.failed()) return 1;
     themeModeProvider().setByName(args.value(QStringLiteral("theme")));
     QQuickWindow* window = startup.window();
-    QTest::qWaitForWindowExposed(window);
+    if (!QTest::qWaitForWindowExposed(window)) return 1;
     QQuickItem* nav = findItem(window->contentItem(), QStringLiteral("navigator"));
     QJSEngine* js = startup.engine();
 

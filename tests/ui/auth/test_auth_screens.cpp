@@ -62,6 +62,7 @@ private slots:
     void registerValidation();
     void registerVerifyWithPersianCode();
     void unverifiedSignInResendsOnOpen();
+    void throttledResendOnOpenLeavesResendUsable();
     void countdownAndFailedResend();
     void twoFactorResendAndArabicCode();
     void forgotAndReset();
@@ -75,6 +76,7 @@ private:
     int mailedCodes(const QString& email, const QString& purpose) const;
     QObject* flowOf(const QString& screen) const;
     void signInToVerify(const QString& email);
+    void passResendWindow();
 
     std::unique_ptr<ReferenceServer> server_;
     std::unique_ptr<TempStore> store_;
@@ -93,7 +95,7 @@ void TestAuthScreens::initTestCase() {
 void TestAuthScreens::init() {
     gQmlProblems.clear();
     Localization::instance().setLanguage(QStringLiteral("en"));
-    server_ = std::make_unique<ReferenceServer>();
+    server_ = std::make_unique<ReferenceServer>(QStringList{QStringLiteral("--debug-clock")});
     if (!server_->isRunning()) QSKIP("reference server not built");
     apiClientProvider().setBaseUrl(server_->base());
     store_ = std::make_unique<TempStore>(false);
@@ -107,6 +109,8 @@ void TestAuthScreens::init() {
 }
 
 void TestAuthScreens::cleanup() {
+    // A sign-in's first sync runs on its own; let it end before its engine goes away.
+    if (AppContext::instance()) QTRY_VERIFY_WITH_TIMEOUT(!syncEngineProvider().syncing(), 15000);
     startup_.reset();
     if (AppContext::instance()) AppContext::destroy();
     store_.reset();
@@ -160,9 +164,13 @@ QObject* TestAuthScreens::flowOf(const QString& screen) const {
     return item ? item->findChild<QObject*>(screen + QStringLiteral("Flow")) : nullptr;
 }
 
+// The server mails one code per 90 seconds and address; its clock jumps past that window.
+void TestAuthScreens::passResendWindow() {
+    await(apiClientProvider().post(QStringLiteral("debug/clock"), Json{{"advance_ms", 91000}}));
+}
+
 void TestAuthScreens::loginValidationSendsNothing() {
-    QObject* flow =
-        find(QStringLiteral("loginScreen"))->findChild<QObject*>(QStringLiteral("loginFlow"));
+    QObject* flow = flowOf(QStringLiteral("loginScreen"));
     QVERIFY(flow);
     QSignalSpy started(flow, SIGNAL(started(QString)));
     setText(QStringLiteral("loginEmail"), QStringLiteral("sara.example.com"));
@@ -267,7 +275,8 @@ void TestAuthScreens::registerVerifyWithPersianCode() {
     setText(QStringLiteral("registerConfirm"), kPassword);
     click(QStringLiteral("registerSubmit"));
     QTRY_VERIFY(find(QStringLiteral("verifyScreen")));
-    QVERIFY(!find(QStringLiteral("registerScreen")));  // replaced, not stacked
+    QTRY_VERIFY(!find(QStringLiteral("registerScreen")));  // replaced, not stacked
+    QTRY_COMPARE(find(QStringLiteral("navigator"))->property("depth").toInt(), 2);
     // The code of the registration stands: the countdown runs and nothing more is mailed.
     QObject* countdown = find(QStringLiteral("verifyScreen"))
                              ->findChild<QObject*>(QStringLiteral("resendCountdown"));
@@ -303,12 +312,14 @@ void TestAuthScreens::unverifiedSignInResendsOnOpen() {
                                             QStringLiteral("en"), QStringLiteral("09121112233"),
                                             kPassword));
     QCOMPARE(mailedCodes(email, QStringLiteral("verify")), 1);
+    passResendWindow();
     signInToVerify(email);
+    if (QTest::currentTestFailed()) return;
     QObject* countdown = find(QStringLiteral("verifyScreen"))
                              ->findChild<QObject*>(QStringLiteral("resendCountdown"));
     QObject* flow = flowOf(QStringLiteral("verifyScreen"));
     QTRY_VERIFY(!flow->property("busy").toBool());
-    QCOMPARE(mailedCodes(email, QStringLiteral("verify")), 2);  // asked again on open
+    QTRY_COMPARE(mailedCodes(email, QStringLiteral("verify")), 2);  // asked again on open
     QVERIFY(countdown->property("running").toBool());
     QCOMPARE(textOf(QStringLiteral("resendButton")), t("auth.resend_wait", {{"seconds", "90"}}));
     // A short code is refused on the spot.
@@ -322,6 +333,26 @@ void TestAuthScreens::unverifiedSignInResendsOnOpen() {
     QVERIFY(find(QStringLiteral("verifyScreen")));
 }
 
+// Asking again on open can be refused (here: too soon after the registration's code). The
+// banner says why and the resend button is usable instead of waiting on a countdown never started.
+void TestAuthScreens::throttledResendOnOpenLeavesResendUsable() {
+    const QString email = QStringLiteral("sina@example.com");
+    await(sessionProvider().registerAccount(email, QStringLiteral("Sina"), QStringLiteral("Far"),
+                                            QStringLiteral("en"), QStringLiteral("09121112255"),
+                                            kPassword));
+    signInToVerify(email);
+    if (QTest::currentTestFailed()) return;
+    QObject* flow = flowOf(QStringLiteral("verifyScreen"));
+    QTRY_VERIFY(!flow->property("busy").toBool());
+    QCOMPARE(textOf(QStringLiteral("errorBannerText")),
+             t("auth.resend_wait", {{"seconds", "180"}}));
+    QObject* countdown = find(QStringLiteral("verifyScreen"))
+                             ->findChild<QObject*>(QStringLiteral("resendCountdown"));
+    QCOMPARE(countdown->property("remaining").toInt(), 0);
+    QVERIFY(find(QStringLiteral("resendButton"))->isEnabled());
+    QCOMPARE(textOf(QStringLiteral("resendButton")), t("auth.resend_code"));
+}
+
 void TestAuthScreens::countdownAndFailedResend() {
     const QString email = QStringLiteral("omid@example.com");
     click(QStringLiteral("registerButton"));
@@ -331,7 +362,9 @@ void TestAuthScreens::countdownAndFailedResend() {
                                             kPassword));
     click(QStringLiteral("backButton"));
     QTRY_VERIFY(!find(QStringLiteral("registerScreen")));
+    passResendWindow();
     signInToVerify(email);
+    if (QTest::currentTestFailed()) return;
     QObject* countdown = find(QStringLiteral("verifyScreen"))
                              ->findChild<QObject*>(QStringLiteral("resendCountdown"));
     QTRY_VERIFY(countdown->property("running").toBool());
@@ -350,9 +383,10 @@ void TestAuthScreens::countdownAndFailedResend() {
 
     // Resend at 0 restarts the countdown.
     const int before = mailedCodes(email, QStringLiteral("verify"));
+    passResendWindow();
     click(QStringLiteral("resendButton"));
     QTRY_COMPARE(countdown->property("remaining").toInt(), 90);
-    QCOMPARE(mailedCodes(email, QStringLiteral("verify")), before + 1);
+    QTRY_COMPARE(mailedCodes(email, QStringLiteral("verify")), before + 1);
 
     // A failed resend leaves the button usable and says why.
     QVERIFY(QMetaObject::invokeMethod(countdown, "finish"));
@@ -388,10 +422,11 @@ void TestAuthScreens::twoFactorResendAndArabicCode() {
 
     // Resend signs in again: the server mails a new code, the countdown restarts, no error.
     QVERIFY(QMetaObject::invokeMethod(countdown, "finish"));
+    passResendWindow();
     click(QStringLiteral("resendButton"));
     QTRY_COMPARE(countdown->property("remaining").toInt(), 90);
     QTRY_VERIFY(!flowOf(QStringLiteral("twoFactorScreen"))->property("busy").toBool());
-    QCOMPARE(mailedCodes(email, QStringLiteral("login")), 2);
+    QTRY_COMPARE(mailedCodes(email, QStringLiteral("login")), 2);
     QVERIFY(!find(QStringLiteral("errorBanner")));
 
     QObject* flow = flowOf(QStringLiteral("twoFactorScreen"));
@@ -433,7 +468,8 @@ void TestAuthScreens::forgotAndReset() {
     QCOMPARE(textOf(QStringLiteral("errorBannerText")), t("auth.weak_password"));
     setText(QStringLiteral("forgotNewPassword"), QStringLiteral("new-password"));
     click(QStringLiteral("forgotSubmit"));
-    QTRY_VERIFY(find(QStringLiteral("homeShell")));
+    QTRY_VERIFY2(find(QStringLiteral("homeShell")),
+                 qPrintable(textOf(QStringLiteral("errorBannerText"))));
     QTRY_COMPARE(find(QStringLiteral("navigator"))->property("depth").toInt(), 1);
     QCOMPARE(SnackHost::instance()->message(), t("auth.reset_done"));
 }
