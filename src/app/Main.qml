@@ -55,7 +55,13 @@ ApplicationWindow {
                 onKeyChanged: { active = false; active = true }
                 sourceComponent: Session.authenticated ? homeShell : loginScreen
             }
-            Component { id: loginScreen; LoginScreen { stack: screenItem.StackView.view } }
+            // The sign-in screens push their follow-up screens on the navigator.
+            Binding {
+                target: home.item && home.item.objectName === "loginScreen" ? home.item : null
+                property: "stack"
+                value: screenItem.StackView.view
+            }
+            Component { id: loginScreen; LoginScreen {} }
             Component { id: homeShell; HomeShell {} }
         }
     }
