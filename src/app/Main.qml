@@ -46,6 +46,7 @@ ApplicationWindow {
         id: screenRoot
         // Keyed by language: a change of language discards and rebuilds every screen.
         Item {
+            id: screenItem
             Loader {
                 id: home
                 objectName: AppRoot.localeKey
@@ -53,6 +54,12 @@ ApplicationWindow {
                 property string key: AppRoot.localeKey
                 onKeyChanged: { active = false; active = true }
                 sourceComponent: Session.authenticated ? homeShell : loginScreen
+            }
+            // The sign-in screens push their follow-up screens on the navigator.
+            Binding {
+                target: home.item && home.item.objectName === "loginScreen" ? home.item : null
+                property: "stack"
+                value: screenItem.StackView.view
             }
             Component { id: loginScreen; LoginScreen {} }
             Component { id: homeShell; HomeShell {} }

@@ -14,7 +14,9 @@ TempStore::~TempStore() {
     TrustedClock::resetForTests();
 }
 
-QString TempStore::folder() const { return QDir(dir_.path()).filePath(LocalStore::kFolderName); }
+QString TempStore::folder() const {
+    return QDir(dir_.path()).filePath(LocalStore::kFolderName);
+}
 
 void TempStore::open() {
     LocalStore::configure({dir_.path(), secure_});
@@ -26,13 +28,17 @@ void TempStore::reopen() {
     open();
 }
 
-void TempStore::close() { LocalStore::shutdown(); }
+void TempStore::close() {
+    LocalStore::shutdown();
+}
 
 FakeClock::FakeClock(qint64 ms) : ms_(ms) {
     Clock::setOverride([this] { return QDateTime::fromMSecsSinceEpoch(ms_); });
 }
 
-FakeClock::~FakeClock() { Clock::reset(); }
+FakeClock::~FakeClock() {
+    Clock::reset();
+}
 
 #include <QCoreApplication>
 #include <QFile>
@@ -84,14 +90,18 @@ QString testProgramPath(const QString& name) {
 #define ZELVANT_SERVER_PATH ""
 #endif
 
-ReferenceServer::ReferenceServer() {
+ReferenceServer::ReferenceServer(const QStringList& extraArgs) {
     const QString program = QStringLiteral(ZELVANT_SERVER_PATH);
     if (program.isEmpty()) return;
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(program, {QStringLiteral("--db"), dir_.filePath(QStringLiteral("server.db")), QStringLiteral("--data"),
-                             dir_.filePath(QStringLiteral("data")), QStringLiteral("--port"), QStringLiteral("0"),
-                             QStringLiteral("--local")});
-    static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+/api/v1/)"));
+    process_.start(
+        program,
+        QStringList{QStringLiteral("--db"), dir_.filePath(QStringLiteral("server.db")),
+                    QStringLiteral("--data"), dir_.filePath(QStringLiteral("data")),
+                    QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--local")} +
+            extraArgs);
+    static const QRegularExpression listening(
+        QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+/api/v1/)"));
     QByteArray seen;
     while (process_.waitForReadyRead(10000)) {
         const QByteArray chunk = process_.readAll();
@@ -111,16 +121,21 @@ ReferenceServer::~ReferenceServer() {
     if (!process_.waitForFinished(5000)) process_.kill();
 }
 
-bool ReferenceServer::createUser(const QString& email, const QString& password, const QString& firstName) {
-    return admin({QStringLiteral("create-user"), QStringLiteral("--email"), email, QStringLiteral("--password"), password,
-                  QStringLiteral("--first-name"), firstName, QStringLiteral("--last-name"), QStringLiteral("کریمی"),
-                  QStringLiteral("--mobile"), QStringLiteral("09121234567"), QStringLiteral("--fast-hash")});
+bool ReferenceServer::createUser(const QString& email, const QString& password,
+                                 const QString& firstName) {
+    return admin({QStringLiteral("create-user"), QStringLiteral("--email"), email,
+                  QStringLiteral("--password"), password, QStringLiteral("--first-name"), firstName,
+                  QStringLiteral("--last-name"), QStringLiteral("کریمی"),
+                  QStringLiteral("--mobile"), QStringLiteral("09121234567"),
+                  QStringLiteral("--fast-hash")});
 }
 
 bool ReferenceServer::admin(const QStringList& args) {
     QProcess admin;
     admin.start(QStringLiteral(ZELVANT_SERVER_PATH),
-                QStringList{QStringLiteral("admin"), QStringLiteral("--db"), dir_.filePath(QStringLiteral("server.db"))} + args);
+                QStringList{QStringLiteral("admin"), QStringLiteral("--db"),
+                            dir_.filePath(QStringLiteral("server.db"))} +
+                    args);
     return admin.waitForFinished(20000) && admin.exitCode() == 0;
 }
 
@@ -130,8 +145,9 @@ QString ReferenceServer::log() const {
 }
 
 QString ReferenceServer::lastCode(const QString& email, const QString& purpose) const {
-    const QRegularExpression re(QStringLiteral("mail %1 code for %2: (\\d{6})")
-                                    .arg(QRegularExpression::escape(purpose), QRegularExpression::escape(email)));
+    const QRegularExpression re(
+        QStringLiteral("mail %1 code for %2: (\\d{6})")
+            .arg(QRegularExpression::escape(purpose), QRegularExpression::escape(email)));
     QString code;
     for (auto it = re.globalMatch(log()); it.hasNext();) code = it.next().captured(1);
     return code;

@@ -62,12 +62,14 @@ QString testProgramPath(const QString& name);
 // database and files in a temporary folder.
 class ReferenceServer {
 public:
-    ReferenceServer();
+    // `extraArgs` go to the server's command line, such as "--debug-clock".
+    explicit ReferenceServer(const QStringList& extraArgs = {});
     ~ReferenceServer();
     bool isRunning() const { return base_.isValid(); }
     QUrl base() const { return base_; }  // http://127.0.0.1:<port>/api/v1/
     // A verified account, made with the administrator command.
-    bool createUser(const QString& email, const QString& password, const QString& firstName = QStringLiteral("سارا"));
+    bool createUser(const QString& email, const QString& password,
+                    const QString& firstName = QStringLiteral("سارا"));
     bool admin(const QStringList& args);  // zelvant-server admin --db <db> <args>
     QString log() const;                  // everything it printed so far
     // The latest code mailed to `email` for `purpose` ("verify", "login", "reset"), from the log.
@@ -102,7 +104,8 @@ T await(QCoro::Task<T>&& task, int timeoutMs = 30000) {
         done = true;
     };
     auto started = runner();
-    if (!QTest::qWaitFor([&] { return done; }, timeoutMs)) throw std::runtime_error("coroutine timed out");
+    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
+        throw std::runtime_error("coroutine timed out");
     if (error) std::rethrow_exception(error);
     return std::move(*result);
 }

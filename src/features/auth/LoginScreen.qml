@@ -1,31 +1,103 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
-// Placeholder until the sign-in flows land.
-Page {
+// The root's screen while nobody is signed in. The other sign-in screens are pushed over it.
+AuthPage {
+    id: page
     objectName: "loginScreen"
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 16
-        Image {
-            Layout.alignment: Qt.AlignHCenter
-            source: "qrc:/images/logo.png"
-            sourceSize.width: 96
-            sourceSize.height: 96
+    showBar: false
+    // The navigator the other sign-in screens are pushed on (the root's stack view). They are
+    // pushed by address, so that they live in the navigator's context: this screen goes away
+    // at sign-in while they still finish their work.
+    property StackView stack: null
+    property bool tried: false
+
+    function submit() {
+        page.tried = true
+        if (email.errorText.length > 0 || password.errorText.length > 0)
+            return
+        flow.login(email.text, password.text)
+    }
+
+    AuthFlow {
+        id: flow
+        objectName: "loginScreenFlow"
+        onNeedsVerification: (address) => {
+            if (page.stack) page.stack.push(Qt.resolvedUrl("VerifyScreen.qml"), { email: address, resendOnOpen: true })
         }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: L10n.t("auth.welcome_title")
-            font.pixelSize: 24
-            font.bold: true
+        onNeedsTwoFactor: (address, secret) => {
+            if (page.stack) page.stack.push(Qt.resolvedUrl("TwoFactorScreen.qml"), { email: address, password: secret })
         }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: L10n.t("auth.welcome_sub")
-            lineHeight: AppRoot.bodyLineHeight
-            opacity: 0.7
+    }
+
+    AuthHeader {
+        Layout.fillWidth: true
+        Layout.bottomMargin: 10
+        title: L10n.t("auth.welcome_title")
+        subtitle: L10n.t("auth.welcome_sub")
+    }
+    ErrorBanner {
+        Layout.fillWidth: true
+        message: flow.error.length > 0 ? flow.error : flow.noticeText(SessionNotice.hasNotice, SessionNotice.text)
+    }
+    AuthField {
+        id: email
+        objectName: "loginEmail"
+        Layout.fillWidth: true
+        label: L10n.t("auth.email")
+        placeholder: "name@example.com"
+        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+        errorText: page.tried ? flow.emailError(email.text) : ""
+        onAccepted: password.input.forceActiveFocus()
+    }
+    AuthField {
+        id: password
+        objectName: "loginPassword"
+        Layout.fillWidth: true
+        label: L10n.t("auth.password")
+        placeholder: "••••••••"
+        password: true
+        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        errorText: page.tried ? flow.loginPasswordError(password.text) : ""
+        onRevealClicked: password.revealed = !password.revealed
+        onAccepted: page.submit()
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: -8
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "forgotButton"
+            font.capitalization: Font.MixedCase
+            flat: true
+            text: L10n.t("auth.forgot_password")
+            onClicked: if (page.stack) page.stack.push(Qt.resolvedUrl("ForgotScreen.qml"))
         }
+    }
+    BusyButton {
+        objectName: "loginButton"
+        Layout.fillWidth: true
+        text: L10n.t("auth.login")
+        busy: flow.busy
+        onClicked: page.submit()
+    }
+    Button {
+        objectName: "registerButton"
+        font.capitalization: Font.MixedCase
+        Layout.fillWidth: true
+        implicitHeight: 52
+        flat: true
+        text: L10n.t("auth.no_account")
+        background: Rectangle {
+            radius: 4
+            color: "transparent"
+            border.width: 1
+            border.color: Tone.tint(page.Material.foreground, 0.25)
+            implicitHeight: 44
+        }
+        onClicked: if (page.stack) page.stack.push(Qt.resolvedUrl("RegisterScreen.qml"))
     }
 }

@@ -34,14 +34,24 @@ Item {
                 color: Tone.error(banner.dark)
             }
             Label {
+                id: messageLabel
                 objectName: "errorBannerText"
                 width: row.width - 30
                 text: banner.message
                 wrapMode: Text.Wrap
                 color: Tone.error(banner.dark)
                 font.weight: Font.DemiBold
-                // Spacing goes below each line: a single line stays centred in the box.
-                lineHeight: lineCount > 1 ? 1.7 : 1
+                // Spacing goes below each line: a single line stays centred in the box. The
+                // line count comes from a twin without the spacing, so the choice cannot loop.
+                lineHeight: measure.lineCount > 1 ? 1.7 : 1
+                Text {
+                    id: measure
+                    visible: false
+                    width: messageLabel.width
+                    text: messageLabel.text
+                    font: messageLabel.font
+                    wrapMode: Text.Wrap
+                }
             }
         }
     }

@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// The main button of a form: filled, full width; while busy it is disabled and shows a small
+// progress circle instead of its label.
+Button {
+    id: button
+    property bool busy: false
+    highlighted: true
+    Material.elevation: 0
+    font.capitalization: Font.MixedCase
+    enabled: !button.busy
+    implicitHeight: 52
+    font.bold: true
+    contentItem: Label {
+        // Empty while busy: the label keeps its height and the circle takes its place.
+        text: button.busy ? "" : button.text
+        font: button.font
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: button.enabled ? "white" : button.Material.hintTextColor
+        BusyIndicator {
+            objectName: "busyIndicator"
+            anchors.centerIn: parent
+            visible: button.busy
+            running: button.busy
+            implicitWidth: 26
+            implicitHeight: 26
+            padding: 0
+            Material.accent: button.Material.foreground
+        }
+    }
+}
