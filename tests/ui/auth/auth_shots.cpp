@@ -51,12 +51,13 @@ int main(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     Fonts::load();
     ResendCountdown::setTickIntervalMs(24 * 3600 * 1000);  // a still picture at 90 seconds
-    Localization::instance().setLanguage(lang);
     TempStore store(false);
     auto secure = store.secure();
     Startup startup(Startup::Options{store.documentsDir(), [secure] { return secure; }});
     startup.run();
     if (startup.failed()) return 1;
+    // After start-up: it restores the last language saved by an earlier run.
+    Localization::instance().setLanguage(lang);
     themeModeProvider().setByName(args.value(QStringLiteral("theme")));
     QQuickWindow* window = startup.window();
     if (!QTest::qWaitForWindowExposed(window)) return 1;
