@@ -4,7 +4,10 @@
 #include "utils/localization.h"
 
 #include <QLoggingCategory>
+#include <QQmlComponent>
 #include <QQmlEngine>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcRecordUndo, "zelvant.undo")
 
@@ -49,18 +52,28 @@ void RecordUndo::removeWithUndo(QQuickItem* context, const QString& collection, 
         pending->answer(true);
         return;
     }
-    QJSValue sheets;
+    // The question is the shared one of the Sheets singleton, reached through a small script
+    // object of the caller's engine.
+    QVariant dialog;
     if (engine) {
-        const int sheetsType = qmlTypeId("Zelvant", 1, 0, "Sheets");
-        if (sheetsType >= 0) sheets = engine->singletonInstance<QJSValue>(sheetsType);
+        QQmlComponent asker(engine);
+        asker.setData(
+            "import QtQml; import Zelvant\n"
+            "QtObject { function ask(context, message, answer) {"
+            " return Sheets.confirmDelete(context, message, answer) } }",
+            QUrl(QStringLiteral("qrc:/Zelvant/record_undo_asker.qml")));
+        std::unique_ptr<QObject> object(asker.create());
+        if (object)
+            QMetaObject::invokeMethod(
+                object.get(), "ask", Q_RETURN_ARG(QVariant, dialog),
+                Q_ARG(QVariant, QVariant::fromValue(static_cast<QObject*>(context))),
+                Q_ARG(QVariant, message),
+                Q_ARG(QVariant, QVariant::fromValue(forwarder(engine, pending, "answer"))));
+        else
+            qCWarning(lcRecordUndo) << "confirmation unavailable:" << asker.errorString();
     }
-    QJSValue dialog;
-    if (sheets.isObject())
-        dialog = sheets.property(QStringLiteral("confirmDelete"))
-                     .callWithInstance(sheets, {engine->newQObject(context), message,
-                                                forwarder(engine, pending, "answer")});
     // No window to ask in: nothing is removed unasked.
-    if (!dialog.isQObject() || !dialog.toQObject()) pending->answer(false);
+    if (!dialog.value<QObject*>()) pending->answer(false);
 }
 
 PendingRemoval::PendingRemoval(Collection collection, QString uuid, SnackTarget* host,
