@@ -1,0 +1,428 @@
+// The notes page offscreen, driven through objectNames. Every QML warning fails the test.
+// With ZELVANT_NOTES_SHOTS=<dir> (run under xvfb-run, not offscreen) `screenshots` writes the
+// list, empty state and form, narrow and wide, fa and en, light and dark.
+#include "repos/repos.h"
+#include "test_support.h"
+#include "theme/fonts.h"
+#include "theme/theme.h"
+#include "ui/controls/snack_host.h"
+#include "utils/localization.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
+
+namespace {
+QStringList gQmlProblems;
+
+void collectQmlProblems(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    const QByteArray category(ctx.category ? ctx.category : "");
+    const bool qml = category.startsWith("qml") || category.startsWith("js") ||
+                     msg.contains(QLatin1String(".qml")) || category.startsWith("zelvant");
+    if (type >= QtWarningMsg && qml) gQmlProblems << msg;
+    fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (!item) return nullptr;
+    if (item->objectName() == name && item->isVisible()) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* hit = findItem(child, name)) return hit;
+    return nullptr;
+}
+
+QString id(int n) {
+    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
+}
+
+const qint64 kNow = 1750000000000;
+}  // namespace
+
+class TestNotesScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void emptyStateThenListThenNoMatch();
+    void swipeAnsweredNoKeepsTheNote_data();
+    void swipeAnsweredNoKeepsTheNote();
+    void swipeAnsweredYesRemovesAndUndoBringsItBack();
+    void longPressAsksItsOwnQuestion();
+    void savingSpacesOnlyWarnsAndSavesNothing();
+    void newPinnedNoteThenEdit();
+    void confirmedRemovalAsksNothingAndUndoRestores();
+    void screenshots();
+
+private:
+    void load(const QString& language, bool dark = false, QSize size = {420, 760});
+    QQuickItem* find(const QString& name) const { return findItem(window_->contentItem(), name); }
+    // Sheets and dialogs are popups: objects of the window, not items of its tree.
+    QObject* popup(const QString& name) const {
+        for (QObject* o : window_->findChildren<QObject*>(name))
+            if (o->property("visible").toBool()) return o;
+        return nullptr;
+    }
+    QVariant call(const char* function, const QVariantList& args = {});
+    void click(QQuickItem* item);
+    void swipeToStart(QQuickItem* card);
+    void typeText(const QString& text);
+    NoteItem seed(int n, const QString& title, bool pinned = false, qint64 ageMs = 0,
+                  const QString& body = {});
+
+    std::unique_ptr<TempStore> store_;
+    std::unique_ptr<FakeClock> clock_;
+    std::unique_ptr<QQmlApplicationEngine> engine_;
+    QQuickWindow* window_ = nullptr;
+};
+
+void TestNotesScreen::initTestCase() {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    Fonts::load();
+    qInstallMessageHandler(collectQmlProblems);
+}
+
+void TestNotesScreen::init() {
+    gQmlProblems.clear();
+    store_ = std::make_unique<TempStore>();
+    clock_ = std::make_unique<FakeClock>(kNow);
+}
+
+void TestNotesScreen::load(const QString& language, bool dark, QSize size) {
+    Localization::instance().setLanguage(language);
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->addImportPath(QStringLiteral("qrc:/"));
+    engine_->setInitialProperties({{QStringLiteral("dark"), dark},
+                                   {QStringLiteral("fontFamily"), Theme::fontFamily(language)},
+                                   {QStringLiteral("width"), size.width()},
+                                   {QStringLiteral("height"), size.height()}});
+    engine_->load(QUrl(QStringLiteral("qrc:/notes-test/NotesHarness.qml")));
+    QVERIFY(!engine_->rootObjects().isEmpty());
+    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    QVERIFY(window_);
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    call("openNotes");
+    QTRY_VERIFY(find(QStringLiteral("notesScreen")));
+    auto* navigator = find(QStringLiteral("navigator"));
+    QTRY_VERIFY(!navigator->property("busy").toBool());
+}
+
+void TestNotesScreen::cleanup() {
+    SnackHost::instance()->dismiss();
+    engine_.reset();
+    window_ = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Repos::resetAll();
+    clock_.reset();
+    store_.reset();
+    QVERIFY2(gQmlProblems.isEmpty(), qPrintable(gQmlProblems.join(QLatin1Char('\n'))));
+}
+
+QVariant TestNotesScreen::call(const char* function, const QVariantList& args) {
+    QVariant result;
+    bool ok = false;
+    switch (args.size()) {
+        case 0:
+            ok = QMetaObject::invokeMethod(window_, function, Q_RETURN_ARG(QVariant, result));
+            break;
+        case 1:
+            ok = QMetaObject::invokeMethod(window_, function, Q_RETURN_ARG(QVariant, result),
+                                           Q_ARG(QVariant, args[0]));
+            break;
+        default:
+            ok = QMetaObject::invokeMethod(window_, function, Q_RETURN_ARG(QVariant, result),
+                                           Q_ARG(QVariant, args[0]), Q_ARG(QVariant, args[1]));
+    }
+    if (!ok) qWarning("qml: harness call %s failed", function);
+    return result;
+}
+
+void TestNotesScreen::click(QQuickItem* item) {
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window_, Qt::LeftButton, {}, centre.toPoint());
+}
+
+// From the end side towards the start: leftwards in left-to-right text, rightwards in Persian.
+void TestNotesScreen::swipeToStart(QQuickItem* card) {
+    const bool rtl = Localization::instance().isRtl();
+    const qreal y = card->height() / 2;
+    const qreal from = rtl ? 12 : card->width() - 12;
+    const qreal to = rtl ? card->width() - 4 : 4;
+    const QPoint start = card->mapToScene(QPointF(from, y)).toPoint();
+    QTest::mousePress(window_, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 12; ++step) {
+        const qreal x = from + (to - from) * step / 12;
+        QTest::mouseMove(window_, card->mapToScene(QPointF(x, y)).toPoint(), 16);
+    }
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, card->mapToScene(QPointF(to, y)).toPoint(),
+                        16);
+}
+
+void TestNotesScreen::typeText(const QString& text) {
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, window_, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+NoteItem TestNotesScreen::seed(int n, const QString& title, bool pinned, qint64 ageMs,
+                               const QString& body) {
+    NoteItem note(id(n));
+    note.title = title;
+    note.body = body;
+    note.pinned = pinned;
+    note.updatedAt = QDateTime::fromMSecsSinceEpoch(kNow - ageMs);
+    notesRepoProvider().save(note);
+    return note;
+}
+
+void TestNotesScreen::emptyStateThenListThenNoMatch() {
+    load(QStringLiteral("fa"));
+    QVERIFY(find(QStringLiteral("notesEmpty")));
+    QVERIFY(!find(QStringLiteral("notesSearch")));
+    QVERIFY(find(QStringLiteral("notesAdd")));
+    QCOMPARE(find(QStringLiteral("notesTitle"))->property("text").toString(),
+             tr_(QStringLiteral("notes.title")));
+
+    seed(1, QStringLiteral("قرارداد"), false, 0, QStringLiteral("تمدید ۱۴۰۳"));
+    QTRY_VERIFY(find(QStringLiteral("note-") + id(1)));
+    QVERIFY(!find(QStringLiteral("notesEmpty")));
+
+    click(find(QStringLiteral("searchInput")));
+    typeText(QStringLiteral("zzz"));
+    QTest::keyClick(window_, Qt::Key_Return);
+    QTRY_VERIFY(find(QStringLiteral("notesNoMatch")));
+    QVERIFY(!find(QStringLiteral("note-") + id(1)));
+    click(findItem(find(QStringLiteral("notesNoMatch")), QStringLiteral("emptyStateAction")));
+    QTRY_VERIFY(find(QStringLiteral("note-") + id(1)));
+    QCOMPARE(find(QStringLiteral("searchInput"))->property("text").toString(), QString());
+
+    // Latin digits find the Persian ones of the body.
+    click(find(QStringLiteral("searchInput")));
+    typeText(QStringLiteral("1403"));
+    QTest::keyClick(window_, Qt::Key_Return);
+    QTRY_VERIFY(find(QStringLiteral("note-") + id(1)));
+    QVERIFY(!find(QStringLiteral("notesNoMatch")));
+}
+
+void TestNotesScreen::swipeAnsweredNoKeepsTheNote_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("fa, right to left") << "fa";
+    QTest::newRow("en, left to right") << "en";
+}
+
+void TestNotesScreen::swipeAnsweredNoKeepsTheNote() {
+    QFETCH(QString, language);
+    seed(1, QStringLiteral("keep me"));
+    load(language);
+    QQuickItem* card = find(QStringLiteral("note-") + id(1));
+    QVERIFY(card);
+    swipeToStart(card);
+    QTRY_VERIFY(popup(QStringLiteral("confirmDialog")));
+    QVERIFY(find(QStringLiteral("noteDeleteBehind")));  // the red background shows meanwhile
+    QCOMPARE(notesRepoProvider().count(), 1);           // nothing happens before the answer
+    click(find(QStringLiteral("confirmCancel")));
+    QTRY_VERIFY(!popup(QStringLiteral("confirmDialog")));
+    QObject* swipe = card->property("swipe").value<QObject*>();
+    QTRY_COMPARE(swipe->property("position").toReal(), 0.0);
+    QVERIFY(find(QStringLiteral("note-") + id(1)));
+    QCOMPARE(notesRepoProvider().count(), 1);
+    QVERIFY(!LocalStore::record(Collection::Notes, id(1))->deleted);
+    QVERIFY(!SnackHost::instance()->showing());
+}
+
+void TestNotesScreen::swipeAnsweredYesRemovesAndUndoBringsItBack() {
+    const NoteItem original = seed(1, QStringLiteral("remove me"), true, 0, QStringLiteral("body"));
+    seed(2, QStringLiteral("stays"));
+    load(QStringLiteral("fa"));
+    swipeToStart(find(QStringLiteral("note-") + id(1)));
+    QTRY_VERIFY(popup(QStringLiteral("confirmDialog")));
+    click(find(QStringLiteral("confirmAction")));
+    QTRY_VERIFY(!find(QStringLiteral("note-") + id(1)));
+    QCOMPARE(notesRepoProvider().count(), 1);
+    QVERIFY(LocalStore::record(Collection::Notes, id(1))->deleted);
+    // The undo offer, and no second question.
+    SnackHost* host = SnackHost::instance();
+    QTRY_VERIFY(host->showing());
+    QCOMPARE(host->message(), tr_(QStringLiteral("common.deleted")));
+    QTRY_VERIFY(!popup(QStringLiteral("confirmDialog")));
+    QQuickItem* undo = find(QStringLiteral("toastAction"));
+    QVERIFY(undo);
+    QCOMPARE(undo->property("text").toString(), tr_(QStringLiteral("common.undo")));
+    QTRY_COMPARE(host->toast()->opacity(), 1.0);
+    click(undo);
+    QTRY_VERIFY(find(QStringLiteral("note-") + id(1)));
+    const auto back = LocalStore::record(Collection::Notes, id(1));
+    QVERIFY(back && !back->deleted && back->dirty);
+    QCOMPARE(*notesRepoProvider().byUuid(id(1)), original);
+}
+
+void TestNotesScreen::longPressAsksItsOwnQuestion() {
+    seed(1, QStringLiteral("held"));
+    load(QStringLiteral("en"));
+    QQuickItem* card = find(QStringLiteral("note-") + id(1));
+    QVERIFY(card);
+    const QPoint centre =
+        card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint();
+    QTest::mousePress(window_, Qt::LeftButton, {}, centre);
+    QTRY_VERIFY(popup(QStringLiteral("confirmDialog")));
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, centre);
+    QVERIFY(!popup(QStringLiteral("noteFormSheet")));  // a long press does not open the note
+    click(find(QStringLiteral("confirmAction")));
+    QTRY_VERIFY(!find(QStringLiteral("note-") + id(1)));
+    QTRY_VERIFY(SnackHost::instance()->showing());
+    QCOMPARE(SnackHost::instance()->message(), tr_(QStringLiteral("common.deleted")));
+}
+
+void TestNotesScreen::savingSpacesOnlyWarnsAndSavesNothing() {
+    load(QStringLiteral("fa"));
+    click(find(QStringLiteral("notesAdd")));
+    QTRY_VERIFY(popup(QStringLiteral("noteFormSheet")));
+    QQuickItem* title = find(QStringLiteral("noteTitleField"));
+    QVERIFY(title);
+    QTRY_VERIFY(title->hasActiveFocus());  // a new note starts in its title
+    typeText(QStringLiteral("   "));
+    QCOMPARE(title->property("text").toString(), QStringLiteral("   "));
+    find(QStringLiteral("noteBodyField"))->setProperty("text", QStringLiteral(" \n  \n "));
+    click(find(QStringLiteral("noteSave")));
+    SnackHost* host = SnackHost::instance();
+    QTRY_VERIFY(host->showing());
+    QCOMPARE(host->message(), tr_(QStringLiteral("validation.note_empty")));
+    QVERIFY(popup(QStringLiteral("noteFormSheet")));  // kept open
+    QCOMPARE(notesRepoProvider().count(), 0);
+    QVERIFY(LocalStore::records(Collection::Notes, true).empty());
+}
+
+void TestNotesScreen::newPinnedNoteThenEdit() {
+    seed(1, QStringLiteral("older"), false, 24 * 3600 * 1000);
+    load(QStringLiteral("en"));
+    click(find(QStringLiteral("notesAdd")));
+    QTRY_VERIFY(popup(QStringLiteral("noteFormSheet")));
+    QCOMPARE(find(QStringLiteral("sheetTitle"))->property("text").toString(),
+             tr_(QStringLiteral("notes.new")));
+    QTRY_VERIFY(find(QStringLiteral("noteTitleField"))->hasActiveFocus());
+    typeText(QStringLiteral("  Groceries "));
+    click(find(QStringLiteral("notePin")));
+    click(find(QStringLiteral("noteSave")));
+    QTRY_VERIFY(!popup(QStringLiteral("noteFormSheet")));
+    QCOMPARE(notesRepoProvider().count(), 2);
+    const NoteItem saved = notesRepoProvider().items()->items().back();
+    QCOMPARE(saved.title, QStringLiteral("Groceries"));
+    QVERIFY(saved.pinned);
+    QCOMPARE(saved.updatedAt.toMSecsSinceEpoch(), kNow);
+
+    QQuickItem* card = nullptr;
+    QTRY_VERIFY((card = find(QStringLiteral("note-") + saved.uuid)));
+    QVERIFY(findItem(card, QStringLiteral("notePinned")));
+    // The sheet's object goes a second after it closed; tap the card to edit.
+    click(card);
+    QTRY_VERIFY(popup(QStringLiteral("noteFormSheet")));
+    QTRY_COMPARE(find(QStringLiteral("sheetTitle"))->property("text").toString(),
+                 tr_(QStringLiteral("notes.edit")));
+    QCOMPARE(find(QStringLiteral("noteTitleField"))->property("text").toString(),
+             QStringLiteral("Groceries"));
+    QVERIFY(!find(QStringLiteral("noteTitleField"))->hasActiveFocus());
+}
+
+void TestNotesScreen::confirmedRemovalAsksNothingAndUndoRestores() {
+    const NoteItem original = seed(1, QStringLiteral("quick"));
+    load(QStringLiteral("fa"));
+    LocalStore::markClean(Collection::Notes,
+                          {{id(1), LocalStore::record(Collection::Notes, id(1))->updatedMs}});
+    call("removeNote", {id(1), true});
+    QVERIFY(!popup(QStringLiteral("confirmDialog")));
+    QCOMPARE(window_->property("removed").toBool(), true);
+    QCOMPARE(notesRepoProvider().count(), 0);
+    SnackHost* host = SnackHost::instance();
+    QVERIFY(host->showing());
+    QCOMPARE(host->message(), tr_(QStringLiteral("common.deleted")));
+    QCOMPARE(host->durationMs(), SnackHost::kDefaultWithActionMs);
+    host->triggerAction();
+    QCOMPARE(notesRepoProvider().count(), 1);
+    QCOMPARE(*notesRepoProvider().byUuid(id(1)), original);
+    const auto back = LocalStore::record(Collection::Notes, id(1));
+    QVERIFY(back && !back->deleted && back->dirty);
+
+    // Asked and answered no: nothing removed, the caller hears false.
+    call("removeNote", {id(1), false});
+    QTRY_VERIFY(popup(QStringLiteral("confirmDialog")));
+    QCOMPARE(find(QStringLiteral("confirmMessage"))->property("text").toString(),
+             tr_(QStringLiteral("common.confirm_delete")));
+    click(find(QStringLiteral("confirmCancel")));
+    QTRY_COMPARE(window_->property("removed").toBool(), false);
+    QCOMPARE(notesRepoProvider().count(), 1);
+}
+
+void TestNotesScreen::screenshots() {
+    const QString dir = qEnvironmentVariable("ZELVANT_NOTES_SHOTS");
+    if (dir.isEmpty()) QSKIP("set ZELVANT_NOTES_SHOTS to a folder to write screenshots");
+    QVERIFY(QDir().mkpath(dir));
+    projectsRepoProvider().save([] {
+        Project p(id(50));
+        p.title = QStringLiteral("وب‌سایت کافه");
+        return p;
+    }());
+    const QList<QPair<QString, QSize>> sizes{{QStringLiteral("narrow"), {420, 780}},
+                                             {QStringLiteral("wide"), {1200, 780}}};
+    for (const QString& lang : {QStringLiteral("fa"), QStringLiteral("en")}) {
+        for (bool dark : {false, true}) {
+            for (const auto& [sizeName, size] : sizes) {
+                const QString suffix =
+                    QStringLiteral("-%1-%2-%3.png")
+                        .arg(sizeName, dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                             lang);
+                QStringList uuids;
+                for (const NoteItem& n : *notesRepoProvider().items()) uuids << n.uuid;
+                for (const QString& uuid : uuids) notesRepoProvider().remove(uuid);
+                load(lang, dark, size);
+                QTest::qWait(400);
+                QVERIFY(window_->grabWindow().save(dir + QStringLiteral("/empty") + suffix));
+                const bool fa = lang == QLatin1String("fa");
+                NoteItem a = seed(
+                    1,
+                    fa ? QStringLiteral("ایده‌های کمپین پاییز")
+                       : QStringLiteral("Autumn campaign ideas"),
+                    true, 3600 * 1000,
+                    fa ? QStringLiteral(
+                             "پست‌های اینستاگرام با عکس محصول، تخفیف ۱۵٪ برای مشتری‌های "
+                             "قدیمی،\nویدیوی کوتاه از پشت صحنه.")
+                       : QStringLiteral("Instagram posts with product photos, 15% off for "
+                                        "returning clients,\na short behind-the-scenes video."));
+                seed(2,
+                     fa ? QStringLiteral("شماره حساب استودیو")
+                        : QStringLiteral("Studio account number"),
+                     true, 3 * 86400000LL, QStringLiteral("IR12 3456 7890 1234"));
+                seed(3, QString(), false, 2 * 86400000LL,
+                     fa ? QStringLiteral("تماس با آقای رضایی درباره‌ی تمدید "
+                                         "قرارداد")
+                        : QStringLiteral("Call Mr Rezaei about renewing the contract"));
+                NoteItem d =
+                    seed(4, fa ? QStringLiteral("جلسه با مشتری") : QStringLiteral("Client meeting"),
+                         false, 5 * 86400000LL,
+                         fa ? QStringLiteral("رنگ‌بندی تأیید شد. لوگو دو نسخه‌ی "
+                                             "دیگر.")
+                            : QStringLiteral("Palette approved. Two more logo versions."));
+                d.projectUuid = id(50);
+                notesRepoProvider().save(d);
+                Q_UNUSED(a);
+                QTest::qWait(400);
+                QVERIFY(window_->grabWindow().save(dir + QStringLiteral("/list") + suffix));
+                call("showForm", {id(4)});
+                QTest::qWait(700);
+                QVERIFY(window_->grabWindow().save(dir + QStringLiteral("/form") + suffix));
+                engine_.reset();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+    }
+}
+
+QTEST_MAIN(TestNotesScreen)
+#include "test_notes_screen.moc"
