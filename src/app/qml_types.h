@@ -11,6 +11,7 @@
 #include "theme/theme_mode.h"
 #include "utils/localization.h"
 
+#include <QAbstractItemModel>
 #include <QJSEngine>
 #include <QQmlEngine>
 
@@ -21,6 +22,14 @@ T* cppOwned(T* object) {
     QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
     return object;
 }
+
+// Qt 6.4 describes the item-model base class in no QML module; without it the tools cannot
+// resolve any of our list models.
+struct ItemModelForeign {
+    Q_GADGET
+    QML_FOREIGN(QAbstractItemModel)
+    QML_ANONYMOUS
+};
 
 struct L10nForeign {
     Q_GADGET
