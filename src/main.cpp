@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "quick_file_dialogs.h"
 #include "db/memory_secure_storage.h"
 #include "desktop_notifiers.h"
 #include "keychain_storage.h"
@@ -91,6 +92,7 @@ int main(int argc, char* argv[]) {
         l10n.setLanguage(lang);
     }
 
+    setFileDialogs(std::make_shared<QuickFileDialogs>());
     Startup startup({qEnvironmentVariable("ZELVANT_DOCUMENTS_DIR"),
                      [] { return std::make_shared<KeychainStorage>(); }});
     startup.run();

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import Zelvant
+import QtQuick.Controls.Material
+
+// The choice between a PDF and a CSV export: two equally wide buttons, PDF filled.
+Item {
+    id: root
+    objectName: "exportFormatButtons"
+    signal selected(string format)  // "pdf" or "csv"
+
+    implicitWidth: 320
+    implicitHeight: Math.max(pdfButton.implicitHeight, csvButton.implicitHeight)
+
+    Button {
+        id: pdfButton
+        objectName: "exportPdfButton"
+        x: root.LayoutMirroring.enabled ? root.width - width : 0
+        width: (root.width - 10) / 2
+        highlighted: true
+        text: L10n.t("reports.export_action")
+        icon.source: "qrc:/icons/pdf.svg"
+        icon.width: 20
+        icon.height: 20
+        onClicked: root.selected("pdf")
+    }
+    Button {
+        id: csvButton
+        objectName: "exportCsvButton"
+        x: root.LayoutMirroring.enabled ? 0 : root.width - width
+        width: (root.width - 10) / 2
+        flat: true
+        text: L10n.t("reports.export_csv")
+        icon.source: "qrc:/icons/table.svg"
+        icon.width: 20
+        icon.height: 20
+        Material.foreground: Material.primary
+        background: Rectangle {
+            implicitHeight: 40
+            y: (csvButton.height - height) / 2
+            height: csvButton.height - 12
+            radius: 4
+            color: csvButton.down ? Tone.tint(csvButton.Material.primary, 0.16)
+                 : csvButton.hovered ? Tone.tint(csvButton.Material.primary, 0.08) : "transparent"
+            border.width: 1
+            border.color: csvButton.Material.primary
+        }
+        onClicked: root.selected("csv")
+    }
+}

@@ -1,0 +1,78 @@
+#include "quick_file_dialogs.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+QQuickWindow* activeWindow() {
+    if (auto* w = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow())) return w;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (auto* q = qobject_cast<QQuickWindow*>(w); q && q->isVisible()) return q;
+    return nullptr;
+}
+
+// Turns the dialog's accepted()/rejected() into one signal that a coroutine can await.
+class DialogWaiter : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+public slots:
+    void onAccepted() { emit done(true); }
+    void onRejected() { emit done(false); }
+signals:
+    void done(bool accepted);
+};
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> QuickFileDialogs::chooseOpenFile() {
+    co_return co_await run(false, {});
+}
+
+QCoro::Task<std::optional<QString>> QuickFileDialogs::chooseSavePath(QString suggestedName) {
+    co_return co_await run(true, suggestedName);
+}
+
+void QuickFileDialogs::openDocument(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QCoro::Task<std::optional<QString>> QuickFileDialogs::run(bool save, QString suggestedName) {
+    QQuickWindow* window = activeWindow();
+    QQmlEngine* engine = window ? qmlEngine(window) : nullptr;
+    if (!engine) throw FileDialogError(QStringLiteral("no window to open a file dialog over"));
+    QQmlComponent component(engine);
+    component.setData("import QtQuick\nimport QtQuick.Dialogs\nFileDialog {}\n", QUrl());
+    std::unique_ptr<QObject> dialog(component.create());
+    if (!dialog) throw FileDialogError(component.errorString());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog->setProperty("parentWindow", QVariant::fromValue<QWindow*>(window));
+    dialog->setProperty("fileMode", save ? 2 : 0);  // FileDialog.SaveFile : FileDialog.OpenFile
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(documents));
+    if (save)
+        dialog->setProperty("selectedFile",
+                            QUrl::fromLocalFile(QDir(documents).filePath(suggestedName)));
+    DialogWaiter waiter;
+    QObject::connect(dialog.get(), SIGNAL(accepted()), &waiter, SLOT(onAccepted()));
+    QObject::connect(dialog.get(), SIGNAL(rejected()), &waiter, SLOT(onRejected()));
+    QMetaObject::invokeMethod(dialog.get(), "open");
+    const bool accepted = co_await qCoro(&waiter, &DialogWaiter::done);
+    if (!accepted) co_return std::nullopt;
+    const QUrl chosen = dialog->property("selectedFile").toUrl();
+    if (!chosen.isLocalFile())
+        throw FileDialogError(QStringLiteral("the chosen file is not local"));
+    co_return chosen.toLocalFile();
+}
+
+#include "quick_file_dialogs.moc"

@@ -1,0 +1,270 @@
+// The export controls offscreen: the PDF button, the format buttons and sheet, and the CSV
+// export with its toasts. The save dialog is faked. Every QML warning fails.
+#include "exports.h"
+#include "snack_host.h"
+#include "theme/fonts.h"
+#include "utils/file_dialogs.h"
+#include "utils/localization.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
+
+namespace {
+QStringList gQmlProblems;
+
+void collectQmlProblems(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    const QByteArray category(ctx.category ? ctx.category : "");
+    const bool qml = category.startsWith("qml") || category.startsWith("js") ||
+                     msg.contains(QLatin1String(".qml")) || category.startsWith("zelvant");
+    if (type >= QtWarningMsg && qml) gQmlProblems << msg;
+    fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (!item) return nullptr;
+    if (item->objectName() == name && item->isVisible()) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* hit = findItem(child, name)) return hit;
+    return nullptr;
+}
+
+class FakeDialogs : public FileDialogs {
+public:
+    std::optional<QString> savePath;
+    bool fail = false;
+    QString suggested;
+    QCoro::Task<std::optional<QString>> chooseOpenFile() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName) override {
+        suggested = suggestedName;
+        if (fail) throw FileDialogError(QStringLiteral("broken"));
+        co_return std::optional<QString>(savePath);  // a copy: co_return moves from lvalues
+    }
+    void openDocument(const QString&) override {}
+};
+}  // namespace
+
+class TestExportControls : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pdfButtonActsOnlyWithAnAction();
+    void formatButtonsSideBySide_data();
+    void formatButtonsSideBySide();
+    void pickExportFormat();
+    void exportCsvToasts_data();
+    void exportCsvToasts();
+    void screenshots();
+
+private:
+    void load(const QString& language);
+    QQuickItem* find(const QString& name) const { return findItem(window_->contentItem(), name); }
+    void click(QQuickItem* item);
+    QQuickItem* openPicker(const QVariant& hint);
+
+    std::unique_ptr<QQmlApplicationEngine> engine_;
+    QQuickWindow* window_ = nullptr;
+    std::shared_ptr<FakeDialogs> dialogs_;
+};
+
+void TestExportControls::initTestCase() {
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    qInstallMessageHandler(collectQmlProblems);
+    Fonts::load();
+}
+
+void TestExportControls::init() {
+    gQmlProblems.clear();
+    dialogs_ = std::make_shared<FakeDialogs>();
+    setFileDialogs(dialogs_);
+    load(QStringLiteral("fa"));
+}
+
+void TestExportControls::load(const QString& language) {
+    engine_.reset();
+    Localization::instance().setLanguage(language);
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->addImportPath(QStringLiteral("qrc:/"));
+    engine_->load(QUrl(QStringLiteral("qrc:/export-test/Harness.qml")));
+    QVERIFY(!engine_->rootObjects().isEmpty());
+    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    QVERIFY(window_);
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+}
+
+void TestExportControls::cleanup() {
+    SnackHost::instance()->dismiss();
+    engine_.reset();
+    window_ = nullptr;
+    setFileDialogs(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(gQmlProblems.isEmpty(), qPrintable(gQmlProblems.join(QLatin1Char('\n'))));
+}
+
+void TestExportControls::click(QQuickItem* item) {
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window_, Qt::LeftButton, {}, centre.toPoint());
+}
+
+void TestExportControls::pdfButtonActsOnlyWithAnAction() {
+    QQuickItem* active = find(QStringLiteral("pdfActive"));
+    QQuickItem* inactive = find(QStringLiteral("pdfInactive"));
+    QVERIFY(active && inactive);
+    QCOMPARE(findItem(active, QStringLiteral("pdfExportLabel"))->property("text").toString(),
+             Localization::instance().t(QStringLiteral("reports.pdf_button")));
+    // The pill sits at the start; the 8 of space after it is on the end side (left in Persian).
+    QVERIFY(active->implicitWidth() > 40);
+    click(active);
+    QCOMPARE(window_->property("pdfTaps").toInt(), 1);
+    click(active);
+    QCOMPARE(window_->property("pdfTaps").toInt(), 2);
+    click(inactive);
+    QCOMPARE(window_->property("pdfTaps").toInt(), 2);
+}
+
+void TestExportControls::formatButtonsSideBySide_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("fa") << "fa";
+    QTest::newRow("en") << "en";
+}
+
+void TestExportControls::formatButtonsSideBySide() {
+    QFETCH(QString, language);
+    load(language);
+    QQuickItem* pdf = find(QStringLiteral("exportPdfButton"));
+    QQuickItem* csv = find(QStringLiteral("exportCsvButton"));
+    QVERIFY(pdf && csv);
+    QCOMPARE(pdf->width(), csv->width());
+    const qreal pdfX = pdf->mapToScene({0, 0}).x(), csvX = csv->mapToScene({0, 0}).x();
+    QCOMPARE(qAbs(pdfX - csvX) - pdf->width(), 10.0);  // 10 apart
+    // PDF comes first in reading order: at the right in Persian.
+    QCOMPARE(pdfX > csvX, language == QLatin1String("fa"));
+    QCOMPARE(pdf->property("text").toString(),
+             Localization::instance().t(QStringLiteral("reports.export_action")));
+    QCOMPARE(csv->property("text").toString(),
+             Localization::instance().t(QStringLiteral("reports.export_csv")));
+    click(csv);
+    QCOMPARE(window_->property("lastFormat").toString(), QStringLiteral("csv"));
+    click(pdf);
+    QCOMPARE(window_->property("lastFormat").toString(), QStringLiteral("pdf"));
+}
+
+QQuickItem* TestExportControls::openPicker(const QVariant& hint) {
+    QVariant sheet;
+    QMetaObject::invokeMethod(window_, "pick", Q_RETURN_ARG(QVariant, sheet),
+                              Q_ARG(QVariant, hint));
+    if (!QTest::qWaitFor([&] { return find(QStringLiteral("exportFormatHint")) != nullptr; }))
+        return nullptr;
+    QTest::qWait(300);  // let the sheet slide in before tapping it
+    return find(QStringLiteral("exportFormatHint"));
+}
+
+void TestExportControls::pickExportFormat() {
+    QQuickItem* hint = openPicker(QVariant());
+    QVERIFY(hint);
+    QCOMPARE(hint->property("text").toString(),
+             Localization::instance().t(QStringLiteral("reports.export_format_hint")));
+    click(find(QStringLiteral("exportFormatSheet"))
+              ->findChild<QQuickItem*>(QStringLiteral("exportCsvButton")));
+    QTRY_COMPARE(window_->property("picked").toString(), QStringLiteral("csv"));
+
+    hint = openPicker(QStringLiteral("فقط ماه جاری"));
+    QVERIFY(hint);
+    QCOMPARE(hint->property("text").toString(), QStringLiteral("فقط ماه جاری"));
+    click(find(QStringLiteral("exportFormatSheet"))
+              ->findChild<QQuickItem*>(QStringLiteral("exportPdfButton")));
+    QTRY_COMPARE(window_->property("picked").toString(), QStringLiteral("pdf"));
+
+    QVERIFY(openPicker(QVariant()));
+    QTest::keyClick(window_, Qt::Key_Escape);
+    QTRY_COMPARE(window_->property("picked").toString(), QStringLiteral("none"));
+}
+
+void TestExportControls::exportCsvToasts_data() {
+    QTest::addColumn<QString>("dialog");  // "save", "cancel", "throw", "unwritable"
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("toastKey");
+    QTest::newRow("saved") << "save"
+                           << "saved"
+                           << "reports.csv_saved";
+    QTest::newRow("cancelled") << "cancel"
+                               << "cancelled" << QString();
+    QTest::newRow("dialog failed") << "throw"
+                                   << "failed"
+                                   << "reports.csv_failed";
+    QTest::newRow("folder gone") << "unwritable"
+                                 << "failed"
+                                 << "reports.csv_failed";
+}
+
+void TestExportControls::exportCsvToasts() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, outcome);
+    QFETCH(QString, toastKey);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("income.csv"));
+    if (dialog == QLatin1String("save")) dialogs_->savePath = path;
+    if (dialog == QLatin1String("unwritable"))
+        dialogs_->savePath = dir.filePath(QStringLiteral("gone/income.csv"));
+    dialogs_->fail = dialog == QLatin1String("throw");
+    QSignalSpy finished(Exports::instance(), &Exports::csvExportFinished);
+    QMetaObject::invokeMethod(window_, "exportCsv", Q_ARG(QVariant, QStringLiteral("income.csv")));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toString(), outcome);
+    QCOMPARE(dialogs_->suggested, QStringLiteral("income.csv"));
+    if (toastKey.isEmpty()) {
+        QVERIFY(!SnackHost::instance()->showing());
+    } else {
+        QVERIFY(SnackHost::instance()->showing());
+        QCOMPARE(SnackHost::instance()->message(), Localization::instance().t(toastKey));
+    }
+    QCOMPARE(QFile::exists(path), outcome == QLatin1String("saved"));
+    if (outcome != QLatin1String("saved")) return;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray expected =
+        "\xEF\xBB\xBF" +
+        QStringLiteral(
+            "درآمدها\r\nتاریخ,مبلغ\r\n1403/02/15,1250000\r\n1403/02/16,-500\r\n\r\n"
+            "هزینه‌ها\r\nشرح\r\nموردی نیست\r\n")
+            .toUtf8();
+    QCOMPARE(f.readAll(), expected);
+}
+
+// Review pictures of the buttons and the format sheet, in Persian and English, when
+// ZELVANT_SHOTS names a folder.
+void TestExportControls::screenshots() {
+    const QString folder = qEnvironmentVariable("ZELVANT_SHOTS");
+    if (folder.isEmpty()) QSKIP("ZELVANT_SHOTS not set");
+    QDir().mkpath(folder);
+    for (const QString& language : {QStringLiteral("fa"), QStringLiteral("en")}) {
+        load(language);
+        QTest::qWait(300);
+        QVERIFY(window_->grabWindow().save(
+            QDir(folder).filePath(QStringLiteral("export-buttons-%1.png").arg(language))));
+        QVERIFY(openPicker(QVariant()));
+        QTest::qWait(300);
+        QVERIFY(window_->grabWindow().save(
+            QDir(folder).filePath(QStringLiteral("export-sheet-%1.png").arg(language))));
+        QTest::keyClick(window_, Qt::Key_Escape);
+        QTest::qWait(400);
+    }
+}
+
+QTEST_MAIN(TestExportControls)
+#include "test_export_controls.moc"
