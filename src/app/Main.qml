@@ -35,6 +35,19 @@ ApplicationWindow {
         function onPopToFirstRoute() { navigator.pop(null) }
     }
 
+    // Shown once, when the check found a newer version and the window is still there.
+    Connections {
+        target: UpdateCheck
+        function onUpdateAvailable() {
+            const dialog = updateDialog.createObject(window, { parent: window.overlay })
+            if (dialog) dialog.open()
+        }
+    }
+    Component {
+        id: updateDialog
+        UpdateDialog { onExitRequested: Qt.quit() }
+    }
+
     StackView {
         id: navigator
         objectName: "navigator"

@@ -4,8 +4,10 @@
 
 #include "app_context.h"
 #include "app_root_controller.h"
+#include "security/app_lock.h"
 #include "session/session_controller.h"
 #include "theme/theme_mode.h"
+#include "update/update_checker.h"
 #include "utils/localization.h"
 
 #include <QJSEngine>
@@ -25,7 +27,9 @@ struct L10nForeign {
     QML_NAMED_ELEMENT(L10n)
     QML_SINGLETON
 public:
-    static Localization* create(QQmlEngine*, QJSEngine*) { return cppOwned(&Localization::instance()); }
+    static Localization* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&Localization::instance());
+    }
 };
 
 struct SessionForeign {
@@ -34,7 +38,9 @@ struct SessionForeign {
     QML_NAMED_ELEMENT(Session)
     QML_SINGLETON
 public:
-    static SessionController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&sessionProvider()); }
+    static SessionController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&sessionProvider());
+    }
 };
 
 struct SessionNoticeForeign {
@@ -43,7 +49,9 @@ struct SessionNoticeForeign {
     QML_NAMED_ELEMENT(SessionNotice)
     QML_SINGLETON
 public:
-    static SessionNoticeController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&sessionNoticeProvider()); }
+    static SessionNoticeController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&sessionNoticeProvider());
+    }
 };
 
 struct ThemeModeForeign {
@@ -52,7 +60,9 @@ struct ThemeModeForeign {
     QML_NAMED_ELEMENT(ThemeMode)
     QML_SINGLETON
 public:
-    static ThemeModeController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&themeModeProvider()); }
+    static ThemeModeController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&themeModeProvider());
+    }
 };
 
 struct AppRootForeign {
@@ -61,7 +71,31 @@ struct AppRootForeign {
     QML_NAMED_ELEMENT(AppRoot)
     QML_SINGLETON
 public:
-    static AppRootController* create(QQmlEngine*, QJSEngine*) { return cppOwned(AppRootController::instance()); }
+    static AppRootController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(AppRootController::instance());
+    }
+};
+
+struct AppLockForeign {
+    Q_GADGET
+    QML_FOREIGN(AppLockController)
+    QML_NAMED_ELEMENT(AppLock)
+    QML_SINGLETON
+public:
+    static AppLockController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&appLockProvider());
+    }
+};
+
+struct UpdateCheckForeign {
+    Q_GADGET
+    QML_FOREIGN(UpdateChecker)
+    QML_NAMED_ELEMENT(UpdateCheck)
+    QML_SINGLETON
+public:
+    static UpdateChecker* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&updateCheckerProvider());
+    }
 };
 
 }  // namespace qmltypes

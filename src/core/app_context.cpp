@@ -3,10 +3,12 @@
 #include "api/api_cache.h"
 #include "api/api_client.h"
 #include "repos/repos.h"
+#include "security/app_lock.h"
 #include "session/session_controller.h"
 #include "sync/sync_engine.h"
 #include "theme/theme_mode.h"
 #include "timer/timer_controller.h"
+#include "update/update_checker.h"
 
 #include <memory>
 
@@ -23,7 +25,9 @@ AppContext::AppContext()
       themeMode_(new ThemeModeController(this)),
       sync_(new SyncEngine(*session_, this)),
       timer_(new TimerController(this)),
-      timerTick_(new TimerTick(this)) {
+      timerTick_(new TimerTick(this)),
+      appLock_(new AppLockController(this)),
+      update_(new UpdateChecker(QStringLiteral(ZELVANT_VERSION), this)) {
     SessionHooks& hooks = session_->hooks();
     hooks.reloadAllRepos = [] { reloadAllRepos(); };
     session_->onAccountDisabled = [this](const QString& reason) { notice_->set(reason); };
@@ -31,7 +35,9 @@ AppContext::AppContext()
     hooks.discardTimer = [t = timer_] { t->discard(); };
     hooks.resetSync = [this] { sync_->resetForLogout(); };
     Repos::setLocalChangeListener([this] { sync_->noteLocalChange(); });
-    hooks.remoteSignOut = []() -> QCoro::Task<void> { co_await apiClientProvider().post(QStringLiteral("auth/logout")); };
+    hooks.remoteSignOut = []() -> QCoro::Task<void> {
+        co_await apiClientProvider().post(QStringLiteral("auth/logout"));
+    };
 }
 
 AppContext& AppContext::create() {
@@ -41,16 +47,38 @@ AppContext& AppContext::create() {
     return *holder();
 }
 
-AppContext* AppContext::instance() { return holder().get(); }
+AppContext* AppContext::instance() {
+    return holder().get();
+}
 void AppContext::destroy() {
     Repos::setLocalChangeListener(nullptr);
     holder().reset();
 }
 
-SessionController& sessionProvider() { return AppContext::instance()->session(); }
-PaymentInfo paymentInfoProvider() { return sessionProvider().paymentInfo(); }
-SessionNoticeController& sessionNoticeProvider() { return AppContext::instance()->sessionNotice(); }
-ThemeModeController& themeModeProvider() { return AppContext::instance()->themeMode(); }
-SyncEngine& syncEngineProvider() { return AppContext::instance()->sync(); }
-TimerController& timerProvider() { return AppContext::instance()->timer(); }
-TimerTick& timerTickProvider() { return AppContext::instance()->timerTick(); }
+SessionController& sessionProvider() {
+    return AppContext::instance()->session();
+}
+PaymentInfo paymentInfoProvider() {
+    return sessionProvider().paymentInfo();
+}
+SessionNoticeController& sessionNoticeProvider() {
+    return AppContext::instance()->sessionNotice();
+}
+ThemeModeController& themeModeProvider() {
+    return AppContext::instance()->themeMode();
+}
+SyncEngine& syncEngineProvider() {
+    return AppContext::instance()->sync();
+}
+TimerController& timerProvider() {
+    return AppContext::instance()->timer();
+}
+TimerTick& timerTickProvider() {
+    return AppContext::instance()->timerTick();
+}
+AppLockController& appLockProvider() {
+    return AppContext::instance()->appLock();
+}
+UpdateChecker& updateCheckerProvider() {
+    return AppContext::instance()->updateChecker();
+}

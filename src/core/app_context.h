@@ -8,6 +8,8 @@ class ThemeModeController;
 class SyncEngine;
 class TimerController;
 class TimerTick;
+class AppLockController;
+class UpdateChecker;
 
 // Owns the process-wide controllers. Built once the store is open, before any screen.
 class AppContext : public QObject {
@@ -24,6 +26,8 @@ public:
     SyncEngine& sync() { return *sync_; }
     TimerController& timer() { return *timer_; }
     TimerTick& timerTick() { return *timerTick_; }
+    AppLockController& appLock() { return *appLock_; }
+    UpdateChecker& updateChecker() { return *update_; }
 
 private:
     AppContext();
@@ -34,6 +38,8 @@ private:
     SyncEngine* sync_;
     TimerController* timer_;
     TimerTick* timerTick_;
+    AppLockController* appLock_;
+    UpdateChecker* update_;
 };
 
 struct PaymentInfo;
@@ -45,3 +51,5 @@ ThemeModeController& themeModeProvider();
 SyncEngine& syncEngineProvider();
 TimerController& timerProvider();
 TimerTick& timerTickProvider();
+AppLockController& appLockProvider();
+UpdateChecker& updateCheckerProvider();
