@@ -75,21 +75,17 @@ Dialog {
             lineHeight: AppRoot.bodyLineHeight
             color: Tone.muted(dialog.dark)
         }
-        Rectangle {
+        Label {
             objectName: "updateForceNote"
             visible: dialog.required
             Layout.fillWidth: true
-            implicitHeight: note.implicitHeight + 20
-            radius: 12
-            color: Tone.tint(Tone.error(dialog.dark), 0.12)
-            Label {
-                id: note
-                x: 12
-                y: 10
-                width: parent.width - 24
-                text: L10n.t("update.force_note")
-                color: Tone.error(dialog.dark)
-                wrapMode: Text.Wrap
+            padding: 12
+            text: L10n.t("update.force_note")
+            color: Tone.error(dialog.dark)
+            wrapMode: Text.Wrap
+            background: Rectangle {
+                radius: 12
+                color: Tone.tint(Tone.error(dialog.dark), 0.12)
             }
         }
     }

@@ -12,6 +12,8 @@ AppSheet {
     property bool biometricsAvailable: false
     readonly property bool dark: Material.theme === Material.Dark
 
+    AppLockSheets { id: steps }
+
     Label {
         objectName: "appLockHint"
         width: parent.width
@@ -29,9 +31,9 @@ AppSheet {
         on: AppLock.enabled
         onActivated: {
             if (AppLock.enabled) {
-                Security.verifyCurrentPin(sheet.contentItem, function() { AppLock.disable() })
+                steps.verifyCurrentPin(sheet.contentItem, function() { AppLock.disable() })
             } else {
-                Security.askNewPin(sheet.contentItem, function(pin) { AppLock.enable(pin) })
+                steps.askNewPin(sheet.contentItem, function(pin) { AppLock.enable(pin) })
             }
         }
     }
@@ -44,8 +46,8 @@ AppSheet {
         onActivated: {
             const context = sheet.contentItem
             const host = SnackHost.capture(context)
-            Security.verifyCurrentPin(context, function() {
-                Security.askNewPin(context, function(pin) {
+            steps.verifyCurrentPin(context, function() {
+                steps.askNewPin(context, function(pin) {
                     if (AppLock.enable(pin) && host) host.show(L10n.t("security.pin_changed"))
                 })
             })

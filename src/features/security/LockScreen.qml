@@ -46,8 +46,9 @@ Item {
         Overlay.modal: Item {}
         background: Rectangle { color: screen.Material.background }
 
-        contentItem: FocusScope {
+        FocusScope {
             id: content
+            anchors.fill: parent
             focus: true
             Keys.onPressed: (event) => {
                 if (event.key === Qt.Key_Backspace) {

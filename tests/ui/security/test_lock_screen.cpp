@@ -8,6 +8,7 @@
 #include "app_context.h"
 #include "security/app_lock.h"
 #include "session/session_controller.h"
+#include "sync/sync_engine.h"
 #include "test_support.h"
 #include "theme/fonts.h"
 #include "ui/controls/snack_host.h"
@@ -126,10 +127,14 @@ void TestLockScreen::init() {
     startup_->run();
     QVERIFY(!startup_->failed());
     QVERIFY(QTest::qWaitForWindowExposed(startup_->window()));
-    AppRootController::instance()->hooks().updateCheck = nullptr;  // checked by hand below
+    // Checked by hand below; and no sync against a server that is not there.
+    AppRootController::instance()->hooks().updateCheck = nullptr;
+    AppRootController::instance()->hooks().syncIfStale = nullptr;
 }
 
 void TestLockScreen::cleanup() {
+    // A sync still awaiting the network must not outlive the controllers it uses.
+    if (AppContext::instance()) QTRY_VERIFY(!syncEngineProvider().info().syncing);
     SnackHost::instance()->dismiss();
     helper_.reset();
     startup_.reset();
@@ -172,13 +177,14 @@ QObject* TestLockScreen::helper() {
     component.setData(R"(
         import QtQuick
         import Zelvant
-        QtObject {
+        AppLockSheets {
+            id: sheets
             property var result: "none"
             property int results: 0
             function openPin(context) {
-                return Security.showPinEntry(context, "PIN", function(pin) { result = pin; results++ })
+                return sheets.showPinEntry(context, "PIN", function(pin) { sheets.result = pin; sheets.results++ })
             }
-            function openSettings(context) { Security.showAppLockSettings(context, function() {}) }
+            function openSettings(context) { sheets.showAppLockSettings(context, function() {}) }
         })",
                       QUrl());
     helper_.reset(component.create());
@@ -301,7 +307,7 @@ void TestLockScreen::biometricKeyOnlyWhenAvailable() {
 void TestLockScreen::forgottenPinSignsOut() {
     lockNow();
     click(find("forgotPin"));
-    QTRY_VERIFY(find("confirmDialog"));
+    QTRY_VERIFY(find("confirmAction"));
     // The question sits above the lock screen, which covers everything else.
     click(find("confirmAction"));
     QTRY_VERIFY(find("loginScreen"));
@@ -357,7 +363,7 @@ void TestLockScreen::settingsTurnOnAndChangePin() {
     await(sessionProvider().storeAuth(signedInResult()));
     QTRY_VERIFY(find("homeShell"));
     callHelper("openSettings", QVariant::fromValue(find("homeShell")));
-    QTRY_VERIFY(find("appLockSettingsSheet"));
+    QTRY_VERIFY(find("appLockHint"));
     QVERIFY(!find("appLockChange"));
     QVERIFY(!find("appLockBiometrics"));
     // On: new PIN twice; a mismatch gives nothing.
@@ -420,7 +426,7 @@ void TestLockScreen::requiredUpdateOffersOnlyExit() {
     UpdateChecker& checker = updateCheckerProvider();
     checker.setApiClient(&api);
     await(checker.check());
-    QTRY_VERIFY(find("updateDialog"));
+    QTRY_VERIFY(find("updateTitle"));
     QVERIFY(find("updateForceNote"));
     QVERIFY(find("updateExit"));
     QVERIFY(!find("updateLater"));
@@ -429,7 +435,7 @@ void TestLockScreen::requiredUpdateOffersOnlyExit() {
     QTest::keyClick(startup_->window(), Qt::Key_Escape);
     QTest::mouseClick(startup_->window(), Qt::LeftButton, {}, QPoint(3, 3));
     QTest::qWait(300);
-    QVERIFY(find("updateDialog"));  // neither Escape nor a tap outside closes it
+    QVERIFY(find("updateTitle"));  // neither Escape nor a tap outside closes it
     checker.setApiClient(nullptr);
 }
 
@@ -470,12 +476,12 @@ void TestLockScreen::screenshots() {
             typeText(QStringLiteral("12"));
             shoot(QStringLiteral("pin-sheet-") + tag);
             QTest::keyClick(w, Qt::Key_Escape);
-            QTRY_VERIFY(!find("pinEntrySheet"));
+            QTRY_VERIFY(!find("pinField"));
             callHelper("openSettings", QVariant::fromValue(find("homeShell")));
-            QTRY_VERIFY(find("appLockSettingsSheet"));
+            QTRY_VERIFY(find("appLockHint"));
             shoot(QStringLiteral("settings-") + tag);
             QTest::keyClick(w, Qt::Key_Escape);
-            QTRY_VERIFY(!find("appLockSettingsSheet"));
+            QTRY_VERIFY(!find("appLockHint"));
             QTest::qWait(300);
         }
     }
