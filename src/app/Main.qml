@@ -39,8 +39,7 @@ ApplicationWindow {
     Connections {
         target: UpdateCheck
         function onUpdateAvailable() {
-            const dialog = updateDialog.createObject(window, { parent: window.contentItem })
-            if (dialog) dialog.open()
+            updateDialog.createObject(window, { parent: window.contentItem, visible: true })
         }
     }
     Component {

@@ -364,6 +364,13 @@ void TestLockScreen::settingsTurnOnAndChangePin() {
     QTRY_VERIFY(find("homeShell"));
     callHelper("openSettings", QVariant::fromValue(find("homeShell")));
     QTRY_VERIFY(find("appLockHint"));
+    // Wait for the sheet to finish sliding in before tapping its switch.
+    auto settled = [this] {
+        QQuickItem* s = find("appLockEnableSwitch");
+        return s && s->mapToScene(QPointF(0, s->height())).y() <= startup_->window()->height();
+    };
+    QTRY_VERIFY(settled());
+    QTest::qWait(300);
     QVERIFY(!find("appLockChange"));
     QVERIFY(!find("appLockBiometrics"));
     // On: new PIN twice; a mismatch gives nothing.
