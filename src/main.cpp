@@ -4,9 +4,11 @@
 #include "desktop_notifiers.h"
 #include "keychain_storage.h"
 #include "notifications/reminders.h"
+#include "local_auth_platform.h"
 #include "theme/fonts.h"
 #include "utils/localization.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
@@ -15,7 +17,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 
@@ -27,7 +28,8 @@ namespace {
 int selfTest(QGuiApplication& app) {
     static int problems = 0;
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-        const bool qml = QString::fromLatin1(ctx.category ? ctx.category : "").startsWith(QLatin1String("qml")) ||
+        const bool qml = QString::fromLatin1(ctx.category ? ctx.category : "")
+                             .startsWith(QLatin1String("qml")) ||
                          msg.contains(QLatin1String(".qml"));
         if (type >= QtWarningMsg && qml) ++problems;
         fprintf(stderr, "%s\n", qPrintable(msg));
@@ -47,21 +49,24 @@ int selfTest(QGuiApplication& app) {
 void armScreenshot(Startup& startup) {
     const QString path = qEnvironmentVariable("ZELVANT_SCREENSHOT");
     if (path.isEmpty()) return;
-    QTimer::singleShot(qEnvironmentVariableIntValue("ZELVANT_SCREENSHOT_DELAY_MS") + 1500, &startup, [&startup, path] {
-        if (QQuickWindow* w = startup.window()) {
-            const QStringList size = qEnvironmentVariable("ZELVANT_SCREENSHOT_SIZE").split(QLatin1Char('x'));
-            if (size.size() == 2) {
-                w->resize(size[0].toInt(), size[1].toInt());
-                QCoreApplication::processEvents();
+    QTimer::singleShot(
+        qEnvironmentVariableIntValue("ZELVANT_SCREENSHOT_DELAY_MS") + 1500, &startup,
+        [&startup, path] {
+            if (QQuickWindow* w = startup.window()) {
+                const QStringList size =
+                    qEnvironmentVariable("ZELVANT_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+                if (size.size() == 2) {
+                    w->resize(size[0].toInt(), size[1].toInt());
+                    QCoreApplication::processEvents();
+                }
+                QTimer::singleShot(500, w, [w, path] {
+                    w->grabWindow().save(path);
+                    QCoreApplication::quit();
+                });
+            } else {
+                QCoreApplication::exit(3);
             }
-            QTimer::singleShot(500, w, [w, path] {
-                w->grabWindow().save(path);
-                QCoreApplication::quit();
-            });
-        } else {
-            QCoreApplication::exit(3);
-        }
-    });
+        });
 }
 
 }  // namespace
@@ -82,7 +87,8 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption({QStringLiteral("self-test"), QStringLiteral("Load the screens and exit non-zero on QML errors.")});
+    parser.addOption({QStringLiteral("self-test"),
+                      QStringLiteral("Load the screens and exit non-zero on QML errors.")});
     parser.process(app);
     if (parser.isSet(QStringLiteral("self-test"))) return selfTest(app);
 
@@ -95,6 +101,7 @@ int main(int argc, char* argv[]) {
     setFileDialogs(std::make_shared<QuickFileDialogs>());
     Startup startup({qEnvironmentVariable("ZELVANT_DOCUMENTS_DIR"),
                      [] { return std::make_shared<KeychainStorage>(); }});
+    startup.setLocalAuth([] { return makePlatformLocalAuth(); });
     startup.run();
     armScreenshot(startup);
     return app.exec();

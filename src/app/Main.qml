@@ -35,6 +35,18 @@ ApplicationWindow {
         function onPopToFirstRoute() { navigator.pop(null) }
     }
 
+    // Shown once, when the check found a newer version and the window is still there.
+    Connections {
+        target: UpdateCheck
+        function onUpdateAvailable() {
+            updateDialog.createObject(window, { parent: window.contentItem, visible: true })
+        }
+    }
+    Component {
+        id: updateDialog
+        UpdateDialog { onExitRequested: Qt.quit() }
+    }
+
     StackView {
         id: navigator
         objectName: "navigator"

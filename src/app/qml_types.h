@@ -7,8 +7,10 @@
 #include "notifications/reminder_prompt.h"
 #include "notifications/reminder_scheduler.h"
 #include "notifications/reminder_settings.h"
+#include "security/app_lock.h"
 #include "session/session_controller.h"
 #include "theme/theme_mode.h"
+#include "update/update_checker.h"
 #include "utils/localization.h"
 
 #include <QAbstractItemModel>
@@ -37,7 +39,9 @@ struct L10nForeign {
     QML_NAMED_ELEMENT(L10n)
     QML_SINGLETON
 public:
-    static Localization* create(QQmlEngine*, QJSEngine*) { return cppOwned(&Localization::instance()); }
+    static Localization* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&Localization::instance());
+    }
 };
 
 struct SessionForeign {
@@ -46,7 +50,9 @@ struct SessionForeign {
     QML_NAMED_ELEMENT(Session)
     QML_SINGLETON
 public:
-    static SessionController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&sessionProvider()); }
+    static SessionController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&sessionProvider());
+    }
 };
 
 struct SessionNoticeForeign {
@@ -55,7 +61,9 @@ struct SessionNoticeForeign {
     QML_NAMED_ELEMENT(SessionNotice)
     QML_SINGLETON
 public:
-    static SessionNoticeController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&sessionNoticeProvider()); }
+    static SessionNoticeController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&sessionNoticeProvider());
+    }
 };
 
 struct ThemeModeForeign {
@@ -64,7 +72,9 @@ struct ThemeModeForeign {
     QML_NAMED_ELEMENT(ThemeMode)
     QML_SINGLETON
 public:
-    static ThemeModeController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&themeModeProvider()); }
+    static ThemeModeController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&themeModeProvider());
+    }
 };
 
 struct AppRootForeign {
@@ -73,7 +83,31 @@ struct AppRootForeign {
     QML_NAMED_ELEMENT(AppRoot)
     QML_SINGLETON
 public:
-    static AppRootController* create(QQmlEngine*, QJSEngine*) { return cppOwned(AppRootController::instance()); }
+    static AppRootController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(AppRootController::instance());
+    }
+};
+
+struct AppLockForeign {
+    Q_GADGET
+    QML_FOREIGN(AppLockController)
+    QML_NAMED_ELEMENT(AppLock)
+    QML_SINGLETON
+public:
+    static AppLockController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&appLockProvider());
+    }
+};
+
+struct UpdateCheckForeign {
+    Q_GADGET
+    QML_FOREIGN(UpdateChecker)
+    QML_NAMED_ELEMENT(UpdateCheck)
+    QML_SINGLETON
+public:
+    static UpdateChecker* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&updateCheckerProvider());
+    }
 };
 
 struct RemindersEnabledForeign {

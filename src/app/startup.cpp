@@ -5,7 +5,9 @@
 #include "db/local_store.h"
 #include "db/store_error.h"
 #include "notifications/reminder_scheduler.h"
+#include "security/app_lock.h"
 #include "sync/sync_engine.h"
+#include "update/update_checker.h"
 #include "utils/localization.h"
 #include "utils/trusted_clock.h"
 
@@ -25,9 +27,12 @@ std::unique_ptr<QQmlApplicationEngine> newEngine() {
 }
 }  // namespace
 
-Startup::Startup(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
+Startup::Startup(Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {}
 
-Startup::~Startup() { teardown(); }
+Startup::~Startup() {
+    teardown();
+}
 
 void Startup::teardown() {
     // A window going away is no trip to the background.
@@ -46,7 +51,8 @@ void Startup::run() {
     teardown();
     Localization::instance().init();
     try {
-        LocalStore::configure({options_.documentsDir, options_.secureStorage ? options_.secureStorage() : nullptr});
+        LocalStore::configure(
+            {options_.documentsDir, options_.secureStorage ? options_.secureStorage() : nullptr});
         LocalStore::init();
     } catch (const std::exception& e) {
         const auto* store = dynamic_cast<const StoreError*>(&e);
@@ -64,6 +70,14 @@ void Startup::showRoot() {
     root_ = new AppRootController(Localization::instance(), ctx.session());
     root_->hooks().syncIfStale = [] { syncEngineProvider().syncIfStale(); };
     root_->hooks().flushReminders = [] { reminderSchedulerProvider().flushLater(); };
+    AppLockController& lock = ctx.appLock();
+    if (localAuth_) lock.setLocalAuth(localAuth_());
+    root_->setLocked(lock.locked());
+    connect(&lock, &AppLockController::stateChanged, root_,
+            [this, &lock] { root_->setLocked(lock.locked()); });
+    root_->hooks().appLockBackground = [&lock] { lock.onBackground(); };
+    root_->hooks().appLockResume = [&lock] { lock.onResume(); };
+    root_->hooks().updateCheck = [] { updateCheckerProvider().check(); };
     engine_ = newEngine();
     engine_->load(QUrl(QStringLiteral("qrc:/Zelvant/app/Main.qml")));
     if (auto* w = window()) {
@@ -75,10 +89,18 @@ void Startup::showRoot() {
     }
     connect(qApp, &QGuiApplication::applicationStateChanged, root_, [this](Qt::ApplicationState s) {
         switch (s) {
-            case Qt::ApplicationActive: root_->handleLifecycle(AppRootController::Lifecycle::Resumed); break;
-            case Qt::ApplicationInactive: root_->handleLifecycle(AppRootController::Lifecycle::Inactive); break;
-            case Qt::ApplicationHidden: root_->handleLifecycle(AppRootController::Lifecycle::Hidden); break;
-            case Qt::ApplicationSuspended: root_->handleLifecycle(AppRootController::Lifecycle::Paused); break;
+            case Qt::ApplicationActive:
+                root_->handleLifecycle(AppRootController::Lifecycle::Resumed);
+                break;
+            case Qt::ApplicationInactive:
+                root_->handleLifecycle(AppRootController::Lifecycle::Inactive);
+                break;
+            case Qt::ApplicationHidden:
+                root_->handleLifecycle(AppRootController::Lifecycle::Hidden);
+                break;
+            case Qt::ApplicationSuspended:
+                root_->handleLifecycle(AppRootController::Lifecycle::Paused);
+                break;
         }
     });
     emit finished(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/secure_storage.h"
+#include "security/local_auth.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,6 +28,8 @@ public:
     ~Startup() override;
 
     void run();
+    // Biometric unlocking for the app lock; without it the PIN pad is the only way in.
+    void setLocalAuth(std::function<std::shared_ptr<LocalAuth>()> factory) { localAuth_ = std::move(factory); }
     bool failed() const { return failed_; }
     QString errorText() const { return errorText_; }
     QQuickWindow* window() const;
@@ -44,6 +47,7 @@ private:
     void teardown();
 
     Options options_;
+    std::function<std::shared_ptr<LocalAuth>()> localAuth_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     AppRootController* root_ = nullptr;
     bool failed_ = false;

@@ -7,10 +7,12 @@
 #include "notifications/reminder_settings.h"
 #include "notifications/reminders.h"
 #include "repos/repos.h"
+#include "security/app_lock.h"
 #include "session/session_controller.h"
 #include "sync/sync_engine.h"
 #include "theme/theme_mode.h"
 #include "timer/timer_controller.h"
+#include "update/update_checker.h"
 
 #include <memory>
 
@@ -31,7 +33,9 @@ AppContext::AppContext()
       remindersEnabled_(new RemindersEnabled(this)),
       reminderTime_(new ReminderTimeController(this)),
       reminderScheduler_(new ReminderScheduler(*remindersEnabled_, *reminderTime_, *session_, this)),
-      reminderPrompt_(new ReminderPromptController(*remindersEnabled_, *reminderScheduler_, this)) {
+      reminderPrompt_(new ReminderPromptController(*remindersEnabled_, *reminderScheduler_, this)),
+      appLock_(new AppLockController(this)),
+      update_(new UpdateChecker(QStringLiteral(ZELVANT_VERSION), this)) {
     SessionHooks& hooks = session_->hooks();
     hooks.reloadAllRepos = [] { reloadAllRepos(); };
     session_->onAccountDisabled = [this](const QString& reason) { notice_->set(reason); };
@@ -57,7 +61,9 @@ AppContext& AppContext::create() {
     return *holder();
 }
 
-AppContext* AppContext::instance() { return holder().get(); }
+AppContext* AppContext::instance() {
+    return holder().get();
+}
 void AppContext::destroy() {
     Repos::setLocalChangeListener(nullptr);
     holder().reset();
@@ -74,3 +80,5 @@ RemindersEnabled& remindersEnabledProvider() { return AppContext::instance()->re
 ReminderTimeController& reminderTimeProvider() { return AppContext::instance()->reminderTime(); }
 ReminderScheduler& reminderSchedulerProvider() { return AppContext::instance()->reminderScheduler(); }
 ReminderPromptController& reminderPromptProvider() { return AppContext::instance()->reminderPrompt(); }
+AppLockController& appLockProvider() { return AppContext::instance()->appLock(); }
+UpdateChecker& updateCheckerProvider() { return AppContext::instance()->updateChecker(); }

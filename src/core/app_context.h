@@ -12,6 +12,8 @@ class RemindersEnabled;
 class ReminderTimeController;
 class ReminderScheduler;
 class ReminderPromptController;
+class AppLockController;
+class UpdateChecker;
 
 // Owns the process-wide controllers. Built once the store is open, before any screen.
 class AppContext : public QObject {
@@ -33,6 +35,8 @@ public:
     ReminderTimeController& reminderTime() { return *reminderTime_; }
     ReminderScheduler& reminderScheduler() { return *reminderScheduler_; }
     ReminderPromptController& reminderPrompt() { return *reminderPrompt_; }
+    AppLockController& appLock() { return *appLock_; }
+    UpdateChecker& updateChecker() { return *update_; }
 
 private:
     AppContext();
@@ -47,6 +51,8 @@ private:
     ReminderTimeController* reminderTime_;
     ReminderScheduler* reminderScheduler_;
     ReminderPromptController* reminderPrompt_;
+    AppLockController* appLock_;
+    UpdateChecker* update_;
 };
 
 struct PaymentInfo;
@@ -62,3 +68,5 @@ RemindersEnabled& remindersEnabledProvider();
 ReminderTimeController& reminderTimeProvider();
 ReminderScheduler& reminderSchedulerProvider();
 ReminderPromptController& reminderPromptProvider();
+AppLockController& appLockProvider();
+UpdateChecker& updateCheckerProvider();
