@@ -86,6 +86,11 @@ QString testProgramPath(const QString& name) {
 
 #include <QRegularExpression>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 #ifndef ZELVANT_SERVER_PATH
 #define ZELVANT_SERVER_PATH ""
 #endif
@@ -94,6 +99,10 @@ ReferenceServer::ReferenceServer(const QStringList& extraArgs) {
     const QString program = QStringLiteral(ZELVANT_SERVER_PATH);
     if (program.isEmpty()) return;
     process_.setProcessChannelMode(QProcess::MergedChannels);
+#ifdef Q_OS_LINUX
+    // A crashed test must not leave its server running: it would keep the runner's pipes open.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     process_.start(
         program,
         QStringList{QStringLiteral("--db"), dir_.filePath(QStringLiteral("server.db")),

@@ -9,6 +9,7 @@
 #include "utils/trusted_clock.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <map>
 #include <set>
@@ -83,7 +84,9 @@ QCoro::Task<bool> SyncEngine::sync() {
     }
     if (!session_.isAuthenticated()) co_return false;
     rerunRequested_ = false;
+    QPointer<SyncEngine> self(this);
     const bool result = co_await body();
+    if (!self) co_return false;
     if (rerunRequested_ && LocalStore::isOpen() && LocalStore::syncCounts() > 0) {
         rerunRequested_ = false;
         debounce_.start(timing_.rerun);
@@ -97,6 +100,9 @@ void SyncEngine::scheduleRetry() {
 }
 
 QCoro::Task<bool> SyncEngine::body() {
+    // The engine goes away with the application context; a request answered after that
+    // must not touch it.
+    QPointer<SyncEngine> self(this);
     setInfo(info_.copyWith(true, std::nullopt, std::nullopt));
     lastAttemptAt_ = Clock::now();
     const int epoch = session_.sessionEpoch();
@@ -129,6 +135,7 @@ QCoro::Task<bool> SyncEngine::body() {
             first = false;
 
             const Json answer = co_await api.post(QStringLiteral("sync"), request);
+            if (!self) co_return false;
             if (sessionChanged(epoch)) {
                 setInfo(info_.copyWith(false, std::nullopt, std::nullopt));
                 co_return false;
@@ -193,10 +200,11 @@ QCoro::Task<bool> SyncEngine::body() {
     } catch (const std::exception& e) {
         qCWarning(lcSync).noquote() << QStringLiteral("sync failed: ") + QString::fromUtf8(e.what());
     }
+    if (!self) co_return false;
     if (apiFailure) {
         // Awaited on its own line: GCC 12 miscompiles co_await inside a condition.
         const bool ended = co_await session_.handleApiFailure(*apiFailure);
-        if (ended) co_return false;
+        if (ended || !self) co_return false;
     }
     if (!sessionChanged(epoch)) {
         setInfo(info_.copyWith(false, true, std::nullopt));
