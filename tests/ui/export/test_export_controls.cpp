@@ -73,6 +73,12 @@ private slots:
 private:
     void load(const QString& language);
     QQuickItem* find(const QString& name) const { return findItem(window_->contentItem(), name); }
+    // An item of the open format sheet (the page has buttons of the same names).
+    QQuickItem* inSheet(const QString& name) const {
+        for (QQuickItem* a = find(QStringLiteral("exportFormatHint")); a; a = a->parentItem())
+            if (QQuickItem* it = findItem(a, name)) return it;
+        return nullptr;
+    }
     void click(QQuickItem* item);
     QQuickItem* openPicker(const QVariant& hint);
 
@@ -179,15 +185,13 @@ void TestExportControls::pickExportFormat() {
     QVERIFY(hint);
     QCOMPARE(hint->property("text").toString(),
              Localization::instance().t(QStringLiteral("reports.export_format_hint")));
-    click(find(QStringLiteral("exportFormatSheet"))
-              ->findChild<QQuickItem*>(QStringLiteral("exportCsvButton")));
+    click(inSheet(QStringLiteral("exportCsvButton")));
     QTRY_COMPARE(window_->property("picked").toString(), QStringLiteral("csv"));
 
     hint = openPicker(QStringLiteral("فقط ماه جاری"));
     QVERIFY(hint);
     QCOMPARE(hint->property("text").toString(), QStringLiteral("فقط ماه جاری"));
-    click(find(QStringLiteral("exportFormatSheet"))
-              ->findChild<QQuickItem*>(QStringLiteral("exportPdfButton")));
+    click(inSheet(QStringLiteral("exportPdfButton")));
     QTRY_COMPARE(window_->property("picked").toString(), QStringLiteral("pdf"));
 
     QVERIFY(openPicker(QVariant()));
