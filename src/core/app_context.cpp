@@ -2,6 +2,8 @@
 
 #include "api/api_cache.h"
 #include "api/api_client.h"
+#include "nav/home_nav.h"
+#include "nav/home_shell.h"
 #include "repos/repos.h"
 #include "session/session_controller.h"
 #include "sync/sync_engine.h"
@@ -23,7 +25,13 @@ AppContext::AppContext()
       themeMode_(new ThemeModeController(this)),
       sync_(new SyncEngine(*session_, this)),
       timer_(new TimerController(this)),
-      timerTick_(new TimerTick(this)) {
+      timerTick_(new TimerTick(this)),
+      homeTab_(new HomeTabController(this)),
+      searchFocus_(new SearchFocusRequest(this)),
+      tasksView_(new TasksViewController(this)),
+      financeTab_(new FinanceTabRequest(this)),
+      homeNav_(new HomeNav(*homeTab_, *tasksView_, *financeTab_, this)),
+      homeShell_(new HomeShellController(this)) {
     SessionHooks& hooks = session_->hooks();
     hooks.reloadAllRepos = [] { reloadAllRepos(); };
     session_->onAccountDisabled = [this](const QString& reason) { notice_->set(reason); };
@@ -31,7 +39,9 @@ AppContext::AppContext()
     hooks.discardTimer = [t = timer_] { t->discard(); };
     hooks.resetSync = [this] { sync_->resetForLogout(); };
     Repos::setLocalChangeListener([this] { sync_->noteLocalChange(); });
-    hooks.remoteSignOut = []() -> QCoro::Task<void> { co_await apiClientProvider().post(QStringLiteral("auth/logout")); };
+    hooks.remoteSignOut = []() -> QCoro::Task<void> {
+        co_await apiClientProvider().post(QStringLiteral("auth/logout"));
+    };
 }
 
 AppContext& AppContext::create() {
@@ -41,16 +51,50 @@ AppContext& AppContext::create() {
     return *holder();
 }
 
-AppContext* AppContext::instance() { return holder().get(); }
+AppContext* AppContext::instance() {
+    return holder().get();
+}
 void AppContext::destroy() {
     Repos::setLocalChangeListener(nullptr);
     holder().reset();
 }
 
-SessionController& sessionProvider() { return AppContext::instance()->session(); }
-PaymentInfo paymentInfoProvider() { return sessionProvider().paymentInfo(); }
-SessionNoticeController& sessionNoticeProvider() { return AppContext::instance()->sessionNotice(); }
-ThemeModeController& themeModeProvider() { return AppContext::instance()->themeMode(); }
-SyncEngine& syncEngineProvider() { return AppContext::instance()->sync(); }
-TimerController& timerProvider() { return AppContext::instance()->timer(); }
-TimerTick& timerTickProvider() { return AppContext::instance()->timerTick(); }
+SessionController& sessionProvider() {
+    return AppContext::instance()->session();
+}
+PaymentInfo paymentInfoProvider() {
+    return sessionProvider().paymentInfo();
+}
+SessionNoticeController& sessionNoticeProvider() {
+    return AppContext::instance()->sessionNotice();
+}
+ThemeModeController& themeModeProvider() {
+    return AppContext::instance()->themeMode();
+}
+SyncEngine& syncEngineProvider() {
+    return AppContext::instance()->sync();
+}
+TimerController& timerProvider() {
+    return AppContext::instance()->timer();
+}
+TimerTick& timerTickProvider() {
+    return AppContext::instance()->timerTick();
+}
+HomeTabController& homeTabProvider() {
+    return AppContext::instance()->homeTab();
+}
+SearchFocusRequest& searchFocusRequestProvider() {
+    return AppContext::instance()->searchFocusRequest();
+}
+TasksViewController& tasksViewProvider() {
+    return AppContext::instance()->tasksView();
+}
+FinanceTabRequest& financeTabRequestProvider() {
+    return AppContext::instance()->financeTabRequest();
+}
+HomeNav& homeNavProvider() {
+    return AppContext::instance()->homeNav();
+}
+HomeShellController& homeShellProvider() {
+    return AppContext::instance()->homeShell();
+}

@@ -8,6 +8,12 @@ class ThemeModeController;
 class SyncEngine;
 class TimerController;
 class TimerTick;
+class HomeTabController;
+class SearchFocusRequest;
+class TasksViewController;
+class FinanceTabRequest;
+class HomeNav;
+class HomeShellController;
 
 // Owns the process-wide controllers. Built once the store is open, before any screen.
 class AppContext : public QObject {
@@ -24,6 +30,12 @@ public:
     SyncEngine& sync() { return *sync_; }
     TimerController& timer() { return *timer_; }
     TimerTick& timerTick() { return *timerTick_; }
+    HomeTabController& homeTab() { return *homeTab_; }
+    SearchFocusRequest& searchFocusRequest() { return *searchFocus_; }
+    TasksViewController& tasksView() { return *tasksView_; }
+    FinanceTabRequest& financeTabRequest() { return *financeTab_; }
+    HomeNav& homeNav() { return *homeNav_; }
+    HomeShellController& homeShell() { return *homeShell_; }
 
 private:
     AppContext();
@@ -34,6 +46,12 @@ private:
     SyncEngine* sync_;
     TimerController* timer_;
     TimerTick* timerTick_;
+    HomeTabController* homeTab_;
+    SearchFocusRequest* searchFocus_;
+    TasksViewController* tasksView_;
+    FinanceTabRequest* financeTab_;
+    HomeNav* homeNav_;
+    HomeShellController* homeShell_;
 };
 
 struct PaymentInfo;
@@ -45,3 +63,9 @@ ThemeModeController& themeModeProvider();
 SyncEngine& syncEngineProvider();
 TimerController& timerProvider();
 TimerTick& timerTickProvider();
+HomeTabController& homeTabProvider();
+SearchFocusRequest& searchFocusRequestProvider();
+TasksViewController& tasksViewProvider();
+FinanceTabRequest& financeTabRequestProvider();
+HomeNav& homeNavProvider();
+HomeShellController& homeShellProvider();
