@@ -4,6 +4,8 @@
 
 #include "app_context.h"
 #include "app_root_controller.h"
+#include "nav/home_nav.h"
+#include "nav/home_shell.h"
 #include "session/session_controller.h"
 #include "theme/theme_mode.h"
 #include "utils/localization.h"
@@ -25,7 +27,9 @@ struct L10nForeign {
     QML_NAMED_ELEMENT(L10n)
     QML_SINGLETON
 public:
-    static Localization* create(QQmlEngine*, QJSEngine*) { return cppOwned(&Localization::instance()); }
+    static Localization* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&Localization::instance());
+    }
 };
 
 struct SessionForeign {
@@ -34,7 +38,9 @@ struct SessionForeign {
     QML_NAMED_ELEMENT(Session)
     QML_SINGLETON
 public:
-    static SessionController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&sessionProvider()); }
+    static SessionController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&sessionProvider());
+    }
 };
 
 struct SessionNoticeForeign {
@@ -43,7 +49,9 @@ struct SessionNoticeForeign {
     QML_NAMED_ELEMENT(SessionNotice)
     QML_SINGLETON
 public:
-    static SessionNoticeController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&sessionNoticeProvider()); }
+    static SessionNoticeController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&sessionNoticeProvider());
+    }
 };
 
 struct ThemeModeForeign {
@@ -52,7 +60,9 @@ struct ThemeModeForeign {
     QML_NAMED_ELEMENT(ThemeMode)
     QML_SINGLETON
 public:
-    static ThemeModeController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&themeModeProvider()); }
+    static ThemeModeController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&themeModeProvider());
+    }
 };
 
 struct AppRootForeign {
@@ -61,7 +71,74 @@ struct AppRootForeign {
     QML_NAMED_ELEMENT(AppRoot)
     QML_SINGLETON
 public:
-    static AppRootController* create(QQmlEngine*, QJSEngine*) { return cppOwned(AppRootController::instance()); }
+    static AppRootController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(AppRootController::instance());
+    }
+};
+
+struct HomeTabForeign {
+    Q_GADGET
+    QML_FOREIGN(HomeTabController)
+    QML_NAMED_ELEMENT(HomeTab)
+    QML_SINGLETON
+public:
+    static HomeTabController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&homeTabProvider());
+    }
+};
+
+struct SearchFocusRequestForeign {
+    Q_GADGET
+    QML_FOREIGN(SearchFocusRequest)
+    QML_NAMED_ELEMENT(SearchFocusRequest)
+    QML_SINGLETON
+public:
+    static SearchFocusRequest* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&searchFocusRequestProvider());
+    }
+};
+
+struct TasksViewForeign {
+    Q_GADGET
+    QML_FOREIGN(TasksViewController)
+    QML_NAMED_ELEMENT(TasksView)
+    QML_SINGLETON
+public:
+    static TasksViewController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&tasksViewProvider());
+    }
+};
+
+struct FinanceTabRequestForeign {
+    Q_GADGET
+    QML_FOREIGN(FinanceTabRequest)
+    QML_NAMED_ELEMENT(FinanceTabRequest)
+    QML_SINGLETON
+public:
+    static FinanceTabRequest* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&financeTabRequestProvider());
+    }
+};
+
+struct HomeNavForeign {
+    Q_GADGET
+    QML_FOREIGN(HomeNav)
+    QML_NAMED_ELEMENT(HomeNav)
+    QML_SINGLETON
+public:
+    static HomeNav* create(QQmlEngine*, QJSEngine*) { return cppOwned(&homeNavProvider()); }
+};
+
+// The home shell's hooks: first-frame work, exit question, timer shortcut.
+struct ShellForeign {
+    Q_GADGET
+    QML_FOREIGN(HomeShellController)
+    QML_NAMED_ELEMENT(Shell)
+    QML_SINGLETON
+public:
+    static HomeShellController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&homeShellProvider());
+    }
 };
 
 }  // namespace qmltypes
