@@ -5,6 +5,7 @@
 #include "utils/localization.h"
 
 #include <QLoggingCategory>
+#include <QQmlComponent>
 #include <QQmlEngine>
 
 Q_LOGGING_CATEGORY(lcCascade, "zelvant.cascade")
@@ -92,6 +93,28 @@ void CascadeFlow::deleteTaskWithUndo(QQuickItem* context, const QString& taskUui
         [copy] { return deleteTask(copy); }, onDone);
 }
 
+// The Sheets singleton reached through a small object that imports the module: naming it from
+// a singleton of the same module would make the two depend on each other.
+QObject* CascadeFlow::sheetsBridge(QQmlEngine* engine) {
+    if (!engine) return nullptr;
+    if (bridge_ && qmlEngine(bridge_) == engine) return bridge_;
+    QQmlComponent component(engine);
+    component.setData(
+        "import QtQuick\nimport Zelvant\nQtObject {\n"
+        "  function confirmDelete(context, message) { return Sheets.confirmDelete(context, "
+        "message) }\n}",
+        QUrl(QStringLiteral("qrc:/Zelvant/cascade_bridge.qml")));
+    QObject* created = component.create();
+    if (!created) {
+        qCWarning(lcCascade) << "confirmation bridge:" << component.errorString();
+        return nullptr;
+    }
+    created->setParent(this);
+    QJSEngine::setObjectOwnership(created, QJSEngine::CppOwnership);
+    bridge_ = created;
+    return bridge_;
+}
+
 void CascadeFlow::offerUndo(QJSEngine* js, SnackTarget* host, DeletedBundle bundle) {
     if (!host || !js) return;
     auto* handle = new DeletedBundleHandle(std::move(bundle), host);
@@ -130,15 +153,16 @@ void CascadeFlow::ask(QQuickItem* context, const QString& message, bool confirme
         run();
         return;
     }
-    const int sheetsType = qmlTypeId("Zelvant", 1, 0, "Sheets");
-    QJSValue sheets =
-        engine && sheetsType >= 0 ? engine->singletonInstance<QJSValue>(sheetsType) : QJSValue();
-    QJSValue confirmDelete = sheets.property(QStringLiteral("confirmDelete"));
     QObject* dialog = nullptr;
-    if (confirmDelete.isCallable())
-        dialog = confirmDelete.callWithInstance(sheets, {engine->newQObject(context), message})
-                     .toQObject();
+    if (QObject* sheets = sheetsBridge(engine)) {
+        QVariant shown;
+        QMetaObject::invokeMethod(sheets, "confirmDelete", Q_RETURN_ARG(QVariant, shown),
+                                  Q_ARG(QVariant, QVariant::fromValue<QObject*>(context)),
+                                  Q_ARG(QVariant, message));
+        dialog = shown.value<QObject*>();
+    }
     if (!dialog) {
+        qCWarning(lcCascade) << "no confirmation dialog could be shown";
         delete host;
         finish(false);
         return;

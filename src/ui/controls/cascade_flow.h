@@ -56,6 +56,9 @@ public:
     static void offerUndo(QJSEngine* js, SnackTarget* host, DeletedBundle bundle);
 
 private:
+    QObject* sheetsBridge(QQmlEngine* engine);
     void ask(QQuickItem* context, const QString& message, bool confirmed,
              std::function<DeletedBundle()> remove, QJSValue onDone);
+
+    QPointer<QObject> bridge_;
 };

@@ -251,9 +251,9 @@ private slots:
         QQmlComponent component(startup_->engine());
         component.setData(
             "import QtQuick; import Zelvant\n"
-            "Item { property var result\n"
-            "  function run(uuid) { Cascade.deleteProject(this, uuid, function(d) { result = d }) "
-            "} }",
+            "Item { id: view; property var result\n"
+            "  function run(uuid) { Cascade.deleteProject(view, uuid, function(d) { view.result = "
+            "d }) } }",
             QUrl());
         QScopedPointer<QObject> view(component.create());
         QVERIFY2(view, qPrintable(component.errorString()));
@@ -261,7 +261,8 @@ private slots:
         QMetaObject::invokeMethod(view.data(), "run", Q_ARG(QVariant, project.uuid));
         QTRY_VERIFY(find("confirmMessage"));
         QCOMPARE(find("confirmMessage")->property("text").toString(),
-                 QStringLiteral("این مورد حذف شود؟\n\nهمراه با آن حذف می‌شود: ۱ پروژه، "
+                 QStringLiteral("این مورد حذف شود؟\n\nهمراه با آن حذف می‌شود: ۱ "
+                                "پروژه، "
                                 "۱ "
                                 "کار."));
         click(find("confirmAction"));
