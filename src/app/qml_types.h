@@ -8,6 +8,8 @@
 #include "notifications/reminder_scheduler.h"
 #include "notifications/reminder_settings.h"
 #include "security/app_lock.h"
+#include "nav/home_nav.h"
+#include "nav/home_shell.h"
 #include "session/session_controller.h"
 #include "theme/theme_mode.h"
 #include "update/update_checker.h"
@@ -144,6 +146,71 @@ struct ReminderPromptForeign {
     QML_SINGLETON
 public:
     static ReminderPromptController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&reminderPromptProvider()); }
+};
+
+struct HomeTabForeign {
+    Q_GADGET
+    QML_FOREIGN(HomeTabController)
+    QML_NAMED_ELEMENT(HomeTab)
+    QML_SINGLETON
+public:
+    static HomeTabController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&homeTabProvider());
+    }
+};
+
+struct SearchFocusRequestForeign {
+    Q_GADGET
+    QML_FOREIGN(SearchFocusRequest)
+    QML_NAMED_ELEMENT(SearchFocusRequest)
+    QML_SINGLETON
+public:
+    static SearchFocusRequest* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&searchFocusRequestProvider());
+    }
+};
+
+struct TasksViewForeign {
+    Q_GADGET
+    QML_FOREIGN(TasksViewController)
+    QML_NAMED_ELEMENT(TasksView)
+    QML_SINGLETON
+public:
+    static TasksViewController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&tasksViewProvider());
+    }
+};
+
+struct FinanceTabRequestForeign {
+    Q_GADGET
+    QML_FOREIGN(FinanceTabRequest)
+    QML_NAMED_ELEMENT(FinanceTabRequest)
+    QML_SINGLETON
+public:
+    static FinanceTabRequest* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&financeTabRequestProvider());
+    }
+};
+
+struct HomeNavForeign {
+    Q_GADGET
+    QML_FOREIGN(HomeNav)
+    QML_NAMED_ELEMENT(HomeNav)
+    QML_SINGLETON
+public:
+    static HomeNav* create(QQmlEngine*, QJSEngine*) { return cppOwned(&homeNavProvider()); }
+};
+
+// The home shell's hooks: first-frame work, exit question, timer shortcut.
+struct ShellForeign {
+    Q_GADGET
+    QML_FOREIGN(HomeShellController)
+    QML_NAMED_ELEMENT(Shell)
+    QML_SINGLETON
+public:
+    static HomeShellController* create(QQmlEngine*, QJSEngine*) {
+        return cppOwned(&homeShellProvider());
+    }
 };
 
 }  // namespace qmltypes

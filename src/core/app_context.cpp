@@ -6,6 +6,8 @@
 #include "notifications/reminder_scheduler.h"
 #include "notifications/reminder_settings.h"
 #include "notifications/reminders.h"
+#include "nav/home_nav.h"
+#include "nav/home_shell.h"
 #include "repos/repos.h"
 #include "security/app_lock.h"
 #include "session/session_controller.h"
@@ -35,7 +37,13 @@ AppContext::AppContext()
       reminderScheduler_(new ReminderScheduler(*remindersEnabled_, *reminderTime_, *session_, this)),
       reminderPrompt_(new ReminderPromptController(*remindersEnabled_, *reminderScheduler_, this)),
       appLock_(new AppLockController(this)),
-      update_(new UpdateChecker(QStringLiteral(ZELVANT_VERSION), this)) {
+      update_(new UpdateChecker(QStringLiteral(ZELVANT_VERSION), this)),
+      homeTab_(new HomeTabController(this)),
+      searchFocus_(new SearchFocusRequest(this)),
+      tasksView_(new TasksViewController(this)),
+      financeTab_(new FinanceTabRequest(this)),
+      homeNav_(new HomeNav(*homeTab_, *tasksView_, *financeTab_, this)),
+      homeShell_(new HomeShellController(this)) {
     SessionHooks& hooks = session_->hooks();
     hooks.reloadAllRepos = [] { reloadAllRepos(); };
     session_->onAccountDisabled = [this](const QString& reason) { notice_->set(reason); };
@@ -82,3 +90,9 @@ ReminderScheduler& reminderSchedulerProvider() { return AppContext::instance()->
 ReminderPromptController& reminderPromptProvider() { return AppContext::instance()->reminderPrompt(); }
 AppLockController& appLockProvider() { return AppContext::instance()->appLock(); }
 UpdateChecker& updateCheckerProvider() { return AppContext::instance()->updateChecker(); }
+HomeTabController& homeTabProvider() { return AppContext::instance()->homeTab(); }
+SearchFocusRequest& searchFocusRequestProvider() { return AppContext::instance()->searchFocusRequest(); }
+TasksViewController& tasksViewProvider() { return AppContext::instance()->tasksView(); }
+FinanceTabRequest& financeTabRequestProvider() { return AppContext::instance()->financeTabRequest(); }
+HomeNav& homeNavProvider() { return AppContext::instance()->homeNav(); }
+HomeShellController& homeShellProvider() { return AppContext::instance()->homeShell(); }

@@ -14,6 +14,12 @@ class ReminderScheduler;
 class ReminderPromptController;
 class AppLockController;
 class UpdateChecker;
+class HomeTabController;
+class SearchFocusRequest;
+class TasksViewController;
+class FinanceTabRequest;
+class HomeNav;
+class HomeShellController;
 
 // Owns the process-wide controllers. Built once the store is open, before any screen.
 class AppContext : public QObject {
@@ -37,6 +43,12 @@ public:
     ReminderPromptController& reminderPrompt() { return *reminderPrompt_; }
     AppLockController& appLock() { return *appLock_; }
     UpdateChecker& updateChecker() { return *update_; }
+    HomeTabController& homeTab() { return *homeTab_; }
+    SearchFocusRequest& searchFocusRequest() { return *searchFocus_; }
+    TasksViewController& tasksView() { return *tasksView_; }
+    FinanceTabRequest& financeTabRequest() { return *financeTab_; }
+    HomeNav& homeNav() { return *homeNav_; }
+    HomeShellController& homeShell() { return *homeShell_; }
 
 private:
     AppContext();
@@ -53,6 +65,12 @@ private:
     ReminderPromptController* reminderPrompt_;
     AppLockController* appLock_;
     UpdateChecker* update_;
+    HomeTabController* homeTab_;
+    SearchFocusRequest* searchFocus_;
+    TasksViewController* tasksView_;
+    FinanceTabRequest* financeTab_;
+    HomeNav* homeNav_;
+    HomeShellController* homeShell_;
 };
 
 struct PaymentInfo;
@@ -70,3 +88,9 @@ ReminderScheduler& reminderSchedulerProvider();
 ReminderPromptController& reminderPromptProvider();
 AppLockController& appLockProvider();
 UpdateChecker& updateCheckerProvider();
+HomeTabController& homeTabProvider();
+SearchFocusRequest& searchFocusRequestProvider();
+TasksViewController& tasksViewProvider();
+FinanceTabRequest& financeTabRequestProvider();
+HomeNav& homeNavProvider();
+HomeShellController& homeShellProvider();
