@@ -67,9 +67,9 @@ ApplicationWindow {
                 onKeyChanged: { active = false; active = true }
                 sourceComponent: Session.authenticated ? homeShell : loginScreen
             }
-            // The sign-in screens push their follow-up screens on the navigator.
+            // Both root screens push their follow-up pages on the navigator.
             Binding {
-                target: home.item && home.item.objectName === "loginScreen" ? home.item : null
+                target: home.item
                 property: "stack"
                 value: screenItem.StackView.view
             }

@@ -15,7 +15,9 @@
 Q_LOGGING_CATEGORY(lcShell, "zelvant.shell")
 
 HomeShellController::HomeShellController(QObject* parent)
-    : QObject(parent), hooks_(defaultHooks()) {}
+    : QObject(parent), hooks_(defaultHooks()) {
+    hooks_.maybeAskForReminders = [this] { emit reminderPromptDue(); };
+}
 
 HomeShellController::Hooks HomeShellController::defaultHooks() {
     Hooks h;
@@ -23,7 +25,7 @@ HomeShellController::Hooks HomeShellController::defaultHooks() {
     // handles a refused token).
     h.sync = [] { syncEngineProvider().sync(); };
     h.refreshProfile = [] { sessionProvider().refreshProfile(); };
-    h.forgottenTimerCheck = [] {};
+    h.forgottenTimerCheck = [] { timerProvider().armForgottenCheck(); };
     h.materialiseLedger = [] {
         LedgerScheduler::materialise(ledgerEntriesRepoProvider(), ledgerRulesRepoProvider());
     };

@@ -15,9 +15,9 @@ public:
     struct Hooks {
         std::function<void()> sync;
         std::function<void()> refreshProfile;
-        std::function<void()> forgottenTimerCheck;  // no-op until the reminders provide it
+        std::function<void()> forgottenTimerCheck;
         std::function<void()> materialiseLedger;
-        std::function<void()> maybeAskForReminders;  // no-op until the reminders provide it
+        std::function<void()> maybeAskForReminders;  // by default asks the shell's view (reminderPromptDue)
         std::function<void(QObject* window)> closeWindow;
     };
 
@@ -38,6 +38,10 @@ public:
     // else pauses a running timer ("paused") or resumes a paused one ("resumed").
     Q_INVOKABLE QString timerShortcut();
     Q_INVOKABLE void closeWindow(QObject* window);
+
+signals:
+    // The view owns the prompt sheet: it answers with maybeAskForReminders.
+    void reminderPromptDue();
 
 private:
     void step(const char* name, const std::function<void()>& fn);

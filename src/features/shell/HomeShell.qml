@@ -19,6 +19,8 @@ Page {
         { label: "nav.finance", glyph: "wallet" },
         { label: "nav.more", glyph: "grid" }
     ]
+    // The root navigator, for the pages the tabs open (set by the root).
+    property StackView stack: null
     property bool exitDialogOpen: false
     property bool started: false
     // Covered by a pushed page or the lock screen, the shell leaves the keys to what is on top.
@@ -69,6 +71,14 @@ Page {
         }
     }
 
+    ReminderPromptLauncher { id: reminderPrompt }
+    Connections {
+        target: Shell
+        function onReminderPromptDue() {
+            reminderPrompt.maybeAskForReminders(shell, !shell.stack || shell.stack.depth <= 1)
+        }
+    }
+
     Timer {
         id: focusLater
         interval: 0
@@ -83,7 +93,7 @@ Page {
     Shortcut { sequences: ["Ctrl+3", "Meta+3"]; enabled: shell.active; onActivated: shell.showTab(2) }
     Shortcut { sequences: ["Ctrl+4", "Meta+4"]; enabled: shell.active; onActivated: shell.showTab(3) }
     Shortcut { sequences: ["Ctrl+5", "Meta+5"]; enabled: shell.active; onActivated: shell.showTab(4) }
-    Shortcut { sequences: [StandardKey.Back, "Back", "Esc"]; enabled: shell.active; onActivated: shell.goBack() }
+    Shortcut { sequences: ["Alt+Left", "Back", "Esc"]; enabled: shell.active; onActivated: shell.goBack() }
 
     MouseArea {
         anchors.fill: parent
@@ -132,7 +142,7 @@ Page {
                 TabPlaceholder { objectName: "tab-1"; tabIndex: 1; title: L10n.t("nav.projects"); glyph: "folder"; searchable: true }
                 TabPlaceholder { objectName: "tab-2"; tabIndex: 2; title: L10n.t("nav.tasks"); glyph: "check_circle"; searchable: true }
                 TabPlaceholder { objectName: "tab-3"; tabIndex: 3; title: L10n.t("nav.finance"); glyph: "wallet" }
-                MorePlaceholder { objectName: "tab-4" }
+                MorePlaceholder { objectName: "tab-4"; stack: shell.stack }
             }
         }
     }

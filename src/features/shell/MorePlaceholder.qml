@@ -6,6 +6,7 @@ import Zelvant
 // Stands in for the settings screen ("more") until it lands.
 Item {
     id: more
+    property StackView stack: null
 
     Column {
         id: entries
@@ -16,12 +17,14 @@ Item {
         anchors.margins: 20
         spacing: 8
 
-        // ENTRY POINT FOR NOTES: the notes screen's entry (a row that pushes it on the
-        // navigator) is added here, among the other pushed pages of this tab.
-        Item {
-            objectName: "notesEntrySlot"
+        ItemDelegate {
+            objectName: "moreNotes"
             width: parent.width
-            height: 0
+            text: L10n.t("notes.title")
+            icon.source: "qrc:/icons/note.svg"
+            enabled: more.stack !== null
+            // By address: the page must outlive this tab when the language rebuilds the shell.
+            onClicked: more.stack.push(Qt.resolvedUrl("../notes/NotesScreen.qml"))
         }
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import Zelvant
@@ -25,15 +26,16 @@ Rectangle {
         Repeater {
             model: bar.destinations
             delegate: NavDestination {
+                id: dest
                 required property var modelData
                 required property int index
-                objectName: "bar-" + index
+                objectName: "bar-" + dest.index
                 width: bar.width / Math.max(1, bar.destinations.length)
                 height: bar.height - 4
-                glyph: modelData.glyph
-                label: L10n.t(modelData.label)
-                selected: index === bar.current
-                onClicked: bar.selected(index)
+                glyph: dest.modelData.glyph
+                label: L10n.t(dest.modelData.label)
+                selected: dest.index === bar.current
+                onClicked: bar.selected(dest.index)
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Material
 import Zelvant
@@ -21,14 +22,15 @@ Rectangle {
         Repeater {
             model: rail.destinations
             delegate: NavDestination {
+                id: dest
                 required property var modelData
                 required property int index
-                objectName: "rail-" + index
+                objectName: "rail-" + dest.index
                 width: rail.width - 8
-                glyph: modelData.glyph
-                label: L10n.t(modelData.label)
-                selected: index === rail.current
-                onClicked: rail.selected(index)
+                glyph: dest.modelData.glyph
+                label: L10n.t(dest.modelData.label)
+                selected: dest.index === rail.current
+                onClicked: rail.selected(dest.index)
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zelvant
@@ -20,14 +21,15 @@ Item {
     Repeater {
         model: 5
         delegate: Rectangle {
+            id: ring
             required property int index
-            x: pill.x - index * 1.2
-            y: pill.y + 3 - index * 1.2
-            width: pill.width + index * 2.4
-            height: pill.height + index * 2.4
+            x: pill.x - ring.index * 1.2
+            y: pill.y + 3 - ring.index * 1.2
+            width: pill.width + ring.index * 2.4
+            height: pill.height + ring.index * 2.4
             radius: height / 2
             color: root.brand
-            opacity: 0.35 / (index + 2)
+            opacity: 0.35 / (ring.index + 2)
         }
     }
 

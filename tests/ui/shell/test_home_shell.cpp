@@ -126,7 +126,13 @@ private slots:
         QCOMPARE(homeTabProvider().tab(), 2);
         key(Qt::Key_5, Qt::MetaModifier);
         QCOMPARE(homeTabProvider().tab(), 4);
-        QVERIFY(findAny(QStringLiteral("notesEntrySlot")));
+        // The more tab opens the notes page on the root navigator, and back returns to the tab.
+        click(find("moreNotes"));
+        QTRY_VERIFY(find("notesScreen"));
+        QTRY_VERIFY(!find("navigator")->property("busy").toBool());  // the page has slid in
+        click(find("notesBack"));
+        QTRY_VERIFY(!find("notesScreen"));
+        QCOMPARE(homeTabProvider().tab(), 4);
         key(Qt::Key_6, Qt::ControlModifier);
         QCOMPARE(homeTabProvider().tab(), 4);
         key(Qt::Key_1, Qt::ControlModifier);

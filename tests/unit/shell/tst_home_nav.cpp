@@ -93,13 +93,17 @@ private slots:
     }
 
     void defaultHooksMaterialiseTheLedger() {
-        // The real ledger step runs over empty repositories without complaint; the seams are
-        // no-ops.
+        // The real steps run over empty repositories and no timer without complaint.
         HomeShellController::Hooks h = HomeShellController::defaultHooks();
         QVERIFY(h.forgottenTimerCheck && h.maybeAskForReminders && h.materialiseLedger);
         h.materialiseLedger();
         h.forgottenTimerCheck();
         h.maybeAskForReminders();
+        // A controller hands the prompt to its view, which owns the sheet.
+        HomeShellController shell;
+        QSignalSpy due(&shell, &HomeShellController::reminderPromptDue);
+        shell.hooks().maybeAskForReminders();
+        QCOMPARE(due.count(), 1);
     }
 
     void timerShortcutAndExitQuestion() {
