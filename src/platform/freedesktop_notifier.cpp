@@ -4,7 +4,9 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QPointer>
+
 #include <QScopeGuard>
+#include <optional>
 
 const QString FreedesktopNotifier::kService = QStringLiteral("org.freedesktop.Notifications");
 const QString FreedesktopNotifier::kPath = QStringLiteral("/org/freedesktop/Notifications");
@@ -54,15 +56,36 @@ QCoro::Task<void> FreedesktopNotifier::show(int id, const QString& title, const 
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("zelvant"));
     args << appName_ << replaces << QString() << title << body << QStringList() << hints << int(-1);
-    const QDBusMessage reply = co_await call(QStringLiteral("Notify"), args);
+    showing_.insert(id);
+    QDBusMessage reply;
+    std::optional<NotifierError> failed;
+    try {
+        reply = co_await call(QStringLiteral("Notify"), args);
+    } catch (const NotifierError& e) {
+        failed = e;  // thrown below: GCC 12 mishandles a rethrow from a coroutine's catch
+    }
     if (!self) co_return;
+    showing_.remove(id);
+    if (failed) {
+        withdrawnWhileShowing_.remove(id);
+        throw *failed;
+    }
     const QList<QVariant> out = reply.arguments();
     if (out.isEmpty() || !out.first().canConvert<uint>())
         throw NotifierError(QStringLiteral("Notify gave no identifier"));
-    shown_.insert(id, out.first().toUInt());
+    const uint serverId = out.first().toUInt();
+    // Cancelled before the service told us its number: close it now, or it would stay up.
+    if (withdrawnWhileShowing_.remove(id)) {
+        QList<QVariant> close;
+        close << serverId;
+        co_await call(QStringLiteral("CloseNotification"), close);
+        co_return;
+    }
+    shown_.insert(id, serverId);
 }
 
 QCoro::Task<void> FreedesktopNotifier::withdraw(int id) {
+    if (showing_.contains(id)) withdrawnWhileShowing_.insert(id);
     const uint serverId = shown_.take(id);
     if (serverId == 0) co_return;
     QList<QVariant> args;
@@ -71,6 +94,7 @@ QCoro::Task<void> FreedesktopNotifier::withdraw(int id) {
 }
 
 QCoro::Task<void> FreedesktopNotifier::withdrawAll() {
+    withdrawnWhileShowing_.unite(showing_);
     const QList<uint> ids = shown_.values();
     shown_.clear();
     std::optional<NotifierError> first;

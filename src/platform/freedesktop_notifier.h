@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 // Desktop notifications through the freedesktop notification service
 // (org.freedesktop.Notifications on the session bus).
@@ -37,4 +38,6 @@ private:
     QString appName_ = QStringLiteral("Zelvant");
     QHash<int, uint>
         shown_;  // our id → the service's id, so a new one replaces and a cancel closes it
+    QSet<int> showing_;                // Notify sent, its answer not yet here
+    QSet<int> withdrawnWhileShowing_;  // cancelled in that window
 };

@@ -170,6 +170,20 @@ private slots:
         QTRY_COMPARE(notifier.shownAs(8), 0u);
         await(notifier.withdrawAll());
         QCOMPARE(server_->closed.size(), 1);
+
+        // Cancelled before the service's answer came back: still taken off the screen.
+        for (const bool all : {false, true}) {
+            const qsizetype closedBefore = server_->closed.size();
+            QCoro::Task<void> showing = notifier.show(9, QStringLiteral("دیر"), QString());
+            QVERIFY(!showing.isReady());
+            if (all)
+                await(notifier.withdrawAll());
+            else
+                await(notifier.withdraw(9));
+            await(std::move(showing));
+            QTRY_COMPARE(server_->closed.size(), closedBefore + 1);
+            QCOMPARE(notifier.shownAs(9), 0u);
+        }
     }
 
     // The whole road: the reminders facade over the scheduler over the real protocol.
