@@ -95,6 +95,8 @@ QString testProgramPath(const QString& name) {
 #define ZELVANT_SERVER_PATH ""
 #endif
 
+bool ReferenceServer::isBuilt() { return !QStringLiteral(ZELVANT_SERVER_PATH).isEmpty(); }
+
 ReferenceServer::ReferenceServer(const QStringList& extraArgs) {
     const QString program = QStringLiteral(ZELVANT_SERVER_PATH);
     if (program.isEmpty()) return;

@@ -66,6 +66,8 @@ public:
     explicit ReferenceServer(const QStringList& extraArgs = {});
     ~ReferenceServer();
     bool isRunning() const { return base_.isValid(); }
+    // False in builds without the server (the sanitizer build): such tests skip.
+    static bool isBuilt();
     QUrl base() const { return base_; }  // http://127.0.0.1:<port>/api/v1/
     // A verified account, made with the administrator command.
     bool createUser(const QString& email, const QString& password,

@@ -11,7 +11,10 @@ class TestUpdateCheck : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(server_.isRunning()); }
+    void initTestCase() {
+        if (!ReferenceServer::isBuilt()) QSKIP("reference server not built");
+        QVERIFY(server_.isRunning());
+    }
     void answers_data();
     void answers();
     void onlyOncePerRun();
