@@ -100,8 +100,8 @@ void TestNotesModel::order() {
     QFETCH(QStringList, notes);
     QFETCH(QStringList, expected);
     int n = 0;
-    for (const QString& spec : notes) {
-        const QStringList p = spec.split(QLatin1Char(':'));
+    for (const QString& row : notes) {
+        const QStringList p = row.split(QLatin1Char(':'));
         notesRepoProvider().save(
             note(++n, p[0], p[1] == QLatin1String("1"), p[2].toLongLong() * kDay));
     }
