@@ -5,6 +5,7 @@
 #include "db/store_error.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcSession, "zelvant.session")
 
@@ -43,11 +44,13 @@ QCoro::Task<void> SessionController::storeAuth(Json result) {
 QCoro::Task<void> SessionController::logout(bool remote) {
     ++epoch_;
     if (remote && hooks_.remoteSignOut) {
+        QPointer<SessionController> self(this);
         try {
             co_await hooks_.remoteSignOut();
         } catch (const std::exception& e) {
             qCInfo(lcSession) << "remote sign-out failed, signing out locally:" << e.what();
         }
+        if (!self) co_return;
     }
     for (const char* key : {"token", "user", "sync_cursor", "last_sync_at"})
         LocalStore::setSetting(QString::fromLatin1(key), std::nullopt);
@@ -97,8 +100,12 @@ QString disabledReason(const ApiException& e) {
 static ApiClient& api(ApiClient* injected) { return injected ? *injected : apiClientProvider(); }
 
 // The wrappers build their bodies outside any coroutine (GCC 12 miscompiles braced lists there).
+// Answers can outlive the controller that asked (it goes with the application context), so every
+// resumption checks that it is still there.
 QCoro::Task<void> SessionController::postAuthResult(QString path, Json payload) {
+    QPointer<SessionController> self(this);
     Json answer = co_await api(api_).post(path, std::move(payload));
+    if (!self) co_return;
     co_await storeAuth(std::move(answer));
 }
 
@@ -139,14 +146,22 @@ QCoro::Task<void> SessionController::resetPassword(QString code, QString email, 
 }
 
 QCoro::Task<void> SessionController::refreshProfile() {
+    QPointer<SessionController> self(this);
+    const int epoch = epoch_;
     std::optional<ApiException> failure;
+    std::optional<Json> answer;
     try {
-        Json answer = co_await api(api_).get(QStringLiteral("me"));
-        co_await storeAuth(std::move(answer));
+        answer = co_await api(api_).get(QStringLiteral("me"));
     } catch (const ApiException& e) {
         failure = e;
     }
-    if (failure) co_await handleApiFailure(*failure);
+    // A profile asked for by a session that has since ended must not sign anybody back in.
+    if (!self || !isAuthenticated() || epoch_ != epoch) co_return;
+    if (failure) {
+        co_await handleApiFailure(*failure);
+        co_return;
+    }
+    co_await storeAuth(std::move(*answer));
 }
 
 QCoro::Task<bool> SessionController::handleApiFailure(const ApiException& error) {
@@ -157,8 +172,9 @@ QCoro::Task<bool> SessionController::handleApiFailure(const ApiException& error)
     }
     if (error.statusCode() == 403 && error.message() == QLatin1String("account_disabled")) {
         const QString reason = disabledReason(error);
+        QPointer<SessionController> self(this);
         co_await logout(false);
-        if (onAccountDisabled) onAccountDisabled(reason);
+        if (self && onAccountDisabled) onAccountDisabled(reason);
         co_return true;
     }
     co_return false;

@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
@@ -68,6 +69,7 @@ QCoro::Task<void> UpdateChecker::check() {
     if (ran_) co_return;
     ran_ = true;
     ApiClient& api = api_ ? *api_ : apiClientProvider();
+    QPointer<UpdateChecker> self(this);  // the answer may come after the application context went
     Json answer;
     try {
         answer = co_await api.get(QStringLiteral("app/meta"));
@@ -75,6 +77,7 @@ QCoro::Task<void> UpdateChecker::check() {
         qCDebug(lcUpdate) << "update check failed:" << e.what();
         co_return;
     }
+    if (!self) co_return;
     UpdateInfo info = UpdateInfo::fromJson(answer);
     if (compareVersions(info.latestVersion) <= 0) co_return;
     info_ = std::move(info);

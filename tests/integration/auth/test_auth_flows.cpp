@@ -34,6 +34,7 @@ private slots:
     void twoFactorSignIn();
     void forgotAndReset();
     void revokedTokenEndsSessionLocally();
+    void lateProfileAnswersAreDropped();
     void disabledAccountSetsNotice_data();
     void disabledAccountSetsNotice();
     void errorTexts_data();
@@ -145,6 +146,25 @@ void TestAuthFlows::revokedTokenEndsSessionLocally() {
     QVERIFY(!session_->isAuthenticated());
     QVERIFY(!remoteCalled);
     QVERIFY(!LocalStore::getSetting(QStringLiteral("token")));
+}
+
+// The home shell refreshes the profile without waiting; the answer may come after a sign-out or
+// after the controller itself is gone.
+void TestAuthFlows::lateProfileAnswersAreDropped() {
+    if (!server_->isRunning()) QSKIP("reference server not built");
+    QVERIFY(server_->createUser(QStringLiteral("tara@example.com"), QStringLiteral("password-123")));
+    await(session_->login(QStringLiteral("tara@example.com"), QStringLiteral("password-123")));
+    QCoro::Task<void> refresh = session_->refreshProfile();
+    await(session_->logout(false));
+    await(std::move(refresh));
+    QVERIFY(!session_->isAuthenticated());
+    QVERIFY(!LocalStore::getSetting(QStringLiteral("user")));
+
+    await(session_->login(QStringLiteral("tara@example.com"), QStringLiteral("password-123")));
+    QCoro::Task<void> orphan = session_->refreshProfile();
+    session_.reset();
+    await(std::move(orphan));
+    QVERIFY(LocalStore::getSetting(QStringLiteral("token")));  // nothing touched on the way back
 }
 
 void TestAuthFlows::disabledAccountSetsNotice_data() {
