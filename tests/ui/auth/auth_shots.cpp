@@ -7,6 +7,7 @@
 #include "test_support.h"
 #include "theme/fonts.h"
 #include "theme/theme_mode.h"
+#include "ui_test_support.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -22,16 +23,6 @@
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
-
-namespace {
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findItem(child, name)) return hit;
-    return nullptr;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -61,7 +52,7 @@ int main(int argc, char** argv) {
     themeModeProvider().setByName(args.value(QStringLiteral("theme")));
     QQuickWindow* window = startup.window();
     if (!QTest::qWaitForWindowExposed(window)) return 1;
-    QQuickItem* nav = findItem(window->contentItem(), QStringLiteral("navigator"));
+    QQuickItem* nav = uitest::findItem(window->contentItem(), QStringLiteral("navigator"));
     QJSEngine* js = startup.engine();
 
     struct Shot {
@@ -104,7 +95,7 @@ int main(int argc, char** argv) {
                 sessionNoticeProvider().set(QStringLiteral("unpaid invoice"));
             QTest::qWait(600);  // push transition
             if (!shot.click.isEmpty())
-                if (QQuickItem* b = findItem(window->contentItem(), shot.click))
+                if (QQuickItem* b = uitest::findItem(window->contentItem(), shot.click))
                     QMetaObject::invokeMethod(b, "clicked");
             QTest::qWait(200);
             const QString file = QStringLiteral("%1/%2-%3-%4x%5.png")

@@ -8,6 +8,7 @@
 #include "sync/sync_engine.h"
 #include "test_support.h"
 #include "theme/fonts.h"
+#include "ui_test_support.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -23,22 +24,6 @@
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
 namespace {
-QStringList gQmlProblems;
-
-void collectQmlProblems(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-    const bool qml = QByteArray(ctx.category ? ctx.category : "").startsWith("qml") ||
-                     msg.contains(QLatin1String(".qml"));
-    if (type >= QtWarningMsg && qml) gQmlProblems << msg;
-    fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findItem(child, name)) return hit;
-    return nullptr;
-}
 
 QString t(const char* key, const QVariantMap& args = {}) {
     return Localization::instance().t(QString::fromLatin1(key), args);
@@ -87,13 +72,13 @@ void TestAuthScreens::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     Fonts::load();
-    qInstallMessageHandler(collectQmlProblems);
+    uitest::collectQmlProblems();
     // The countdown never ticks by itself here; the tests tick it.
     ResendCountdown::setTickIntervalMs(24 * 3600 * 1000);
 }
 
 void TestAuthScreens::init() {
-    gQmlProblems.clear();
+    uitest::qmlProblems().clear();
     Localization::instance().setLanguage(QStringLiteral("en"));
     server_ = std::make_unique<ReferenceServer>(QStringList{QStringLiteral("--debug-clock")});
     if (!server_->isRunning()) QSKIP("reference server not built");
@@ -115,11 +100,11 @@ void TestAuthScreens::cleanup() {
     if (AppContext::instance()) AppContext::destroy();
     store_.reset();
     server_.reset();
-    QVERIFY2(gQmlProblems.isEmpty(), qPrintable(gQmlProblems.join(QLatin1Char('\n'))));
+    QVERIFY_NO_QML_PROBLEMS();
 }
 
 QQuickItem* TestAuthScreens::find(const QString& name) const {
-    return findItem(startup_->window()->contentItem(), name);
+    return uitest::findItem(startup_->window()->contentItem(), name);
 }
 
 QString TestAuthScreens::textOf(const QString& name) const {

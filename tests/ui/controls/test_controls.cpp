@@ -1,5 +1,6 @@
 // The shared controls driven offscreen through their objectNames. Every QML warning fails.
 #include "ui/controls/snack_host.h"
+#include "ui_test_support.h"
 #include "utils/haptics.h"
 #include "utils/localization.h"
 
@@ -14,33 +15,6 @@
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
-
-namespace {
-QStringList gQmlProblems;
-
-void collectQmlProblems(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-    const QByteArray category(ctx.category ? ctx.category : "");
-    const bool qml = category.startsWith("qml") || category.startsWith("js") ||
-                     msg.contains(QLatin1String(".qml")) || category.startsWith("zelvant");
-    if (type >= QtWarningMsg && qml) gQmlProblems << msg;
-    fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findItem(child, name)) return hit;
-    return nullptr;
-}
-
-int countItems(QQuickItem* item, const QString& name) {
-    if (!item) return 0;
-    int n = item->objectName() == name && item->isVisible() ? 1 : 0;
-    for (QQuickItem* child : item->childItems()) n += countItems(child, name);
-    return n;
-}
-}  // namespace
 
 class TestControls : public QObject {
     Q_OBJECT
@@ -70,7 +44,7 @@ private slots:
     void intFieldDropsOtherCharacters();
 
 private:
-    QQuickItem* find(const QString& name) const { return findItem(window_->contentItem(), name); }
+    QQuickItem* find(const QString& name) const { return uitest::findItem(window_->contentItem(), name); }
     QVariant call(const char* function, const QVariantList& args = {});
     void click(QQuickItem* item);
     void typeText(const QString& text);
@@ -82,11 +56,11 @@ private:
 
 void TestControls::initTestCase() {
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    qInstallMessageHandler(collectQmlProblems);
+    uitest::collectQmlProblems({"js", "zelvant"});
 }
 
 void TestControls::init() {
-    gQmlProblems.clear();
+    uitest::qmlProblems().clear();
     Localization::instance().setLanguage(QStringLiteral("fa"));
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->addImportPath(QStringLiteral("qrc:/"));
@@ -102,7 +76,7 @@ void TestControls::cleanup() {
     engine_.reset();
     window_ = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY2(gQmlProblems.isEmpty(), qPrintable(gQmlProblems.join(QLatin1Char('\n'))));
+    QVERIFY_NO_QML_PROBLEMS();
 }
 
 QVariant TestControls::call(const char* function, const QVariantList& args) {
@@ -153,7 +127,7 @@ void TestControls::secondToastReplacesFirst() {
     QCOMPARE(host->durationMs(), 3200);
     QVERIFY2(host->remainingMs() > firstLeft,
              "the second toast got only what was left of the first");
-    QCOMPARE(countItems(window_->contentItem(), QStringLiteral("toast")), 1);
+    QCOMPARE(uitest::countItems(window_->contentItem(), QStringLiteral("toast")), 1);
     auto* text = find(QStringLiteral("toastMessage"));
     QVERIFY(text);
     QCOMPARE(text->property("text").toString(), QStringLiteral("second"));
@@ -252,7 +226,7 @@ void TestControls::searchablePickerNoneAndNoMatch() {
     QCOMPARE(list->property("count").toInt(), 3);
     QVERIFY(!find(QStringLiteral("searchNoMatch")));
 
-    auto* input = findItem(qvariant_cast<QQuickItem*>(sheet->property("contentItem")),
+    auto* input = uitest::findItem(qvariant_cast<QQuickItem*>(sheet->property("contentItem")),
                            QStringLiteral("searchInput"));
     QVERIFY(input);
     QTRY_VERIFY(input->hasActiveFocus());  // the sheet's search field takes the keys at once
@@ -291,7 +265,7 @@ void TestControls::jalaliPickerEsfand() {
     QCOMPARE(sheet->objectName(), QStringLiteral("jalaliPickerSheet"));
     QTRY_VERIFY(sheet->property("opened").toBool());
     QCOMPARE(sheet->property("shownMonth").toInt(), 12);
-    QCOMPARE(countItems(window_->contentItem(), QStringLiteral("blankCell")), blanks);
+    QCOMPARE(uitest::countItems(window_->contentItem(), QStringLiteral("blankCell")), blanks);
     QVERIFY(find(QStringLiteral("dayCell_%1").arg(days)));
     QVERIFY(!find(QStringLiteral("dayCell_%1").arg(days + 1)));
     // The month header reads the Persian month name and year in Persian digits.
@@ -494,7 +468,7 @@ void TestControls::toastAboveChromeOnlyOnFirstPage() {
     auto* stack = qobject_cast<QQuickItem*>(component.create());
     QVERIFY2(stack, qPrintable(component.errorString()));
     stack->setParentItem(window_->contentItem());
-    QQuickItem* onFirst = findItem(stack, QStringLiteral("onFirst"));
+    QQuickItem* onFirst = uitest::findItem(stack, QStringLiteral("onFirst"));
     QVERIFY(onFirst);
     std::unique_ptr<SnackTarget> first(SnackHost::instance()->capture(onFirst));
     QVERIFY(first && first->aboveChrome());
@@ -505,9 +479,9 @@ void TestControls::toastAboveChromeOnlyOnFirstPage() {
     QVERIFY(!view.property(QStringLiteral("push"))
                  .callWithInstance(view, {engine_->newQObject(&page)})
                  .isError());
-    QTRY_VERIFY(findItem(stack, QStringLiteral("onSecond")));
+    QTRY_VERIFY(uitest::findItem(stack, QStringLiteral("onSecond")));
     std::unique_ptr<SnackTarget> second(
-        SnackHost::instance()->capture(findItem(stack, QStringLiteral("onSecond"))));
+        SnackHost::instance()->capture(uitest::findItem(stack, QStringLiteral("onSecond"))));
     QVERIFY(second && !second->aboveChrome());
     delete stack;
 }
@@ -525,10 +499,10 @@ void TestControls::sheetTabsReportOnlyOtherTabs() {
     tabs->setParentItem(window_->contentItem());
     tabs->setZ(100);
     QCOMPARE(tabs->height(), 38.0);
-    click(findItem(tabs, QStringLiteral("sheetTab_0")));  // the selected one
+    click(uitest::findItem(tabs, QStringLiteral("sheetTab_0")));  // the selected one
     QCOMPARE(tabs->property("got").toInt(), -1);
     QVERIFY(pulses.isEmpty());
-    click(findItem(tabs, QStringLiteral("sheetTab_2")));
+    click(uitest::findItem(tabs, QStringLiteral("sheetTab_2")));
     QCOMPARE(tabs->property("got").toInt(), 2);
     QCOMPARE(pulses, QList<Haptics::Pulse>{Haptics::Pulse::Tick});
     Haptics::setBackend({});

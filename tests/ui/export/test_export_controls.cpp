@@ -3,6 +3,7 @@
 #include "exports.h"
 #include "snack_host.h"
 #include "theme/fonts.h"
+#include "ui_test_support.h"
 #include "utils/file_dialogs.h"
 #include "utils/localization.h"
 
@@ -21,23 +22,6 @@
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
 namespace {
-QStringList gQmlProblems;
-
-void collectQmlProblems(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-    const QByteArray category(ctx.category ? ctx.category : "");
-    const bool qml = category.startsWith("qml") || category.startsWith("js") ||
-                     msg.contains(QLatin1String(".qml")) || category.startsWith("zelvant");
-    if (type >= QtWarningMsg && qml) gQmlProblems << msg;
-    fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findItem(child, name)) return hit;
-    return nullptr;
-}
 
 class FakeDialogs : public FileDialogs {
 public:
@@ -72,11 +56,11 @@ private slots:
 
 private:
     void load(const QString& language);
-    QQuickItem* find(const QString& name) const { return findItem(window_->contentItem(), name); }
+    QQuickItem* find(const QString& name) const { return uitest::findItem(window_->contentItem(), name); }
     // An item of the open format sheet (the page has buttons of the same names).
     QQuickItem* inSheet(const QString& name) const {
         for (QQuickItem* a = find(QStringLiteral("exportFormatHint")); a; a = a->parentItem())
-            if (QQuickItem* it = findItem(a, name)) return it;
+            if (QQuickItem* it = uitest::findItem(a, name)) return it;
         return nullptr;
     }
     void click(QQuickItem* item);
@@ -89,12 +73,12 @@ private:
 
 void TestExportControls::initTestCase() {
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    qInstallMessageHandler(collectQmlProblems);
+    uitest::collectQmlProblems({"js", "zelvant"});
     Fonts::load();
 }
 
 void TestExportControls::init() {
-    gQmlProblems.clear();
+    uitest::qmlProblems().clear();
     dialogs_ = std::make_shared<FakeDialogs>();
     setFileDialogs(dialogs_);
     load(QStringLiteral("fa"));
@@ -118,7 +102,7 @@ void TestExportControls::cleanup() {
     window_ = nullptr;
     setFileDialogs(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY2(gQmlProblems.isEmpty(), qPrintable(gQmlProblems.join(QLatin1Char('\n'))));
+    QVERIFY_NO_QML_PROBLEMS();
 }
 
 void TestExportControls::click(QQuickItem* item) {
@@ -131,7 +115,7 @@ void TestExportControls::pdfButtonActsOnlyWithAnAction() {
     QQuickItem* active = find(QStringLiteral("pdfActive"));
     QQuickItem* inactive = find(QStringLiteral("pdfInactive"));
     QVERIFY(active && inactive);
-    QCOMPARE(findItem(active, QStringLiteral("pdfExportLabel"))->property("text").toString(),
+    QCOMPARE(uitest::findItem(active, QStringLiteral("pdfExportLabel"))->property("text").toString(),
              Localization::instance().t(QStringLiteral("reports.pdf_button")));
     // The pill sits at the start; the 8 of space after it is on the end side (left in Persian).
     QVERIFY(active->implicitWidth() > 40);

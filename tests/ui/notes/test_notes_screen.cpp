@@ -6,6 +6,7 @@
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "ui/controls/snack_host.h"
+#include "ui_test_support.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -19,23 +20,6 @@
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
 namespace {
-QStringList gQmlProblems;
-
-void collectQmlProblems(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-    const QByteArray category(ctx.category ? ctx.category : "");
-    const bool qml = category.startsWith("qml") || category.startsWith("js") ||
-                     msg.contains(QLatin1String(".qml")) || category.startsWith("zelvant");
-    if (type >= QtWarningMsg && qml) gQmlProblems << msg;
-    fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findItem(child, name)) return hit;
-    return nullptr;
-}
 
 QString id(int n) {
     return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
@@ -64,7 +48,7 @@ private slots:
 
 private:
     void load(const QString& language, bool dark = false, QSize size = {420, 760});
-    QQuickItem* find(const QString& name) const { return findItem(window_->contentItem(), name); }
+    QQuickItem* find(const QString& name) const { return uitest::findItem(window_->contentItem(), name); }
     // Sheets and dialogs are popups: objects of the window, not items of its tree.
     QObject* popup(const QString& name) const {
         for (QObject* o : window_->findChildren<QObject*>(name))
@@ -87,11 +71,11 @@ private:
 void TestNotesScreen::initTestCase() {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     Fonts::load();
-    qInstallMessageHandler(collectQmlProblems);
+    uitest::collectQmlProblems({"js", "zelvant"});
 }
 
 void TestNotesScreen::init() {
-    gQmlProblems.clear();
+    uitest::qmlProblems().clear();
     store_ = std::make_unique<TempStore>();
     clock_ = std::make_unique<FakeClock>(kNow);
 }
@@ -123,7 +107,7 @@ void TestNotesScreen::cleanup() {
     Repos::resetAll();
     clock_.reset();
     store_.reset();
-    QVERIFY2(gQmlProblems.isEmpty(), qPrintable(gQmlProblems.join(QLatin1Char('\n'))));
+    QVERIFY_NO_QML_PROBLEMS();
 }
 
 QVariant TestNotesScreen::call(const char* function, const QVariantList& args) {
@@ -200,7 +184,7 @@ void TestNotesScreen::emptyStateThenListThenNoMatch() {
     QTest::keyClick(window_, Qt::Key_Return);
     QTRY_VERIFY(find(QStringLiteral("notesNoMatch")));
     QVERIFY(!find(QStringLiteral("note-") + id(1)));
-    click(findItem(find(QStringLiteral("notesNoMatch")), QStringLiteral("emptyStateAction")));
+    click(uitest::findItem(find(QStringLiteral("notesNoMatch")), QStringLiteral("emptyStateAction")));
     QTRY_VERIFY(find(QStringLiteral("note-") + id(1)));
     QCOMPARE(find(QStringLiteral("searchInput"))->property("text").toString(), QString());
 
@@ -320,7 +304,7 @@ void TestNotesScreen::newPinnedNoteThenEdit() {
 
     QQuickItem* card = nullptr;
     QTRY_VERIFY((card = find(QStringLiteral("note-") + saved.uuid)));
-    QVERIFY(findItem(card, QStringLiteral("notePinned")));
+    QVERIFY(uitest::findItem(card, QStringLiteral("notePinned")));
     // The sheet's object goes a second after it closed; tap the card to edit.
     click(card);
     QTRY_VERIFY(popup(QStringLiteral("noteFormSheet")));

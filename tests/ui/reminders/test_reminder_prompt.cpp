@@ -6,6 +6,7 @@
 #include "notifications/reminders.h"
 #include "repos/repos.h"
 #include "test_support.h"
+#include "ui_test_support.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -18,37 +19,17 @@
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
-namespace {
-QStringList gQmlProblems;
-
-void collectQmlProblems(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-    const QByteArray category(ctx.category ? ctx.category : "");
-    const bool qml = category.startsWith("qml") || category.startsWith("js") ||
-                     msg.contains(QLatin1String(".qml"));
-    if (type >= QtWarningMsg && qml) gQmlProblems << msg;
-    fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findItem(child, name)) return hit;
-    return nullptr;
-}
-}  // namespace
-
 class TestReminderPrompt : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() {
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        qInstallMessageHandler(collectQmlProblems);
+        uitest::collectQmlProblems({"js"});
     }
 
     void init() {
-        gQmlProblems.clear();
+        uitest::qmlProblems().clear();
         store_ = std::make_unique<TempStore>();
         desk_ = FakeDesktop{};
         Reminders::reset();
@@ -72,7 +53,7 @@ private slots:
         Reminders::setNotifierFactory({});
         Repos::resetAll();
         store_.reset();
-        QVERIFY2(gQmlProblems.isEmpty(), qPrintable(gQmlProblems.join(QLatin1Char('\n'))));
+        QVERIFY_NO_QML_PROBLEMS();
     }
 
     void answers_data() {
@@ -120,7 +101,7 @@ private:
         return result.toBool();
     }
     QQuickItem* find(const QString& name) const {
-        return findItem(window_->contentItem()->parentItem() ? window_->contentItem()->parentItem()
+        return uitest::findItem(window_->contentItem()->parentItem() ? window_->contentItem()->parentItem()
                                                              : window_->contentItem(),
                         name);
     }

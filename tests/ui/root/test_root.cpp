@@ -4,6 +4,7 @@
 #include "session/session_controller.h"
 #include "test_support.h"
 #include "theme/fonts.h"
+#include "ui_test_support.h"
 #include "utils/localization.h"
 
 #include <QCoro/QCoroTask>
@@ -16,21 +17,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
-
-namespace {
-QStringList gQmlProblems;
-
-void collectQmlProblems(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-    const bool qml = QByteArray(ctx.category ? ctx.category : "").startsWith("qml") || msg.contains(QLatin1String(".qml"));
-    if (type >= QtWarningMsg && qml) gQmlProblems << msg;
-    fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
-
-Json signedInResult() {
-    return Json{{"token", "t"}, {"user", {{"id", 1}, {"first_name", "Sara"}, {"last_name", "Karimi"}}}};
-}
-}  // namespace
 
 class TestRoot : public QObject {
     Q_OBJECT
@@ -58,11 +44,11 @@ void TestRoot::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     Fonts::load();
-    qInstallMessageHandler(collectQmlProblems);
+    uitest::collectQmlProblems();
 }
 
 void TestRoot::init() {
-    gQmlProblems.clear();
+    uitest::qmlProblems().clear();
     Localization::instance().setLanguage(QStringLiteral("fa"));
     store_ = std::make_unique<TempStore>(false);
     auto secure = store_->secure();
@@ -76,20 +62,12 @@ void TestRoot::cleanup() {
     startup_.reset();
     AppContext::destroy();
     store_.reset();
-    QVERIFY2(gQmlProblems.isEmpty(), qPrintable(gQmlProblems.join(QLatin1Char('\n'))));
+    QVERIFY_NO_QML_PROBLEMS();
 }
 
 // Screens hang in the visual tree (stack views and loaders), not always under a QObject parent.
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findItem(child, name)) return hit;
-    return nullptr;
-}
-
 QQuickItem* TestRoot::find(const char* name) const {
-    return findItem(startup_->window()->contentItem(), QString::fromLatin1(name));
+    return uitest::findItem(startup_->window()->contentItem(), QString::fromLatin1(name));
 }
 
 void TestRoot::guestSeesLogin() {
@@ -100,7 +78,7 @@ void TestRoot::guestSeesLogin() {
 }
 
 void TestRoot::signInShowsShellAndSignOutPopsPages() {
-    await(sessionProvider().storeAuth(signedInResult()));
+    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find("homeShell"));
     auto* nav = find("navigator");
     QVERIFY(nav);
@@ -136,7 +114,7 @@ void TestRoot::lockOverlayOnlyWhenSignedIn() {
     root->setLocked(true);
     QVERIFY(!root->lockOverlay());
     QVERIFY(!find("lockScreen"));
-    await(sessionProvider().storeAuth(signedInResult()));
+    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
     QVERIFY(root->lockOverlay());
     QTRY_VERIFY(find("lockScreen"));
     root->setLocked(false);
@@ -157,7 +135,7 @@ void TestRoot::lifecycleMapping() {
     root->handleLifecycle(L::Detached);
     QCOMPARE(calls, QStringList({"lockBackground", "flush", "lockResume", "flush"}));
     calls.clear();
-    await(sessionProvider().storeAuth(signedInResult()));
+    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
     root->handleLifecycle(L::Paused);
     root->handleLifecycle(L::Resumed);
     QCOMPARE(calls, QStringList({"lockBackground", "flush", "lockResume", "flush", "sync"}));

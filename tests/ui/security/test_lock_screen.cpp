@@ -12,6 +12,7 @@
 #include "test_support.h"
 #include "theme/fonts.h"
 #include "ui/controls/snack_host.h"
+#include "ui_test_support.h"
 #include "update/update_checker.h"
 #include "utils/haptics.h"
 #include "utils/localization.h"
@@ -29,28 +30,6 @@
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
 namespace {
-QStringList gQmlProblems;
-
-void collectQmlProblems(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-    const QByteArray category(ctx.category ? ctx.category : "");
-    const bool qml = category.startsWith("qml") || category.startsWith("js") ||
-                     msg.contains(QLatin1String(".qml"));
-    if (type >= QtWarningMsg && qml) gQmlProblems << msg;
-    fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findItem(child, name)) return hit;
-    return nullptr;
-}
-
-Json signedInResult() {
-    return Json{{"token", "t"},
-                {"user", {{"id", 1}, {"first_name", "Sara"}, {"last_name", "Karimi"}}}};
-}
 
 class FakeAuth : public LocalAuth {
 public:
@@ -92,7 +71,7 @@ private slots:
 
 private:
     QQuickItem* find(const char* name) const {
-        return findItem(startup_->window()->contentItem(), QString::fromLatin1(name));
+        return uitest::findItem(startup_->window()->contentItem(), QString::fromLatin1(name));
     }
     void click(QQuickItem* item);
     void typeText(const QString& text);
@@ -111,12 +90,12 @@ void TestLockScreen::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     Fonts::load();
-    qInstallMessageHandler(collectQmlProblems);
+    uitest::collectQmlProblems({"js"});
     Haptics::setBackend([this](Haptics::Pulse p) { pulses_ << p; });
 }
 
 void TestLockScreen::init() {
-    gQmlProblems.clear();
+    uitest::qmlProblems().clear();
     pulses_.clear();
     Localization::instance().setLanguage(QStringLiteral("fa"));
     clock_ = std::make_unique<FakeClock>(kStart);
@@ -142,7 +121,7 @@ void TestLockScreen::cleanup() {
     store_.reset();
     clock_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY2(gQmlProblems.isEmpty(), qPrintable(gQmlProblems.join(QLatin1Char('\n'))));
+    QVERIFY_NO_QML_PROBLEMS();
 }
 
 void TestLockScreen::click(QQuickItem* item) {
@@ -160,7 +139,7 @@ void TestLockScreen::typeText(const QString& text) {
 // Through the root's lifecycle hooks, as the platform would: away for 46 s.
 void TestLockScreen::lockNow() {
     QVERIFY(appLockProvider().enable(QStringLiteral("1234")));
-    await(sessionProvider().storeAuth(signedInResult()));
+    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
     AppRootController* root = AppRootController::instance();
     root->handleLifecycle(AppRootController::Lifecycle::Hidden);
     clock_->advance(46'000);
@@ -262,7 +241,7 @@ void TestLockScreen::backgroundRuleThroughTheRoot() {
     QFETCH(qint64, awayMs);
     QFETCH(bool, locks);
     QVERIFY(appLockProvider().enable(QStringLiteral("1234")));
-    await(sessionProvider().storeAuth(signedInResult()));
+    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find("homeShell"));
     AppRootController* root = AppRootController::instance();
     root->handleLifecycle(AppRootController::Lifecycle::Paused);
@@ -320,7 +299,7 @@ void TestLockScreen::forgottenPinSignsOut() {
 
 void TestLockScreen::pinSheetPersianDigits() {
     QVERIFY(appLockProvider().enable(QStringLiteral("1234")));
-    await(sessionProvider().storeAuth(signedInResult()));
+    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find("homeShell"));
     QObject* sheet =
         qvariant_cast<QObject*>(callHelper("openPin", QVariant::fromValue(find("homeShell"))));
@@ -362,7 +341,7 @@ void TestLockScreen::pinSheetNeedsFourDigits() {
 void TestLockScreen::settingsTurnOnAndChangePin() {
     // Open: the mismatch toast raised from inside the settings sheet is not seen offscreen yet.
     if (!qEnvironmentVariableIsSet("ZELVANT_SETTINGS_FLOW")) QSKIP("app lock settings flow not settled yet");
-    await(sessionProvider().storeAuth(signedInResult()));
+    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find("homeShell"));
     callHelper("openSettings", QVariant::fromValue(find("homeShell")));
     QTRY_VERIFY(find("appLockHint"));
@@ -458,7 +437,7 @@ void TestLockScreen::screenshots() {
         QVERIFY(w->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
     };
     QVERIFY(appLockProvider().enable(QStringLiteral("1234")));
-    await(sessionProvider().storeAuth(signedInResult()));
+    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
     for (const QString& lang : {QStringLiteral("fa"), QStringLiteral("en")}) {
         Localization::instance().setLanguage(lang);
         for (const QSize& size : {QSize(400, 780), QSize(1200, 800)}) {

@@ -9,6 +9,7 @@
 #include "theme/fonts.h"
 #include "theme/theme_mode.h"
 #include "timer/timer_controller.h"
+#include "ui_test_support.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -25,37 +26,6 @@
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
-namespace {
-QStringList gQmlProblems;
-
-void collectQmlProblems(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-    const bool qml = QByteArray(ctx.category ? ctx.category : "").startsWith("qml") ||
-                     msg.contains(QLatin1String(".qml"));
-    if (type >= QtWarningMsg && qml) gQmlProblems << msg;
-    fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name && item->isVisible()) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* hit = findItem(child, name)) return hit;
-    return nullptr;
-}
-
-int countItems(QQuickItem* item, const QString& name) {
-    if (!item) return 0;
-    int n = item->objectName() == name && item->isVisible() ? 1 : 0;
-    for (QQuickItem* child : item->childItems()) n += countItems(child, name);
-    return n;
-}
-
-Json signedIn() {
-    return Json{{"token", "t"},
-                {"user", {{"id", 1}, {"first_name", "Sara"}, {"last_name", "Karimi"}}}};
-}
-}  // namespace
-
 class TestHomeShell : public QObject {
     Q_OBJECT
 
@@ -64,11 +34,11 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QQuickStyle::setStyle(QStringLiteral("Material"));
         Fonts::load();
-        qInstallMessageHandler(collectQmlProblems);
+        uitest::collectQmlProblems();
     }
 
     void init() {
-        gQmlProblems.clear();
+        uitest::qmlProblems().clear();
         calls_.clear();
         closed_ = 0;
         Localization::instance().setLanguage(QStringLiteral("fa"));
@@ -89,7 +59,7 @@ private slots:
         homeTabProvider().setTab(0);
         window()->resize(1200, 800);
         QVERIFY(QTest::qWaitForWindowExposed(window()));
-        await(sessionProvider().storeAuth(signedIn()));
+        await(sessionProvider().storeAuth(uitest::signedInAnswer()));
         QTRY_VERIFY(find("homeShell"));
         QTRY_VERIFY(!calls_.isEmpty());
     }
@@ -98,7 +68,7 @@ private slots:
         startup_.reset();
         AppContext::destroy();
         store_.reset();
-        QVERIFY2(gQmlProblems.isEmpty(), qPrintable(gQmlProblems.join(QLatin1Char('\n'))));
+        QVERIFY_NO_QML_PROBLEMS();
     }
 
     void firstFrameWorkInOrderOnce() {
@@ -192,7 +162,7 @@ private slots:
         QMetaObject::invokeMethod(shell, "goBack");
         QTRY_VERIFY(find("confirmMessage"));
         QTest::qWait(50);
-        QCOMPARE(countItems(window()->contentItem(), QStringLiteral("confirmMessage")), 1);
+        QCOMPARE(uitest::countItems(window()->contentItem(), QStringLiteral("confirmMessage")), 1);
         QCOMPARE(find("confirmMessage")->property("text").toString(),
                  Localization::instance().t(QStringLiteral("common.exit_confirm")));
         click(find("confirmCancel"));
@@ -312,7 +282,7 @@ private slots:
 
 private:
     QQuickWindow* window() const { return startup_->window(); }
-    QQuickItem* find(const QString& name) const { return findItem(window()->contentItem(), name); }
+    QQuickItem* find(const QString& name) const { return uitest::findItem(window()->contentItem(), name); }
     QQuickItem* find(const char* name) const { return find(QString::fromLatin1(name)); }
     // Also hidden ones (a tab not shown).
     QQuickItem* findAny(const QString& name) const {
