@@ -2,6 +2,7 @@
 
 #include "repos/repos.h"
 #include "snack_host.h"
+#include "ui_helpers.h"
 #include "utils/localization.h"
 
 #include <QLoggingCategory>
@@ -128,7 +129,7 @@ void CascadeFlow::offerUndo(QJSEngine* js, SnackTarget* host, DeletedBundle bund
 
 void CascadeFlow::ask(QQuickItem* context, const QString& message, bool confirmed,
                       std::function<DeletedBundle()> remove, QJSValue onDone) {
-    QPointer<QQmlEngine> engine(context ? qmlEngine(context) : nullptr);
+    QPointer<QQmlEngine> engine(Ui::engineOf(context));
     SnackTarget* host = SnackHost::instance()->capture(context);
     if (host) QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
     QPointer<SnackTarget> hostRef(host);

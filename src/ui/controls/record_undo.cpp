@@ -1,6 +1,7 @@
 #include "record_undo.h"
 
 #include "snack_host.h"
+#include "ui_helpers.h"
 #include "utils/localization.h"
 
 #include <QLoggingCategory>
@@ -45,7 +46,7 @@ void RecordUndo::removeWithUndo(QQuickItem* context, const QString& collection, 
         report(done, false);
         return;
     }
-    QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
+    QQmlEngine* engine = Ui::engineOf(context);
     SnackTarget* host = SnackHost::instance()->capture(context);
     auto* pending = new PendingRemoval(*c, uuid, host, engine, done, this);
     if (confirmed) {

@@ -1,5 +1,7 @@
 #include "snack_host.h"
 
+#include "ui_helpers.h"
+
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -58,7 +60,7 @@ SnackHost* SnackHost::create(QQmlEngine*, QJSEngine*) {
 
 SnackTarget* SnackHost::capture(QQuickItem* context, const QVariant& aboveChrome) {
     if (!context || !context->window()) return nullptr;
-    QQmlEngine* engine = qmlEngine(context);
+    QQmlEngine* engine = Ui::engineOf(context);
     if (!engine) return nullptr;
     const bool above =
         aboveChrome.typeId() == QMetaType::Bool ? aboveChrome.toBool() : onFirstPage(context);

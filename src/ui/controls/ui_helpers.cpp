@@ -50,3 +50,9 @@ void Ui::clearFocus(QQuickItem* item) const {
 bool Ui::isWide(qreal width) const {
     return Adaptive::isWide(width);
 }
+
+QQmlEngine* Ui::engineOf(QQuickItem* item) {
+    for (QQuickItem* a = item; a; a = a->parentItem())
+        if (QQmlEngine* engine = qmlEngine(a)) return engine;
+    return item && item->window() ? qmlEngine(item->window()) : nullptr;
+}

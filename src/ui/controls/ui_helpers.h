@@ -29,6 +29,10 @@ public:
     Q_INVOKABLE void clearFocus(QQuickItem* item) const;
     Q_INVOKABLE bool isWide(qreal width) const;
 
+    // The engine behind an item. Items that controls build in C++ (a popup's content item, say)
+    // have no QML context of their own, so the nearest ancestor or the window that has one answers.
+    static QQmlEngine* engineOf(QQuickItem* item);
+
 signals:
     void keyboardHeightChanged();
 };

@@ -6,6 +6,7 @@
 #include "app/app_root_controller.h"
 #include "app/startup.h"
 #include "app_context.h"
+#include "nav/home_shell.h"
 #include "security/app_lock.h"
 #include "session/session_controller.h"
 #include "sync/sync_engine.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -75,6 +77,8 @@ private:
     }
     void click(QQuickItem* item);
     void typeText(const QString& text);
+    bool tapSettled(const char* name);
+    bool enterPin(const QString& pin);
     void lockNow();  // enabled with PIN 1234, signed in, locked
     QObject* helper();
     QVariant callHelper(const char* function, const QVariant& arg = {});
@@ -134,6 +138,43 @@ void TestLockScreen::typeText(const QString& text) {
     for (QChar c : text)
         QTest::sendKeyEvent(QTest::Click, startup_->window(), Qt::Key_unknown, QString(c),
                             Qt::NoModifier);
+}
+
+// Taps the item once it has stood still for a moment: rows move while a sheet slides in or
+// grows. A toast left from the step before is dismissed first, as a user would wait it out.
+bool TestLockScreen::tapSettled(const char* name) {
+    SnackHost::instance()->dismiss();
+    QRectF last;
+    QElapsedTimer still;
+    still.start();
+    const bool ready = QTest::qWaitFor(
+        [&] {
+            QQuickItem* item = find(name);
+            if (!item) return false;
+            const QRectF now = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+            return still.elapsed() >= 200 && now.bottom() <= startup_->window()->height();
+        },
+        5000);
+    if (ready) click(find(name));
+    return ready;
+}
+
+// Types into the PIN sheet now asking: its field has the focus and is still empty. A sheet
+// that is closing keeps the digits typed into it, so it never passes for the next one.
+bool TestLockScreen::enterPin(const QString& pin) {
+    const bool asked = QTest::qWaitFor(
+        [this] {
+            QQuickItem* field = startup_->window()->activeFocusItem();
+            return field && field->objectName() == QLatin1String("pinField") &&
+                   field->property("text").toString().isEmpty();
+        },
+        5000);
+    if (asked) typeText(pin);
+    return asked;
 }
 
 // Through the root's lifecycle hooks, as the platform would: away for 46 s.
@@ -339,39 +380,26 @@ void TestLockScreen::pinSheetNeedsFourDigits() {
 }
 
 void TestLockScreen::settingsTurnOnAndChangePin() {
-    // Open: the mismatch toast raised from inside the settings sheet is not seen offscreen yet.
-    if (!qEnvironmentVariableIsSet("ZELVANT_SETTINGS_FLOW")) QSKIP("app lock settings flow not settled yet");
+    homeShellProvider().hooks().maybeAskForReminders = nullptr;  // its sheet would cover ours
     await(sessionProvider().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find("homeShell"));
     callHelper("openSettings", QVariant::fromValue(find("homeShell")));
     QTRY_VERIFY(find("appLockHint"));
-    // Wait for the sheet to finish sliding in before tapping its switch.
-    auto settled = [this] {
-        QQuickItem* s = find("appLockEnableSwitch");
-        return s && s->mapToScene(QPointF(0, s->height())).y() <= startup_->window()->height();
-    };
-    QTRY_VERIFY(settled());
-    QTest::qWait(300);
     QVERIFY(!find("appLockChange"));
     QVERIFY(!find("appLockBiometrics"));
+
     // On: new PIN twice; a mismatch gives nothing.
-    click(find("appLockEnableSwitch"));
-    QTRY_VERIFY(find("pinField") && find("pinField")->hasActiveFocus());
-    typeText(QStringLiteral("1111"));
-    QTRY_VERIFY(find("pinField") && find("pinField")->hasActiveFocus() &&
-                find("pinField")->property("text").toString().isEmpty());
-    typeText(QStringLiteral("2222"));
+    QVERIFY(tapSettled("appLockEnableSwitch"));
+    QVERIFY(enterPin(QStringLiteral("1111")));
+    QVERIFY(enterPin(QStringLiteral("2222")));
     QTRY_COMPARE(SnackHost::instance()->message(),
                  Localization::instance().t(QStringLiteral("security.pin_mismatch")));
     QVERIFY(!appLockProvider().enabled());
     QVERIFY(!find("appLockEnableSwitch")->property("checked").toBool());
 
-    click(find("appLockEnableSwitch"));
-    QTRY_VERIFY(find("pinField") && find("pinField")->hasActiveFocus());
-    typeText(QStringLiteral("۱۱۱۱"));
-    QTRY_VERIFY(find("pinField") && find("pinField")->hasActiveFocus() &&
-                find("pinField")->property("text").toString().isEmpty());
-    typeText(QStringLiteral("1111"));
+    QVERIFY(tapSettled("appLockEnableSwitch"));
+    QVERIFY(enterPin(QStringLiteral("۱۱۱۱")));
+    QVERIFY(enterPin(QStringLiteral("1111")));
     QTRY_VERIFY(appLockProvider().enabled());
     QVERIFY(!appLockProvider().locked());
     QVERIFY(appLockProvider().verifyPin(QStringLiteral("1111")));
@@ -380,24 +408,16 @@ void TestLockScreen::settingsTurnOnAndChangePin() {
 
     // Change: the current PIN, then the new one twice; the salt is drawn again.
     const auto saltBefore = LocalStore::getSetting(AppLockController::kSaltKey);
-    click(find("appLockChange"));
-    QTRY_VERIFY(find("pinField") && find("pinField")->hasActiveFocus());
-    typeText(QStringLiteral("1111"));
-    QTRY_VERIFY(find("pinField") && find("pinField")->hasActiveFocus() &&
-                find("pinField")->property("text").toString().isEmpty());
-    typeText(QStringLiteral("1111"));
-    QTRY_VERIFY(find("pinField") && find("pinField")->hasActiveFocus() &&
-                find("pinField")->property("text").toString().isEmpty());
-    typeText(QStringLiteral("1111"));
+    QVERIFY(tapSettled("appLockChange"));
+    for (int step = 0; step < 3; ++step) QVERIFY(enterPin(QStringLiteral("1111")));
     QTRY_COMPARE(SnackHost::instance()->message(),
                  Localization::instance().t(QStringLiteral("security.pin_changed")));
     QVERIFY(LocalStore::getSetting(AppLockController::kSaltKey) != saltBefore);
     QVERIFY(appLockProvider().verifyPin(QStringLiteral("1111")));
 
     // Off: a wrong current PIN keeps it on.
-    click(find("appLockEnableSwitch"));
-    QTRY_VERIFY(find("pinField") && find("pinField")->hasActiveFocus());
-    typeText(QStringLiteral("9999"));
+    QVERIFY(tapSettled("appLockEnableSwitch"));
+    QVERIFY(enterPin(QStringLiteral("9999")));
     QTRY_COMPARE(SnackHost::instance()->message(),
                  Localization::instance().t(QStringLiteral("security.wrong_pin")));
     QVERIFY(appLockProvider().enabled());
