@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Zelvant
 
 // Shown alone when the store cannot be opened; its texts are literal, not translations.
 ApplicationWindow {
@@ -60,11 +61,9 @@ ApplicationWindow {
             color: "grey"
             text: window.errorText
         }
-        Button {
+        FilledButton {
             objectName: "retryButton"
             Layout.alignment: Qt.AlignHCenter
-            highlighted: true
-            font.capitalization: Font.MixedCase
             text: "تلاش مجدد · Retry"
             onClicked: window.retry()
         }

@@ -104,10 +104,8 @@ Dialog {
                 else dialog.close()
             }
         }
-        Button {
+        FilledButton {
             objectName: "updateNow"
-            font.capitalization: Font.MixedCase
-            highlighted: true
             icon.source: "qrc:/icons/download.svg"
             enabled: UpdateCheck.link.length > 0
             text: L10n.t("update.now")

@@ -1,15 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Zelvant
 
 // The main button of a form: filled, full width; while busy it is disabled and shows a small
 // progress circle instead of its label.
-Button {
+FilledButton {
     id: button
     property bool busy: false
-    highlighted: true
-    Material.elevation: 0
-    font.capitalization: Font.MixedCase
     enabled: !button.busy
     implicitHeight: 52
     font.bold: true

@@ -84,11 +84,9 @@ AppSheet {
         }
     }
 
-    Button {
+    FilledButton {
         objectName: "noteSave"
         width: parent.width
-        highlighted: true
-        font.capitalization: Font.MixedCase
         text: L10n.t("common.save")
         onClicked: {
             const problem = form.save(titleField.text, bodyField.text)

@@ -127,21 +127,12 @@ Page {
         }
     }
 
-    RoundButton {
+    FloatingAddButton {
         objectName: "notesAdd"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 20
-        width: 60
-        height: 60
-        highlighted: true
-        Material.elevation: 4
-        icon.source: "qrc:/icons/add.svg"
-        icon.width: 26
-        icon.height: 26
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
-        ToolTip.text: L10n.t("notes.new")
+        toolTip: L10n.t("notes.new")
         onClicked: page.showNoteForm("")
     }
 }

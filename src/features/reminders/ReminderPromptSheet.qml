@@ -21,11 +21,9 @@ AppSheet {
 
     Item { width: 1; height: 12 }
 
-    Button {
+    FilledButton {
         objectName: "reminderPromptAccept"
         width: parent ? parent.width : implicitWidth
-        highlighted: true
-        font.capitalization: Font.MixedCase
         icon.source: "qrc:/icons/notifications_active.svg"
         text: L10n.t("reminders.prompt_accept")
         onClicked: sheet.finish(true)

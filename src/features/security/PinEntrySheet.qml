@@ -45,12 +45,10 @@ AppSheet {
         Keys.onEnterPressed: next.clicked()
     }
 
-    Button {
+    FilledButton {
         id: next
         objectName: "pinNext"
         width: parent.width
-        highlighted: true
-        font.capitalization: Font.MixedCase
         text: L10n.t("common.next")
         onClicked: {
             if (field.text.length === 4) sheet.finish(field.text)

@@ -48,10 +48,8 @@ Dialog {
             text: L10n.t("common.cancel")
             onClicked: dialog.close()
         }
-        Button {
-            font.capitalization: Font.MixedCase
+        FilledButton {
             objectName: "confirmAction"
-            highlighted: true
             text: dialog.actionLabel.length > 0 ? dialog.actionLabel : L10n.t("common.done")
             Material.accent: dialog.destructive ? Tone.destructive(dialog.dark) : dialog.Material.primary
             onClicked: {

@@ -185,11 +185,9 @@ AppSheet {
         }
     }
 
-    Button {
-        font.capitalization: Font.MixedCase
+    FilledButton {
         objectName: "dateDone"
         width: parent.width
-        highlighted: true
         enabled: sheet.picked !== null
         text: L10n.t("common.done")
         onClicked: sheet.finish(sheet.dateOf(sheet.picked.year, sheet.picked.month, sheet.picked.day))

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Zelvant
 
 // Centred: the icon in a tinted tile, the title, an optional subtitle and an optional action.
 Item {
@@ -53,12 +54,10 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
-        Button {
-            font.capitalization: Font.MixedCase
+        FilledButton {
             objectName: "emptyStateAction"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: empty.actionLabel.length > 0
-            highlighted: true
             text: empty.actionLabel
             icon.source: empty.actionIcon.length > 0 ? "qrc:/icons/" + empty.actionIcon + ".svg" : ""
             icon.width: 18

@@ -12,12 +12,11 @@ Item {
     implicitWidth: 320
     implicitHeight: Math.max(pdfButton.implicitHeight, csvButton.implicitHeight)
 
-    Button {
+    FilledButton {
         id: pdfButton
         objectName: "exportPdfButton"
         x: root.LayoutMirroring.enabled ? root.width - width : 0
         width: (root.width - 10) / 2
-        highlighted: true
         text: L10n.t("reports.export_action")
         icon.source: "qrc:/icons/pdf.svg"
         icon.width: 20
@@ -30,6 +29,7 @@ Item {
         x: root.LayoutMirroring.enabled ? 0 : root.width - width
         width: (root.width - 10) / 2
         flat: true
+        font.capitalization: Font.MixedCase  // as its filled neighbour
         text: L10n.t("reports.export_csv")
         icon.source: "qrc:/icons/table.svg"
         icon.width: 20

@@ -113,6 +113,7 @@ void TestLockScreen::init() {
     // Checked by hand below; and no sync against a server that is not there.
     AppRootController::instance()->hooks().updateCheck = nullptr;
     AppRootController::instance()->hooks().syncIfStale = nullptr;
+    homeShellProvider().hooks().maybeAskForReminders = nullptr;  // its sheet would cover ours
 }
 
 void TestLockScreen::cleanup() {
@@ -380,7 +381,6 @@ void TestLockScreen::pinSheetNeedsFourDigits() {
 }
 
 void TestLockScreen::settingsTurnOnAndChangePin() {
-    homeShellProvider().hooks().maybeAskForReminders = nullptr;  // its sheet would cover ours
     await(sessionProvider().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find("homeShell"));
     callHelper("openSettings", QVariant::fromValue(find("homeShell")));

@@ -1,0 +1,41 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelvant
+
+// The round add button that floats over a list. Its shadow is drawn with plain rectangles: the
+// raised Material variant draws face and shadow through a shader effect, which the software
+// scene graph backend does not run, and the button vanished there.
+RoundButton {
+    id: fab
+    property string toolTip
+    width: 60
+    height: 60
+    highlighted: true
+    Material.elevation: 0
+    icon.source: "qrc:/icons/add.svg"
+    icon.width: 26
+    icon.height: 26
+    ToolTip.visible: fab.hovered && fab.toolTip.length > 0
+    ToolTip.delay: 500
+    ToolTip.text: fab.toolTip
+
+    // About 3 down and 8 soft, in widening rings under the face.
+    Repeater {
+        model: 4
+        delegate: Rectangle {
+            id: ring
+            required property int index
+            z: -2
+            // Around the face, which sits inside the button's insets.
+            x: fab.background.x - ring.index
+            y: fab.background.y + 3 - ring.index
+            width: fab.background.width + ring.index * 2
+            height: fab.background.height + ring.index * 2
+            radius: height / 2
+            color: "black"
+            opacity: (fab.Material.theme === Material.Dark ? 0.4 : 0.16) / (ring.index + 2)
+        }
+    }
+}
