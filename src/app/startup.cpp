@@ -6,6 +6,8 @@
 #include "db/store_error.h"
 #include "notifications/reminder_scheduler.h"
 #include "security/app_lock.h"
+#include "session/session_controller.h"
+#include "session_boundary.h"
 #include "sync/sync_engine.h"
 #include "update/update_checker.h"
 #include "utils/localization.h"
@@ -78,6 +80,11 @@ void Startup::showRoot() {
     root_->hooks().appLockBackground = [&lock] { lock.onBackground(); };
     root_->hooks().appLockResume = [&lock] { lock.onResume(); };
     root_->hooks().updateCheck = [] { updateCheckerProvider().check(); };
+    // Nothing of one session outlives it: open sheets, the toast and pending undos.
+    connect(&ctx.session(), &SessionController::leftAuthenticated, SessionBoundary::instance(),
+            &SessionBoundary::cross);
+    connect(&Localization::instance(), &Localization::languageChanged, SessionBoundary::instance(),
+            &SessionBoundary::cross);
     engine_ = newEngine();
     engine_->load(QUrl(QStringLiteral("qrc:/Zelvant/app/Main.qml")));
     if (auto* w = window()) {

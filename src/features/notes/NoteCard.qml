@@ -18,6 +18,11 @@ SwipeDelegate {
     required property bool pinned
     required property string date
     signal open(string uuid)
+    // Asks first unless `confirmed`; offers undo.
+    function remove(confirmed) {
+        const id = card.uuid
+        return Sheets.deleteWithUndo(card, "", confirmed, () => Records.remove("notes", id), null)
+    }
 
     readonly property bool dark: Material.theme === Material.Dark
 
@@ -25,19 +30,15 @@ SwipeDelegate {
     topPadding: 14
     bottomPadding: 14
     onClicked: card.open(card.uuid)
-    onPressAndHold: RecordUndo.removeWithUndo(card, "notes", card.uuid, "", false)
+    onPressAndHold: card.remove(false)
 
     // The delete side is the end side, whatever the direction of the text.
     swipe.left: card.mirrored ? deleteBehind : null
     swipe.right: card.mirrored ? null : deleteBehind
     swipe.onCompleted: {
-        Sheets.confirmDelete(card, "", function(ok) {
-            if (!card) return
-            if (!ok) {
-                card.swipe.close()
-                return
-            }
-            RecordUndo.removeWithUndo(card, "notes", card.uuid, "", true)
+        const id = card.uuid
+        Sheets.deleteWithUndo(card, "", false, () => Records.remove("notes", id), function(deleted) {
+            if (!deleted && card) card.swipe.close()
         })
     }
 

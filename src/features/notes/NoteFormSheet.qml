@@ -4,8 +4,8 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Zelvant
 
-// New or edited note. The texts live in the fields and go with the sheet a second after it
-// closes; the rule of saving is NoteForm's. Result: true once saved.
+// New or edited note. The fields bind to NoteForm, which holds the rule of saving; the sheet
+// goes a second after it closes. Result: true once saved.
 AppSheet {
     id: sheet
     objectName: "noteFormSheet"
@@ -33,6 +33,8 @@ AppSheet {
     NoteForm {
         id: form
         uuid: sheet.noteUuid
+        onSaved: sheet.finish(true)
+        onErrorChanged: if (error.length > 0) Sheets.showSnack(titleField, L10n.t(error))
     }
 
     FieldLabel {
@@ -44,7 +46,8 @@ AppSheet {
         id: titleField
         objectName: "noteTitleField"
         width: parent.width
-        text: form.initialTitle
+        text: form.title
+        onTextEdited: form.title = text
         selectByMouse: true
     }
 
@@ -72,11 +75,14 @@ AppSheet {
         TextArea {
             id: bodyField
             objectName: "noteBodyField"
-            text: form.initialBody
+            text: form.body
             placeholderText: L10n.t("notes.body")
             wrapMode: TextEdit.Wrap
             selectByMouse: true
-            onTextChanged: if (length > form.maxBodyLength) remove(form.maxBodyLength, length)
+            onTextChanged: {
+                if (length > form.maxBodyLength) remove(form.maxBodyLength, length)
+                else form.body = text
+            }
         }
         FontMetrics {
             id: bodyMetrics
@@ -88,10 +94,7 @@ AppSheet {
         objectName: "noteSave"
         width: parent.width
         text: L10n.t("common.save")
-        onClicked: {
-            const problem = form.save(titleField.text, bodyField.text)
-            if (problem.length > 0) Sheets.showSnack(titleField, L10n.t(problem))
-            else sheet.finish(true)
-        }
+        enabled: !form.busy
+        onClicked: form.save()
     }
 }

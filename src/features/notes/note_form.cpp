@@ -4,10 +4,6 @@
 #include "utils/clock.h"
 #include "utils/localization.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcNoteForm, "zelvant.notes")
-
 namespace {
 
 bool offered(ProjectStatus s) {
@@ -25,22 +21,15 @@ QVariantMap option(const Project& p) {
 
 }  // namespace
 
-NoteForm::NoteForm(QObject* parent) : QObject(parent) {
-    load();
+NoteForm::NoteForm(QObject* parent) : RecordForm(parent) {
+    reload();
 }
 
-void NoteForm::setUuid(const QString& uuid) {
-    if (uuid == uuid_) return;
-    uuid_ = uuid;
-    load();
-}
-
-void NoteForm::load() {
-    const auto note = uuid_.isEmpty() ? nullptr : notesRepoProvider().byUuid(uuid_);
-    isNew_ = !note;
-    initialTitle_ = note ? note->title : QString();
-    initialBody_ = note ? note->body : QString();
-    pinned_ = note && note->pinned;
+bool NoteForm::load() {
+    const auto note = uuid().isEmpty() ? nullptr : notesRepoProvider().byUuid(uuid());
+    setTitle(note ? note->title : QString());
+    setBody(note ? note->body : QString());
+    setPinned(note && note->pinned);
     projectUuid_ = note ? note->projectUuid : std::nullopt;
 
     const auto projects = projectsRepoProvider().items();
@@ -61,9 +50,21 @@ void NoteForm::load() {
         else
             projectUuid_.reset();
     }
-    emit loaded();
-    emit pinnedChanged();
     emit projectChanged();
+    return bool(note);
+}
+
+void NoteForm::setTitle(const QString& title) {
+    if (title == title_) return;
+    title_ = title;
+    emit titleChanged();
+}
+
+void NoteForm::setBody(const QString& body) {
+    const QString kept = body.left(kMaxBodyLength);
+    if (kept == body_) return;
+    body_ = kept;
+    emit bodyChanged();
 }
 
 void NoteForm::setPinned(bool pinned) {
@@ -85,22 +86,19 @@ void NoteForm::setProjectUuid(const QVariant& value) {
     emit projectChanged();
 }
 
-QString NoteForm::save(const QString& title, const QString& body) {
-    const QString t = title.trimmed();
-    const QString b = body.trimmed().left(kMaxBodyLength);
-    if (t.isEmpty() && b.isEmpty()) return QStringLiteral("validation.note_empty");
-    NoteItem note(isNew_ ? newUuid() : uuid_);
-    note.title = t;
-    note.body = b;
+QString NoteForm::validate() const {
+    if (title_.trimmed().isEmpty() && body_.trimmed().isEmpty())
+        return QStringLiteral("validation.note_empty");
+    return {};
+}
+
+QString NoteForm::write() {
+    NoteItem note(isNew() ? newUuid() : uuid());
+    note.title = title_.trimmed();
+    note.body = body_.trimmed().left(kMaxBodyLength);
     note.projectUuid = projectUuid_;
     note.pinned = pinned_;
     note.updatedAt = Clock::now();
-    try {
-        notesRepoProvider().save(note);
-    } catch (const std::exception& e) {
-        qCWarning(lcNoteForm) << "note save failed:" << e.what();
-        return QStringLiteral("common.error_failed");
-    }
-    emit saved(note.uuid);
-    return {};
+    notesRepoProvider().save(note);
+    return note.uuid;
 }

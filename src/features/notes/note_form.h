@@ -1,19 +1,19 @@
 #pragma once
 
-#include <QObject>
+#include "record_form.h"
+
 #include <QQmlEngine>
 #include <QVariantList>
 
-// The state and save rule of the note sheet. The texts themselves stay in the sheet's fields
-// and go with the sheet; this holds the pin, the project choice and the offered projects.
-class NoteForm : public QObject {
+#include <optional>
+
+// The note sheet's fields and save rule: title, body, pin and the project choice among the
+// offered projects.
+class NoteForm : public RecordForm {
     Q_OBJECT
     QML_ELEMENT
-    // Empty for a new note. Setting it reads the note (an unknown uuid gives a new note's state).
-    Q_PROPERTY(QString uuid READ uuid WRITE setUuid NOTIFY loaded)
-    Q_PROPERTY(bool isNew READ isNew NOTIFY loaded)
-    Q_PROPERTY(QString initialTitle READ initialTitle NOTIFY loaded)
-    Q_PROPERTY(QString initialBody READ initialBody NOTIFY loaded)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString body READ body WRITE setBody NOTIFY bodyChanged)
     Q_PROPERTY(bool pinned READ pinned WRITE setPinned NOTIFY pinnedChanged)
     // null for no project.
     Q_PROPERTY(QVariant projectUuid READ projectUuid WRITE setProjectUuid NOTIFY projectChanged)
@@ -26,11 +26,10 @@ public:
 
     explicit NoteForm(QObject* parent = nullptr);
 
-    QString uuid() const { return uuid_; }
-    void setUuid(const QString& uuid);
-    bool isNew() const { return isNew_; }
-    QString initialTitle() const { return initialTitle_; }
-    QString initialBody() const { return initialBody_; }
+    QString title() const { return title_; }
+    void setTitle(const QString& title);
+    QString body() const { return body_; }
+    void setBody(const QString& body);
     bool pinned() const { return pinned_; }
     void setPinned(bool pinned);
     QVariant projectUuid() const;
@@ -38,22 +37,20 @@ public:
     QVariantList projectOptions() const { return projectOptions_; }
     int maxBodyLength() const { return kMaxBodyLength; }
 
-    // Saves the note and gives "" or the translation key of why it was not saved.
-    Q_INVOKABLE QString save(const QString& title, const QString& body);
-
 signals:
-    void loaded();
+    void titleChanged();
+    void bodyChanged();
     void pinnedChanged();
     void projectChanged();
-    void saved(const QString& uuid);
+
+protected:
+    bool load() override;
+    QString validate() const override;
+    QString write() override;
 
 private:
-    void load();
-
-    QString uuid_;
-    bool isNew_ = true;
-    QString initialTitle_;
-    QString initialBody_;
+    QString title_;
+    QString body_;
     bool pinned_ = false;
     std::optional<QString> projectUuid_;
     QVariantList projectOptions_;

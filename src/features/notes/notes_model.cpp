@@ -2,23 +2,13 @@
 
 #include "repos/repos.h"
 #include "utils/formats.h"
-#include "utils/localization.h"
 #include "utils/search.h"
 
 #include <algorithm>
 
-NotesModel::NotesModel(QObject* parent) : QAbstractListModel(parent) {
-    connect(notesRepoProvider().notifier(), &RepoNotifier::changed, this, &NotesModel::rebuild);
-    // Dates and digits change with the language.
-    connect(&Localization::instance(), &Localization::languageChanged, this, &NotesModel::rebuild);
-    rebuild();
-}
-
-void NotesModel::setSearchText(const QString& text) {
-    if (text == searchText_) return;
-    searchText_ = text;
-    emit searchTextChanged();
-    rebuild();
+NotesModel::NotesModel(QObject* parent) : RecordListModel(parent) {
+    follow(notesRepoProvider().notifier());
+    refresh();
 }
 
 std::vector<NoteItem> NotesModel::ordered(std::vector<NoteItem> notes) {
@@ -33,59 +23,25 @@ QString NotesModel::displayTitle(const NoteItem& note) {
     return note.title.isEmpty() ? Formats::date(note.updatedAt) : note.title;
 }
 
-void NotesModel::rebuild() {
+std::vector<RecordListModel::Row> NotesModel::collect(int& total) const {
     const auto list = notesRepoProvider().items();
-    const SearchQuery query(searchText_);
+    total = int(list->size());
+    const SearchQuery query(searchText());
     std::vector<NoteItem> kept;
     kept.reserve(std::size_t(list->size()));
     for (const NoteItem& n : *list)
         if (query.isEmpty() || query.matches({n.title, n.body})) kept.push_back(n);
-    beginResetModel();
-    rows_ = ordered(std::move(kept));
-    total_ = int(list->size());
-    endResetModel();
-    emit contentChanged();
+    std::vector<Row> rows;
+    rows.reserve(kept.size());
+    for (const NoteItem& n : ordered(std::move(kept)))
+        rows.push_back({n.uuid,
+                        {displayTitle(n), n.title.isEmpty(), n.body, n.pinned,
+                         Formats::shortDate(n.updatedAt),
+                         n.projectUuid ? QVariant(*n.projectUuid) : QVariant()}});
+    return rows;
 }
 
-int NotesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-QVariant NotesModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const NoteItem& n = rows_[std::size_t(index.row())];
-    switch (role) {
-        case UuidRole:
-            return n.uuid;
-        case Qt::DisplayRole:
-        case TitleRole:
-            return displayTitle(n);
-        case UntitledRole:
-            return n.title.isEmpty();
-        case BodyRole:
-            return n.body;
-        case PinnedRole:
-            return n.pinned;
-        case DateRole:
-            return Formats::shortDate(n.updatedAt);
-        case ProjectUuidRole:
-            return n.projectUuid ? QVariant(*n.projectUuid) : QVariant();
-        default:
-            return {};
-    }
-}
-
-QHash<int, QByteArray> NotesModel::roleNames() const {
-    return {{UuidRole, "uuid"},
-            {TitleRole, "title"},
-            {UntitledRole, "untitled"},
-            {BodyRole, "body"},
-            {PinnedRole, "pinned"},
-            {DateRole, "date"},
-            {ProjectUuidRole, "projectUuid"}};
-}
-
-QString NotesModel::uuidAt(int row) const {
-    return row >= 0 && row < count() ? rows_[std::size_t(row)].uuid : QString();
+QHash<int, QByteArray> NotesModel::recordRoles() const {
+    return {{TitleRole, "title"},   {UntitledRole, "untitled"}, {BodyRole, "body"},
+            {PinnedRole, "pinned"}, {DateRole, "date"},         {ProjectUuidRole, "projectUuid"}};
 }

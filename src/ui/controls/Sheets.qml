@@ -15,6 +15,18 @@ QtObject {
         return components[file]
     }
 
+    // Every sheet and dialog open now; all close when the session ends or the language changes.
+    property var openSurfaces: []
+    function closeAll() {
+        const shown = sheets.openSurfaces
+        sheets.openSurfaces = []
+        for (const s of shown) if (s) s.close()
+    }
+    property Connections boundary: Connections {
+        target: SessionBoundary
+        function onCrossed() { sheets.closeAll() }
+    }
+
     // The value none: undefined and null stand for the same "no choice".
     function isNone(v) { return v === undefined || v === null }
     function sameValue(a, b) { return isNone(a) ? isNone(b) : a === b }
@@ -29,7 +41,10 @@ QtObject {
             console.warn("sheet could not be built: " + component.errorString())
             return null
         }
+        sheets.openSurfaces.push(sheet)
         sheet.finished.connect(function(result) {
+            const at = sheets.openSurfaces.indexOf(sheet)
+            if (at >= 0) sheets.openSurfaces.splice(at, 1)
             if (onResult) onResult(result)
             sheet.destroy(1000)  // released a second after it closed
         })
@@ -76,6 +91,38 @@ QtObject {
     // "pdf" or "csv", or undefined when dismissed. Without a hint the general one is shown.
     function pickExportFormat(context, hint, onResult) {
         return showAppSheet(context, component("ExportFormatSheet.qml"), { hint: hint || "" }, onResult)
+    }
+
+    // The one way a page deletes: ask (unless `confirmed`), let `remove()` take the record(s)
+    // away in C++ (Records.remove, Records.deleteProject …) and offer the returned UndoHandle on
+    // the toast. The toast host is taken first, so the answer still lands when the asking row
+    // has gone meanwhile. onDone(deleted) hears once how it ended.
+    function deleteWithUndo(context, message, confirmed, remove, onDone) {
+        const host = SnackHost.capture(context)
+        function run() {
+            const undo = remove()
+            const deleted = !!undo && undo.error.length === 0
+            if (undo && host) {
+                if (!deleted) {
+                    host.show(L10n.t(undo.error))
+                } else {
+                    host.show(L10n.t("common.deleted"), L10n.t("common.undo"), function() {
+                        if (!undo.restore() && undo.error.length > 0) host.show(L10n.t(undo.error))
+                    })
+                }
+            }
+            if (onDone) onDone(deleted)
+        }
+        if (confirmed) {
+            run()
+            return null
+        }
+        const dialog = confirmDelete(context, message, function(ok) {
+            if (ok) run()
+            else if (onDone) onDone(false)
+        })
+        if (!dialog && onDone) onDone(false)
+        return dialog
     }
 
     function showSnack(context, message, actionLabel, onAction, duration) {

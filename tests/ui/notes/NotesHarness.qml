@@ -28,8 +28,8 @@ ApplicationWindow {
 
     function openNotes() { navigator.push(notesPage) }
     function removeNote(uuid, confirmed) {
-        RecordUndo.removeWithUndo(navigator.currentItem, "notes", uuid, "", confirmed,
-                                  function(r) { win.removed = r })
+        Sheets.deleteWithUndo(navigator.currentItem, "", confirmed, () => Records.remove("notes", uuid),
+                              function(r) { win.removed = r })
     }
     function showForm(uuid) { return navigator.currentItem.showNoteForm(uuid) }
 

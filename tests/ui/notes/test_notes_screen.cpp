@@ -44,6 +44,7 @@ private slots:
     void savingSpacesOnlyWarnsAndSavesNothing();
     void newPinnedNoteThenEdit();
     void confirmedRemovalAsksNothingAndUndoRestores();
+    void listKeepsItsPlaceAcrossChanges();
     void screenshots();
 
 private:
@@ -165,6 +166,50 @@ NoteItem TestNotesScreen::seed(int n, const QString& title, bool pinned, qint64 
     note.updatedAt = QDateTime::fromMSecsSinceEpoch(kNow - ageMs);
     notesRepoProvider().save(note);
     return note;
+}
+
+// A save, a removal or an edit elsewhere leaves the current row and the rows on screen where
+// they were: the list is not thrown back to the top.
+void TestNotesScreen::listKeepsItsPlaceAcrossChanges() {
+    for (int n = 1; n <= 40; ++n) seed(n, QStringLiteral("note %1").arg(n), false, qint64(n) * 60000);
+    load(QStringLiteral("en"));
+    auto* list = find(QStringLiteral("notesList"));
+    QVERIFY(list);
+    list->setProperty("currentIndex", 25);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 20), Q_ARG(int, 0 /* ListView.Beginning */));
+    QTest::qWait(50);
+    const auto topUuid = [list] {
+        int row = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, list->width() / 2),
+                                  Q_ARG(qreal, list->property("contentY").toReal() + 20));
+        return row;
+    };
+    const auto uuidAt = [list](int row) {
+        QString uuid;
+        QObject* model = list->property("model").value<QObject*>();
+        QMetaObject::invokeMethod(model, "uuidAt", Q_RETURN_ARG(QString, uuid), Q_ARG(int, row));
+        return uuid;
+    };
+    const QString current = uuidAt(25);
+    const QString top = uuidAt(topUuid());
+    QVERIFY(!top.isEmpty());
+    QCOMPARE(top, id(21));
+    const qreal ownY = find("note-" + top)->mapToItem(list, QPointF()).y();
+
+    const auto check = [&](const char* what) {
+        QTest::qWait(50);
+        QVERIFY2(uuidAt(list->property("currentIndex").toInt()) == current, what);
+        QVERIFY2(uuidAt(topUuid()) == top, what);
+        QVERIFY2(qAbs(find("note-" + top)->mapToItem(list, QPointF()).y() - ownY) < 1, what);
+    };
+    seed(41, QStringLiteral("newest"));  // lands on top, out of sight
+    check("insert");
+    notesRepoProvider().remove(id(3));
+    check("removal");
+    clock_->advance(1);
+    seed(26, QStringLiteral("edited"), false, 26 * 60000);  // the current row's text only
+    check("edit");
+    QCOMPARE(find("note-" + id(26))->property("title").toString(), QStringLiteral("edited"));
 }
 
 void TestNotesScreen::emptyStateThenListThenNoMatch() {

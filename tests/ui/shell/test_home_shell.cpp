@@ -228,8 +228,8 @@ private slots:
         component.setData(
             "import QtQuick; import Zelvant\n"
             "Item { id: view; property var result\n"
-            "  function run(uuid) { Cascade.deleteProject(view, uuid, function(d) { view.result = "
-            "d }) } }",
+            "  function run(uuid) { Sheets.deleteWithUndo(view, Records.projectConfirmMessage(uuid), "
+            "false, () => Records.deleteProject(uuid), function(d) { view.result = d }) } }",
             QUrl());
         QScopedPointer<QObject> view(component.create());
         QVERIFY2(view, qPrintable(component.errorString()));

@@ -42,6 +42,14 @@ QStringList titles(const NotesModel& m) {
     return out;
 }
 
+// Saves the fields as the sheet would and gives the form's error key ("" when saved).
+QString saveWith(NoteForm& form, const QString& title, const QString& body) {
+    form.setTitle(title);
+    form.setBody(body);
+    form.save();
+    return form.error();
+}
+
 QStringList optionLabels(const NoteForm& f) {
     QStringList out;
     for (const QVariant& o : f.projectOptions())
@@ -77,6 +85,8 @@ private slots:
     void saveRule_data();
     void saveRule();
     void editKeepsUuidAndStampsNow();
+    void secondSaveSavesNothing();
+    void storeFailureKeepsTheFields();
 
 private:
     std::unique_ptr<TempStore> store_;
@@ -224,7 +234,7 @@ void TestNotesModel::projectChoice() {
         QVERIFY(form.projectUuid().isNull());
 
     // Saving untouched keeps exactly that choice.
-    QCOMPARE(form.save(QStringLiteral("n"), QString()), QString());
+    QCOMPARE(saveWith(form, QStringLiteral("n"), QString()), QString());
     const auto saved = notesRepoProvider().byUuid(id(1));
     QCOMPARE(saved->projectUuid.has_value(), expectedChoice != 0);
     if (expectedChoice) QCOMPARE(*saved->projectUuid, id(expectedChoice));
@@ -271,7 +281,7 @@ void TestNotesModel::saveRule() {
     QVERIFY(form.isNew());
     form.setPinned(true);
     form.setProjectUuid(id(11));
-    QCOMPARE(form.save(title, body), problem);
+    QCOMPARE(saveWith(form, title, body), problem);
     if (!problem.isEmpty()) {
         QCOMPARE(notesRepoProvider().count(), 0);
         QVERIFY(LocalStore::records(Collection::Notes, true).empty());
@@ -292,12 +302,12 @@ void TestNotesModel::editKeepsUuidAndStampsNow() {
     notesRepoProvider().save(note(2, QStringLiteral("other"), false, kDay));
     NoteForm form;
     form.setUuid(id(1));
-    QCOMPARE(form.initialTitle(), QStringLiteral("old"));
-    QCOMPARE(form.initialBody(), QStringLiteral("b"));
+    QCOMPARE(form.title(), QStringLiteral("old"));
+    QCOMPARE(form.body(), QStringLiteral("b"));
     QVERIFY(form.pinned());
     form.setPinned(false);
     form.setProjectUuid(QVariant::fromValue(nullptr));
-    QCOMPARE(form.save(QStringLiteral("new"), QStringLiteral("b")), QString());
+    QCOMPARE(saveWith(form, QStringLiteral("new"), QStringLiteral("b")), QString());
     QCOMPARE(notesRepoProvider().count(), 2);
     const auto saved = notesRepoProvider().byUuid(id(1));
     QCOMPARE(saved->title, QStringLiteral("new"));
@@ -306,6 +316,35 @@ void TestNotesModel::editKeepsUuidAndStampsNow() {
     // Edited just now and no longer pinned: it comes first among the unpinned.
     NotesModel model;
     QCOMPARE(titles(model), (QStringList{"new", "other"}));
+}
+
+// A double click, or a click while the sheet closes, must not create a second note.
+void TestNotesModel::secondSaveSavesNothing() {
+    NoteForm form;
+    QSignalSpy saved(&form, &RecordForm::saved);
+    form.setTitle(QStringLiteral("once"));
+    form.save();
+    form.save();
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(form.busy());
+    QCOMPARE(notesRepoProvider().count(), 1);
+    QCOMPARE(saved.first().first().toString(), notesRepoProvider().items()->items().front().uuid);
+}
+
+// A refused write is told by key; the form stays usable and a later save goes through.
+void TestNotesModel::storeFailureKeepsTheFields() {
+    NoteForm form;
+    QSignalSpy saved(&form, &RecordForm::saved);
+    store_->close();
+    QCOMPARE(saveWith(form, QStringLiteral("kept"), QStringLiteral("body")), QStringLiteral("common.error_failed"));
+    QVERIFY(!form.busy());
+    QCOMPARE(form.title(), QStringLiteral("kept"));
+    QCOMPARE(saved.count(), 0);
+    store_->open();
+    Repos::resetAll();
+    form.save();
+    QCOMPARE(form.error(), QString());
+    QCOMPARE(saved.count(), 1);
 }
 
 QTEST_MAIN(TestNotesModel)
