@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // New or edited note. The texts live in the fields and go with the sheet a second after it
@@ -23,7 +22,8 @@ AppSheet {
             checked: form.pinned
             onToggled: form.pinned = checked
             icon.source: form.pinned ? "qrc:/icons/pin_filled.svg" : "qrc:/icons/pin.svg"
-            icon.color: form.pinned ? Material.primary : Material.foreground
+            icon.color: form.pinned ? Theme.primary : Theme.foreground
+            Accessible.name: L10n.t("notes.pin")
             ToolTip.visible: hovered
             ToolTip.delay: 500
             ToolTip.text: L10n.t("notes.pin")
@@ -46,6 +46,8 @@ AppSheet {
         width: parent.width
         text: form.initialTitle
         selectByMouse: true
+        // The caret and the text at the start edge of the interface, whatever the script.
+        horizontalAlignment: TextInput.AlignLeft
     }
 
     FieldLabel {
@@ -76,6 +78,9 @@ AppSheet {
             placeholderText: L10n.t("notes.body")
             wrapMode: TextEdit.Wrap
             selectByMouse: true
+            // Empty, the caret stands at the start edge; written, each paragraph follows its
+            // own direction.
+            horizontalAlignment: length === 0 ? TextEdit.AlignLeft : undefined
             onTextChanged: if (length > form.maxBodyLength) remove(form.maxBodyLength, length)
         }
         FontMetrics {
