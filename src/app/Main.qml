@@ -14,15 +14,21 @@ ApplicationWindow {
     visible: true
     title: "Zelvant"
 
-    // Material resolves System to the platform's light or dark palette.
+    // Material resolves System to the platform's light or dark palette; Theme follows the
+    // resolved one.
     Material.theme: ThemeMode.mode === "dark" ? Material.Dark
                   : ThemeMode.mode === "light" ? Material.Light : Material.System
-    readonly property bool dark: Material.theme === Material.Dark
-
-    Material.primary: dark ? "#EE4560" : "#D90429"
-    Material.accent: dark ? "#EE4560" : "#D90429"
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.background
+    Material.foreground: Theme.foreground
     font.family: AppRoot.fontFamily
-    font.pixelSize: Math.round(14 * AppRoot.textScale)
+    font.pixelSize: Theme.fontBody
+
+    Binding { target: Theme; property: "dark"; value: window.Material.theme === Material.Dark }
+    Binding { target: Theme; property: "textScale"; value: AppRoot.textScale }
+    Binding { target: Theme; property: "bodyLine"; value: AppRoot.bodyLineHeight }
+    Binding { target: Nav; property: "navigator"; value: navigator }
 
     LayoutMirroring.enabled: L10n.rtl
     LayoutMirroring.childrenInherit: true
@@ -32,7 +38,7 @@ ApplicationWindow {
 
     Connections {
         target: AppRoot
-        function onPopToFirstRoute() { navigator.pop(null) }
+        function onPopToFirstRoute() { Nav.toFirstRoute() }
     }
 
     // Shown once, when the check found a newer version and the window is still there.
@@ -58,7 +64,6 @@ ApplicationWindow {
         id: screenRoot
         // Keyed by language: a change of language discards and rebuilds every screen.
         Item {
-            id: screenItem
             Loader {
                 id: home
                 objectName: AppRoot.localeKey
@@ -66,12 +71,6 @@ ApplicationWindow {
                 property string key: AppRoot.localeKey
                 onKeyChanged: { active = false; active = true }
                 sourceComponent: Session.authenticated ? homeShell : loginScreen
-            }
-            // Both root screens push their follow-up pages on the navigator.
-            Binding {
-                target: home.item
-                property: "stack"
-                value: screenItem.StackView.view
             }
             Component { id: loginScreen; LoginScreen {} }
             Component { id: homeShell; HomeShell {} }

@@ -12,16 +12,16 @@ ApplicationWindow {
     height: 520
     visible: true
     title: "Zelvant"
-    Material.primary: "#D90429"
-    Material.accent: "#D90429"
+    Material.primary: Theme.brand
+    Material.accent: Theme.brand
 
     property string errorText: ""
     signal retry()
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 32
-        spacing: 16
+        anchors.margins: Theme.spacingXxl
+        spacing: Theme.spacingM
 
         Item { Layout.fillHeight: true }
 
@@ -29,7 +29,7 @@ ApplicationWindow {
             Layout.alignment: Qt.AlignHCenter
             objectName: "storageIcon"
             text: "\u26C1"
-            font.pixelSize: 48
+            font.pixelSize: Theme.scaled(48)
             color: Material.foreground
         }
         // One text per line, so each line keeps its own direction.
@@ -43,8 +43,9 @@ ApplicationWindow {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    font.pixelSize: 15
-                    lineHeight: 1.8
+                    font.pixelSize: Theme.fontBodyLarge
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Theme.lines(font.pixelSize, Theme.dialogLine)
                     color: Material.foreground
                     text: modelData
                 }
@@ -57,8 +58,8 @@ ApplicationWindow {
             wrapMode: Text.Wrap
             maximumLineCount: 4
             elide: Text.ElideRight
-            font.pixelSize: 12
-            color: "grey"
+            font.pixelSize: Theme.fontSmall
+            color: Theme.muted
             text: window.errorText
         }
         FilledButton {

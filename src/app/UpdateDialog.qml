@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -8,7 +7,6 @@ import Zelvant
 Dialog {
     id: dialog
     objectName: "updateDialog"
-    readonly property bool dark: Material.theme === Material.Dark
     readonly property bool required: UpdateCheck.forceUpdate
     signal exitRequested()
 
@@ -19,29 +17,31 @@ Dialog {
 
     anchors.centerIn: parent
     modal: true
+    focus: true  // Enter takes the focused button, Tab moves between them
+    onOpened: nowButton.forceActiveFocus()
     closePolicy: required ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
-    width: Math.min(440, (parent ? parent.width : 440) - 48)
+    width: Math.min(440, (parent ? parent.width : 440) - 2 * Theme.spacingXl)
     background: Rectangle {
-        radius: 24
-        color: Tone.sheet(dialog.dark)
+        radius: Theme.radiusDialog
+        color: Theme.sheet
         border.width: 1
-        border.color: Tone.outline(dialog.dark)
+        border.color: Theme.outline
     }
 
     header: RowLayout {
-        spacing: 12
+        spacing: Theme.spacing
         Item { Layout.preferredWidth: 10 }
         Rectangle {
             Layout.topMargin: 22
             width: 44
             height: 44
-            radius: 12
-            color: Tone.tint(dialog.Material.primary, 0.12)
+            radius: Theme.radius
+            color: Theme.tint(Theme.primary, 0.12)
             AppIcon {
                 anchors.centerIn: parent
                 glyph: "update"
                 size: 24
-                color: dialog.Material.primary
+                color: Theme.primary
             }
         }
         Label {
@@ -49,7 +49,7 @@ Dialog {
             Layout.topMargin: 22
             Layout.fillWidth: true
             text: L10n.t("update.title")
-            font.pixelSize: 18
+            font.pixelSize: Theme.fontTitle
             font.bold: true
             wrapMode: Text.Wrap
         }
@@ -57,14 +57,15 @@ Dialog {
     }
 
     contentItem: ColumnLayout {
-        spacing: 12
+        spacing: Theme.spacing
         Label {
             objectName: "updateVersion"
             Layout.fillWidth: true
             textFormat: Text.StyledText
             text: L10n.t("update.new_version", { version: "<b>" + dialog.escaped(Fmt.faDigitsIfFa(UpdateCheck.latestVersion)) + "</b>" })
             wrapMode: Text.Wrap
-            lineHeight: AppRoot.bodyLineHeight
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Theme.lines(font.pixelSize, Theme.bodyLine)
         }
         Label {
             objectName: "updateMessage"
@@ -72,31 +73,34 @@ Dialog {
             text: UpdateCheck.updateMessage.length > 0 ? UpdateCheck.updateMessage : L10n.t("update.message_default")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            lineHeight: AppRoot.bodyLineHeight
-            color: Tone.muted(dialog.dark)
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Theme.lines(font.pixelSize, Theme.bodyLine)
+            color: Theme.muted
         }
         Label {
             objectName: "updateForceNote"
             visible: dialog.required
             Layout.fillWidth: true
-            padding: 12
+            padding: Theme.spacing
             text: L10n.t("update.force_note")
-            color: Tone.error(dialog.dark)
+            color: Theme.error
             wrapMode: Text.Wrap
             background: Rectangle {
-                radius: 12
-                color: Tone.tint(Tone.error(dialog.dark), 0.12)
+                radius: Theme.radius
+                color: Theme.tint(Theme.error, 0.12)
             }
         }
     }
 
     footer: DialogButtonBox {
-        spacing: 8
-        padding: 14
+        spacing: Theme.spacingS
+        padding: Theme.spacing + 2
         background: null
         Button {
             objectName: dialog.required ? "updateExit" : "updateLater"
             font.capitalization: Font.MixedCase
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             flat: true
             text: dialog.required ? L10n.t("update.exit") : L10n.t("update.later")
             onClicked: {
@@ -105,7 +109,10 @@ Dialog {
             }
         }
         FilledButton {
+            id: nowButton
             objectName: "updateNow"
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             icon.source: "qrc:/icons/download.svg"
             enabled: UpdateCheck.link.length > 0
             text: L10n.t("update.now")

@@ -1,6 +1,7 @@
 #include "app_root_controller.h"
 
 #include "session/session_controller.h"
+#include "system_text_scale.h"
 #include "theme/theme.h"
 #include "utils/adaptive.h"
 #include "utils/localization.h"
@@ -20,6 +21,7 @@ AppRootController::AppRootController(Localization& l10n, SessionController& sess
     connect(&updateTimer_, &QTimer::timeout, this, [this] {
         if (hooks_.updateCheck) hooks_.updateCheck();
     });
+    SystemTextScale::read(this, [this](std::optional<double> scale) { setSystemTextScale(scale); });
 }
 
 AppRootController* AppRootController::instance() { return gRoot; }

@@ -18,9 +18,12 @@ ApplicationWindow {
     visible: true
     title: "Zelvant controls"
     Material.theme: dark ? Material.Dark : Material.Light
-    Material.primary: dark ? "#EE4560" : "#D90429"
-    Material.accent: dark ? "#EE4560" : "#D90429"
-    color: dark ? "#141416" : "#FAF6F6"
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.background
+    Material.foreground: Theme.foreground
+    color: Theme.background
+    Binding { target: Theme; property: "dark"; value: win.dark }
     font.family: fontFamily
     font.pixelSize: 14
     LayoutMirroring.enabled: L10n.rtl
@@ -146,7 +149,7 @@ ApplicationWindow {
                         width: parent.width
                         spacing: 8
                         StatusChip { text: win.t("پرداخت‌شده", "Paid"); color: "#15803D" }
-                        StatusChip { text: win.t("سررسید گذشته", "Overdue"); color: win.dark ? "#FFB4AB" : "#BA1A1A"; tappable: true }
+                        StatusChip { text: win.t("سررسید گذشته", "Overdue"); color: Theme.error; tappable: true }
                         StatusChip { text: win.t("پیش‌نویس", "Draft"); color: "#64748B" }
                         StatusChip { text: win.t("در حال انجام", "In progress"); color: "#2563EB" }
                     }
@@ -156,15 +159,15 @@ ApplicationWindow {
                     width: parent.width
                     height: 76
                     radius: 16
-                    color: Tone.card(win.dark)
-                    border.color: Tone.outline(win.dark)
+                    color: Theme.surface
+                    border.color: Theme.outline
                     FigureRow {
                         x: 16
                         y: 16
                         width: parent.width - 32
                         figures: [
                             { label: win.t("درآمد", "Income"), value: Fmt.money(48500000), color: "#15803D" },
-                            { label: win.t("هزینه", "Expenses"), value: Fmt.money(12250000), color: win.dark ? "#FFB4AB" : "#BA1A1A" },
+                            { label: win.t("هزینه", "Expenses"), value: Fmt.money(12250000), color: Theme.error },
                             { label: win.t("مانده", "Balance"), value: Fmt.money(36250000) },
                             { label: win.t("ساعت", "Hours"), value: Fmt.duration(45000) }
                         ]
@@ -174,8 +177,8 @@ ApplicationWindow {
                     width: 260
                     height: 60
                     radius: 16
-                    color: Tone.card(win.dark)
-                    border.color: Tone.outline(win.dark)
+                    color: Theme.surface
+                    border.color: Theme.outline
                     FigureRow {
                         x: 12
                         y: 10
@@ -216,8 +219,8 @@ ApplicationWindow {
                     text: modelData
                     background: Rectangle {
                         radius: 12
-                        color: Tone.card(win.dark)
-                        border.color: Tone.outline(win.dark)
+                        color: Theme.surface
+                        border.color: Theme.outline
                         anchors.fill: parent
                         anchors.topMargin: 3
                         anchors.bottomMargin: 3

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -19,7 +18,6 @@ ColumnLayout {
     property bool revealed: false
     signal revealClicked()
     signal accepted()
-    readonly property bool dark: Material.theme === Material.Dark
     spacing: 0
 
     FieldLabel {
@@ -38,14 +36,14 @@ ColumnLayout {
         selectByMouse: true
         leftPadding: 14
         rightPadding: root.password ? 48 : 14
-        topPadding: 12
-        bottomPadding: 12
+        topPadding: Theme.spacing
+        bottomPadding: Theme.spacing
         background: Rectangle {
-            implicitHeight: 48
-            radius: 12
-            color: Tone.field(root.dark)
+            implicitHeight: Theme.fieldHeight
+            radius: Theme.radius
+            color: Theme.field
             border.width: input.activeFocus ? 2 : (root.errorText.length > 0 ? 1 : 0)
-            border.color: root.errorText.length > 0 ? Tone.error(root.dark) : input.Material.primary
+            border.color: root.errorText.length > 0 ? Theme.error : Theme.primary
         }
         onAccepted: root.accepted()
 
@@ -55,6 +53,7 @@ ColumnLayout {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             focusPolicy: Qt.NoFocus
+            Accessible.name: root.revealed ? L10n.t("auth.hide_password") : L10n.t("auth.show_password")
             ToolTip.visible: hovered
             ToolTip.text: root.revealed ? L10n.t("auth.hide_password") : L10n.t("auth.show_password")
             contentItem: Item {
@@ -63,8 +62,8 @@ ColumnLayout {
                 AppIcon {
                     anchors.centerIn: parent
                     glyph: root.revealed ? "visibility_off" : "visibility"
-                    size: 22
-                    color: Tone.muted(root.dark)
+                    size: Theme.icon
+                    color: Theme.muted
                 }
             }
             onClicked: root.revealClicked()
@@ -73,11 +72,11 @@ ColumnLayout {
     Label {
         objectName: root.objectName + "Error"
         Layout.fillWidth: true
-        Layout.topMargin: 6
+        Layout.topMargin: Theme.spacingXs + 2
         visible: root.errorText.length > 0
         text: root.errorText
-        color: Tone.error(root.dark)
-        font.pixelSize: 12
+        color: Theme.error
+        font.pixelSize: Theme.fontSmall
         wrapMode: Text.Wrap
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -10,14 +9,14 @@ ColumnLayout {
     objectName: "authHeader"
     property string title
     property string subtitle
-    spacing: 10
+    spacing: Theme.spacingS + 2
 
     Image {
         objectName: "authLogo"
         Layout.alignment: Qt.AlignHCenter
         Layout.preferredWidth: 84
         Layout.preferredHeight: 84
-        Layout.bottomMargin: 8
+        Layout.bottomMargin: Theme.spacingS
         // The picture carries its own rounded corners (radius 24 at this size).
         source: "qrc:/images/logo.png"
         sourceSize.width: 168
@@ -32,7 +31,7 @@ ColumnLayout {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: header.title
-        font.pixelSize: 22
+        font.pixelSize: Theme.fontDisplay
         font.bold: true
     }
     Label {
@@ -42,7 +41,8 @@ ColumnLayout {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: header.subtitle
-        lineHeight: AppRoot.bodyLineHeight
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Theme.lines(font.pixelSize, Theme.bodyLine)
         opacity: 0.7
     }
 }

@@ -9,23 +9,25 @@ import Zelvant
 Page {
     id: page
     property string barTitle
+    // The route that opened the page (Nav sets it).
+    property int route: -1
     property bool showBar: true
     default property alias content: column.data
-    readonly property bool dark: Material.theme === Material.Dark
 
     header: ToolBar {
         objectName: "authTitleBar"
         visible: page.showBar
         height: visible ? implicitHeight : 0
         Material.elevation: 0
-        background: Rectangle { color: page.Material.backgroundColor }
+        background: Rectangle { color: Theme.background }
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 4
-            anchors.rightMargin: 16
-            spacing: 4
+            anchors.leftMargin: Theme.spacingXs
+            anchors.rightMargin: Theme.spacingM
+            spacing: Theme.spacingXs
             ToolButton {
                 objectName: "backButton"
+                Accessible.name: L10n.t("common.back")
                 ToolTip.visible: hovered
                 ToolTip.text: L10n.t("common.back")
                 contentItem: Item {
@@ -42,7 +44,8 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: page.barTitle
-                font.pixelSize: 17
+                horizontalAlignment: Text.AlignLeft
+                font.pixelSize: Theme.fontTitle
                 font.bold: true
                 elide: Text.ElideRight
             }
@@ -60,11 +63,11 @@ Page {
 
         ColumnLayout {
             id: column
-            width: Math.min(420, flick.width - 40)
+            width: Math.min(Theme.formWidth, flick.width - 2 * Theme.spacingL)
             x: (flick.width - width) / 2
             // Short forms sit in the middle of the window, long ones start at the top.
-            y: Math.max(32, (flick.height - implicitHeight) / 2)
-            spacing: 14
+            y: Math.max(Theme.spacingXxl, (flick.height - implicitHeight) / 2)
+            spacing: Theme.spacing + 2
         }
     }
 }

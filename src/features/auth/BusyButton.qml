@@ -17,7 +17,7 @@ FilledButton {
         font: button.font
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: button.enabled ? "white" : button.Material.hintTextColor
+        color: button.enabled ? Theme.primaryText : Theme.muted
         BusyIndicator {
             objectName: "busyIndicator"
             anchors.centerIn: parent
@@ -26,7 +26,7 @@ FilledButton {
             implicitWidth: 26
             implicitHeight: 26
             padding: 0
-            Material.accent: button.Material.foreground
+            Material.accent: Theme.foreground
         }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // The six-digit code field: large, spaced, centred, always left to right. With `filtered` the
@@ -10,23 +9,22 @@ TextField {
     id: field
     property bool filtered: true
     signal completed()
-    readonly property bool dark: Material.theme === Material.Dark
 
     LayoutMirroring.enabled: false
     horizontalAlignment: TextInput.AlignHCenter
     inputMethodHints: Qt.ImhDigitsOnly
     maximumLength: field.filtered ? 32767 : 6
-    font.pixelSize: 24
+    font.pixelSize: Theme.fontCode
     font.letterSpacing: 8
     selectByMouse: true
-    topPadding: 12
-    bottomPadding: 12
+    topPadding: Theme.spacing
+    bottomPadding: Theme.spacing
     background: Rectangle {
         implicitHeight: 56
-        radius: 12
-        color: Tone.field(field.dark)
+        radius: Theme.radius
+        color: Theme.field
         border.width: field.activeFocus ? 2 : 0
-        border.color: field.Material.primary
+        border.color: Theme.primary
     }
     // Filtering on every change (typed, pasted or set) re-enters with the clean text, which
     // alone may complete the code.

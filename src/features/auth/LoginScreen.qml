@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -9,10 +8,6 @@ AuthPage {
     id: page
     objectName: "loginScreen"
     showBar: false
-    // The navigator the other sign-in screens are pushed on (the root's stack view). They are
-    // pushed by address, so that they live in the navigator's context: this screen goes away
-    // at sign-in while they still finish their work.
-    property StackView stack: null
     property bool tried: false
 
     function submit() {
@@ -26,10 +21,10 @@ AuthPage {
         id: flow
         objectName: "loginScreenFlow"
         onNeedsVerification: (address) => {
-            if (page.stack) page.stack.push(Qt.resolvedUrl("VerifyScreen.qml"), { email: address, resendOnOpen: true })
+            Nav.open(Route.Verify, { email: address, resendOnOpen: true })
         }
         onNeedsTwoFactor: (address, secret) => {
-            if (page.stack) page.stack.push(Qt.resolvedUrl("TwoFactorScreen.qml"), { email: address, password: secret })
+            Nav.open(Route.TwoFactor, { email: address, password: secret })
         }
     }
 
@@ -74,7 +69,7 @@ AuthPage {
             font.capitalization: Font.MixedCase
             flat: true
             text: L10n.t("auth.forgot_password")
-            onClicked: if (page.stack) page.stack.push(Qt.resolvedUrl("ForgotScreen.qml"))
+            onClicked: Nav.open(Route.Forgot)
         }
     }
     BusyButton {
@@ -92,12 +87,12 @@ AuthPage {
         flat: true
         text: L10n.t("auth.no_account")
         background: Rectangle {
-            radius: 4
+            radius: Theme.radiusSmall
             color: "transparent"
             border.width: 1
-            border.color: Tone.tint(page.Material.foreground, 0.25)
+            border.color: Theme.tint(Theme.foreground, 0.25)
             implicitHeight: 44
         }
-        onClicked: if (page.stack) page.stack.push(Qt.resolvedUrl("RegisterScreen.qml"))
+        onClicked: Nav.open(Route.Register)
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -25,7 +24,7 @@ AuthPage {
         objectName: "registerScreenFlow"
         // The server has mailed the code already: no second request on the next screen.
         onRegistered: (address) => {
-            if (page.StackView.view) page.StackView.view.replace(Qt.resolvedUrl("VerifyScreen.qml"), { email: address, resendOnOpen: false })
+            Nav.replace(Route.Verify, { email: address, resendOnOpen: false })
         }
     }
 
@@ -35,7 +34,7 @@ AuthPage {
     }
     RowLayout {
         Layout.fillWidth: true
-        spacing: 12
+        spacing: Theme.spacing
         AuthField {
             id: firstName
             objectName: "registerFirstName"

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -24,11 +23,10 @@ SwipeDelegate {
         return Sheets.deleteWithUndo(card, "", confirmed, () => Records.remove("notes", id), null)
     }
 
-    readonly property bool dark: Material.theme === Material.Dark
-
-    padding: 16
-    topPadding: 14
-    bottomPadding: 14
+    padding: Theme.spacingM
+    topPadding: Theme.spacingM - 2
+    bottomPadding: Theme.spacingM - 2
+    Accessible.name: card.title
     onClicked: card.open(card.uuid)
     onPressAndHold: card.remove(false)
 
@@ -48,49 +46,52 @@ SwipeDelegate {
             objectName: "noteDeleteBehind"
             width: card.width
             height: card.height
-            radius: 16
-            color: Tone.destructive(card.dark)
+            radius: Theme.radiusCard
+            color: Theme.destructive
             AppIcon {
                 anchors.right: parent.right
-                anchors.rightMargin: 24
+                anchors.rightMargin: Theme.spacingXl
                 anchors.verticalCenter: parent.verticalCenter
                 glyph: "delete"
-                color: "white"
+                color: Theme.primaryText
             }
         }
     }
 
     background: Rectangle {
-        radius: 16
-        color: card.down ? Qt.darker(Tone.card(card.dark), card.dark ? 0.9 : 1.04) : Tone.card(card.dark)
+        radius: Theme.radiusCard
+        color: card.down ? Theme.pressedSurface : Theme.surface
         border.width: 1
-        border.color: Tone.outline(card.dark)
+        border.color: Theme.outline
     }
 
     contentItem: ColumnLayout {
-        spacing: 6
+        spacing: Theme.spacingXs + 2
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6
+            spacing: Theme.spacingXs + 2
             AppIcon {
                 objectName: "notePinned"
                 visible: card.pinned
                 glyph: "pin_filled"
-                size: 16
-                color: card.Material.primary
+                size: Theme.iconXs
+                color: Theme.primary
             }
             Label {
                 objectName: "noteTitle"
                 Layout.fillWidth: true
                 text: card.title
                 font.bold: true
+                // At the start edge whatever script the title is in, so the row keeps its order.
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
             Label {
+                objectName: "noteDate"
                 text: card.date
-                font.pixelSize: 11
-                color: Tone.muted(card.dark)
+                font.pixelSize: Theme.fontCaption
+                color: Theme.muted
             }
         }
         Label {
@@ -101,8 +102,9 @@ SwipeDelegate {
             wrapMode: Text.Wrap
             maximumLineCount: 4
             elide: Text.ElideRight
-            color: Tone.muted(card.dark)
-            lineHeight: 1.2
+            color: Theme.muted
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Theme.lines(font.pixelSize, Theme.bodyLine)
         }
     }
 }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // New or edited note. The fields bind to NoteForm, which holds the rule of saving; the sheet
@@ -23,7 +22,8 @@ AppSheet {
             checked: form.pinned
             onToggled: form.pinned = checked
             icon.source: form.pinned ? "qrc:/icons/pin_filled.svg" : "qrc:/icons/pin.svg"
-            icon.color: form.pinned ? Material.primary : Material.foreground
+            icon.color: form.pinned ? Theme.primary : Theme.foreground
+            Accessible.name: L10n.t("notes.pin")
             ToolTip.visible: hovered
             ToolTip.delay: 500
             ToolTip.text: L10n.t("notes.pin")
@@ -49,6 +49,8 @@ AppSheet {
         text: form.title
         onTextEdited: form.title = text
         selectByMouse: true
+        // The caret and the text at the start edge of the interface, whatever the script.
+        horizontalAlignment: TextInput.AlignLeft
     }
 
     FieldLabel {
@@ -79,6 +81,9 @@ AppSheet {
             placeholderText: L10n.t("notes.body")
             wrapMode: TextEdit.Wrap
             selectByMouse: true
+            // Empty, the caret stands at the start edge; written, each paragraph follows its
+            // own direction.
+            horizontalAlignment: length === 0 ? TextEdit.AlignLeft : undefined
             onTextChanged: {
                 if (length > form.maxBodyLength) remove(form.maxBodyLength, length)
                 else form.body = text

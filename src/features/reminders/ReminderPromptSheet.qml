@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -15,8 +14,9 @@ AppSheet {
         width: parent ? parent.width : implicitWidth
         text: L10n.t("reminders.prompt_body")
         wrapMode: Text.Wrap
-        lineHeight: 1.6
-        font.pixelSize: 15
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Theme.lines(font.pixelSize, Theme.bodyLine)
+        font.pixelSize: Theme.fontBodyLarge
     }
 
     Item { width: 1; height: 12 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -10,7 +9,6 @@ AppSheet {
     objectName: "appLockSettingsSheet"
     title: L10n.t("security.app_lock")
     property bool biometricsAvailable: false
-    readonly property bool dark: Material.theme === Material.Dark
 
     AppLockSheets { id: steps }
 
@@ -18,9 +16,11 @@ AppSheet {
         objectName: "appLockHint"
         width: parent.width
         text: L10n.t("security.app_lock_hint")
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
-        lineHeight: AppRoot.bodyLineHeight
-        color: Tone.muted(sheet.dark)
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Theme.lines(font.pixelSize, Theme.bodyLine)
+        color: Theme.muted
     }
 
     SettingRow {
@@ -84,22 +84,23 @@ AppSheet {
         property bool on: false
         signal activated()
         width: parent ? parent.width : 0
-        leftPadding: 4
-        rightPadding: 4
+        leftPadding: Theme.spacingXs
+        rightPadding: Theme.spacingXs
         onClicked: activated()
         contentItem: RowLayout {
             spacing: 14
             AppIcon {
                 glyph: row.glyph
-                size: 22
-                color: row.Material.primary
+                size: Theme.icon
+                color: Theme.primary
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Theme.spacingTiny
                 Label {
                     Layout.fillWidth: true
                     text: row.title
+                    horizontalAlignment: Text.AlignLeft
                     font.bold: true
                     wrapMode: Text.Wrap
                 }
@@ -107,8 +108,9 @@ AppSheet {
                     Layout.fillWidth: true
                     visible: row.subtitle.length > 0
                     text: row.subtitle
-                    font.pixelSize: 12
-                    color: Tone.muted(row.Material.theme === Material.Dark)
+                    horizontalAlignment: Text.AlignLeft
+                    font.pixelSize: Theme.fontSmall
+                    color: Theme.muted
                     wrapMode: Text.Wrap
                 }
             }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // The PIN pad over everything while the app lock is engaged. It lives in the popup layer, above
@@ -9,9 +8,7 @@ import Zelvant
 Item {
     id: screen
     objectName: "lockScreen"
-
-    readonly property bool dark: Material.theme === Material.Dark
-    readonly property color errorColor: Tone.error(dark)
+    readonly property color errorColor: Theme.error
 
     LockScreenModel { id: pad }
 
@@ -44,7 +41,7 @@ Item {
         enter: null
         exit: null
         Overlay.modal: Item {}
-        background: Rectangle { color: screen.Material.background }
+        background: Rectangle { color: Theme.background }
 
         FocusScope {
             id: content
@@ -78,13 +75,13 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 72
                         height: 72
-                        radius: 36
-                        color: Tone.tint(screen.Material.primary, 0.12)
+                        radius: width / 2
+                        color: Theme.tint(Theme.primary, 0.12)
                         AppIcon {
                             anchors.centerIn: parent
                             glyph: "lock"
                             size: 34
-                            color: screen.Material.primary
+                            color: Theme.primary
                         }
                     }
                     Item { width: 1; height: 20 }
@@ -93,7 +90,7 @@ Item {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: L10n.t("security.locked_title")
-                        font.pixelSize: 22
+                        font.pixelSize: Theme.fontDisplay
                         font.bold: true
                         wrapMode: Text.Wrap
                     }
@@ -103,7 +100,7 @@ Item {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: pad.wrong ? L10n.t("security.wrong_pin") : L10n.t("security.enter_pin")
-                        color: pad.wrong ? screen.errorColor : Tone.muted(screen.dark)
+                        color: pad.wrong ? screen.errorColor : Theme.muted
                         wrapMode: Text.Wrap
                     }
                     Item { width: 1; height: 28 }
@@ -120,9 +117,9 @@ Item {
                                 readonly property bool filled: index < pad.entered
                                 width: 16
                                 height: 16
-                                radius: 8
-                                color: filled ? (pad.wrong ? screen.errorColor : screen.Material.primary)
-                                              : (pad.wrong ? Tone.tint(screen.errorColor, 0.35) : Tone.outline(screen.dark))
+                                radius: width / 2
+                                color: filled ? (pad.wrong ? screen.errorColor : Theme.primary)
+                                              : (pad.wrong ? Theme.tint(screen.errorColor, 0.35) : Theme.outline)
                                 Behavior on color { ColorAnimation { duration: 120 } }
                             }
                         }
@@ -197,14 +194,13 @@ Item {
         id: key
         property string glyph
         property bool flatKey: false
-        readonly property bool dark: Material.theme === Material.Dark
         implicitWidth: 72
         implicitHeight: 72
         focusPolicy: Qt.NoFocus
         background: Rectangle {
             radius: width / 2
-            color: key.pressed ? Tone.outline(key.dark)
-                 : key.flatKey ? "transparent" : Tone.field(key.dark)
+            color: key.pressed ? Theme.outline
+                 : key.flatKey ? "transparent" : Theme.field
             opacity: key.enabled ? 1 : 0.5
             Behavior on color { ColorAnimation { duration: 90 } }
         }
@@ -213,13 +209,13 @@ Item {
                 anchors.centerIn: parent
                 visible: key.glyph.length === 0
                 text: key.text
-                font.pixelSize: 26
+                font.pixelSize: Theme.fontKey
             }
             AppIcon {
                 anchors.centerIn: parent
                 visible: key.glyph.length > 0
                 glyph: key.glyph
-                size: 26
+                size: Theme.iconL
             }
         }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // Asks for four digits. Closes with the PIN (Latin digits, whatever set was typed) as soon as
@@ -16,23 +15,22 @@ AppSheet {
         objectName: "pinField"
         width: parent.width
         property string previous: ""
-        readonly property bool dark: Material.theme === Material.Dark
         horizontalAlignment: TextInput.AlignHCenter
         LayoutMirroring.enabled: false
         echoMode: TextInput.Password
         passwordCharacter: "•"
         maximumLength: 4
         inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-        font.pixelSize: 30
+        font.pixelSize: Theme.fontPin
         font.letterSpacing: 14
         topPadding: 14
         bottomPadding: 14
         background: Rectangle {
             implicitHeight: 64
-            radius: 14
-            color: Tone.field(field.dark)
+            radius: Theme.radiusMedium
+            color: Theme.field
             border.width: field.activeFocus ? 2 : 0
-            border.color: field.Material.primary
+            border.color: Theme.primary
         }
         onTextEdited: {
             const r = Fmt.intEdit(4, previous, text, cursorPosition)

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -11,16 +10,15 @@ Page {
     objectName: "homeShell"
     focus: true
 
-    readonly property bool wide: AppRoot.isWide(width)
+    readonly property bool wide: Theme.isWide(width)
+    // In the order of the tabs.
     readonly property var destinations: [
-        { label: "nav.dashboard", glyph: "dashboard" },
-        { label: "nav.projects", glyph: "folder" },
-        { label: "nav.tasks", glyph: "check_circle" },
-        { label: "nav.finance", glyph: "wallet" },
-        { label: "nav.more", glyph: "grid" }
+        { route: Route.Dashboard, label: "nav.dashboard", glyph: "dashboard" },
+        { route: Route.Projects, label: "nav.projects", glyph: "folder" },
+        { route: Route.Tasks, label: "nav.tasks", glyph: "check_circle" },
+        { route: Route.Finance, label: "nav.finance", glyph: "wallet" },
+        { route: Route.More, label: "nav.more", glyph: "grid" }
     ]
-    // The root navigator, for the pages the tabs open (set by the root).
-    property StackView stack: null
     property bool exitDialogOpen: false
     property bool started: false
     // Covered by a pushed page or the lock screen, the shell leaves the keys to what is on top.
@@ -30,12 +28,12 @@ Page {
     signal newTaskRequested()
     signal startTimerRequested()
 
-    function showTab(index) { HomeTab.tab = index }
+    function showTab(route) { Nav.tab(route) }
 
     function openNewTask() { shell.newTaskRequested() }
 
     function focusSearch() {
-        if (HomeTab.tab !== 1 && HomeTab.tab !== 2) HomeTab.tab = 2
+        if (!Nav.isCurrentTab(Route.Projects) && !Nav.isCurrentTab(Route.Tasks)) Nav.tab(Route.Tasks)
         focusLater.restart()  // once the switched tab has been laid out
     }
 
@@ -46,8 +44,8 @@ Page {
     // The platform's back: other tabs return to the dashboard; the dashboard asks to quit.
     function goBack() {
         if (!shell.active || shell.exitDialogOpen) return
-        if (HomeTab.tab !== 0) {
-            HomeTab.tab = 0
+        if (!Nav.isCurrentTab(Route.Dashboard)) {
+            Nav.tab(Route.Dashboard)
             return
         }
         shell.exitDialogOpen = true
@@ -75,7 +73,7 @@ Page {
     Connections {
         target: Shell
         function onReminderPromptDue() {
-            reminderPrompt.maybeAskForReminders(shell, !shell.stack || shell.stack.depth <= 1)
+            reminderPrompt.maybeAskForReminders(shell, Nav.depth() === 0)
         }
     }
 
@@ -88,11 +86,11 @@ Page {
     Shortcut { sequences: ["Ctrl+N", "Meta+N"]; enabled: shell.active; onActivated: shell.openNewTask() }
     Shortcut { sequences: ["Ctrl+K", "Meta+K"]; enabled: shell.active; onActivated: shell.focusSearch() }
     Shortcut { sequences: ["Ctrl+Shift+T", "Meta+Shift+T"]; enabled: shell.active; onActivated: shell.timerShortcut() }
-    Shortcut { sequences: ["Ctrl+1", "Meta+1"]; enabled: shell.active; onActivated: shell.showTab(0) }
-    Shortcut { sequences: ["Ctrl+2", "Meta+2"]; enabled: shell.active; onActivated: shell.showTab(1) }
-    Shortcut { sequences: ["Ctrl+3", "Meta+3"]; enabled: shell.active; onActivated: shell.showTab(2) }
-    Shortcut { sequences: ["Ctrl+4", "Meta+4"]; enabled: shell.active; onActivated: shell.showTab(3) }
-    Shortcut { sequences: ["Ctrl+5", "Meta+5"]; enabled: shell.active; onActivated: shell.showTab(4) }
+    Shortcut { sequences: ["Ctrl+1", "Meta+1"]; enabled: shell.active; onActivated: shell.showTab(Route.Dashboard) }
+    Shortcut { sequences: ["Ctrl+2", "Meta+2"]; enabled: shell.active; onActivated: shell.showTab(Route.Projects) }
+    Shortcut { sequences: ["Ctrl+3", "Meta+3"]; enabled: shell.active; onActivated: shell.showTab(Route.Tasks) }
+    Shortcut { sequences: ["Ctrl+4", "Meta+4"]; enabled: shell.active; onActivated: shell.showTab(Route.Finance) }
+    Shortcut { sequences: ["Ctrl+5", "Meta+5"]; enabled: shell.active; onActivated: shell.showTab(Route.More) }
     Shortcut { sequences: ["Alt+Left", "Back", "Esc"]; enabled: shell.active; onActivated: shell.goBack() }
 
     MouseArea {
@@ -109,7 +107,7 @@ Page {
         anchors.bottom: parent.bottom
         destinations: shell.destinations
         current: HomeTab.tab
-        onSelected: (index) => shell.showTab(index)
+        onSelected: (index) => shell.showTab(shell.destinations[index].route)
     }
 
     Rectangle {
@@ -119,7 +117,7 @@ Page {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: 1
-        color: Tone.outline(shell.Material.theme === Material.Dark)
+        color: Theme.outline
     }
 
     // One tab stack for both layouts, so resizing never rebuilds a tab.
@@ -138,11 +136,11 @@ Page {
                 anchors.fill: parent
                 currentIndex: HomeTab.tab
 
-                TabPlaceholder { objectName: "tab-0"; tabIndex: 0; title: L10n.t("nav.dashboard"); glyph: "dashboard" }
-                TabPlaceholder { objectName: "tab-1"; tabIndex: 1; title: L10n.t("nav.projects"); glyph: "folder"; searchable: true }
-                TabPlaceholder { objectName: "tab-2"; tabIndex: 2; title: L10n.t("nav.tasks"); glyph: "check_circle"; searchable: true }
-                TabPlaceholder { objectName: "tab-3"; tabIndex: 3; title: L10n.t("nav.finance"); glyph: "wallet" }
-                MorePlaceholder { objectName: "tab-4"; stack: shell.stack }
+                TabPlaceholder { objectName: "tab-0"; route: Route.Dashboard; glyph: "dashboard" }
+                TabPlaceholder { objectName: "tab-1"; route: Route.Projects; glyph: "folder"; searchable: true }
+                TabPlaceholder { objectName: "tab-2"; route: Route.Tasks; glyph: "check_circle"; searchable: true }
+                TabPlaceholder { objectName: "tab-3"; route: Route.Finance; glyph: "wallet" }
+                MorePlaceholder { objectName: "tab-4" }
             }
         }
     }
@@ -166,7 +164,7 @@ Page {
                 width: parent.width
                 destinations: shell.destinations
                 current: HomeTab.tab
-                onSelected: (index) => shell.showTab(index)
+                onSelected: (index) => shell.showTab(shell.destinations[index].route)
             }
         }
     }

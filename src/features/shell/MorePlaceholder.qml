@@ -1,12 +1,10 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // Stands in for the settings screen ("more") until it lands.
 Item {
     id: more
-    property StackView stack: null
 
     Column {
         id: entries
@@ -14,17 +12,16 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.margins: 20
-        spacing: 8
+        anchors.margins: Theme.spacingL
+        spacing: Theme.spacingS
 
         ItemDelegate {
             objectName: "moreNotes"
             width: parent.width
-            text: L10n.t("notes.title")
+            text: L10n.t(Route.titleKey(Route.Notes))
             icon.source: "qrc:/icons/note.svg"
-            enabled: more.stack !== null
-            // By address: the page must outlive this tab when the language rebuilds the shell.
-            onClicked: more.stack.push(Qt.resolvedUrl("../notes/NotesScreen.qml"))
+            enabled: Nav.navigator !== null
+            onClicked: Nav.open(Route.Notes)
         }
     }
 

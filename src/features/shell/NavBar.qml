@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Material
 import Zelvant
 
 // The narrow window's navigation along the bottom: five equal destinations.
@@ -10,19 +9,18 @@ Rectangle {
     property var destinations: []
     property int current: 0
     signal selected(int index)
-    readonly property bool dark: Material.theme === Material.Dark
     implicitHeight: 72
-    color: Tone.sheet(dark)
+    color: Theme.sheet
 
     Rectangle {
         width: parent.width
         height: 1
-        color: Tone.outline(bar.dark)
+        color: Theme.outline
     }
 
     Row {
         anchors.fill: parent
-        anchors.topMargin: 4
+        anchors.topMargin: Theme.spacingXs
         Repeater {
             model: bar.destinations
             delegate: NavDestination {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // One destination of the navigation rail or bar: the icon in a pill (filled when selected) over
@@ -10,7 +9,6 @@ AbstractButton {
     property string glyph
     property string label
     property bool selected: false
-    readonly property bool dark: Material.theme === Material.Dark
     implicitWidth: 80
     implicitHeight: 64
     focusPolicy: Qt.NoFocus
@@ -20,19 +18,19 @@ AbstractButton {
     contentItem: Item {
         Column {
             anchors.centerIn: parent
-            spacing: 4
+            spacing: Theme.spacingXs
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 56
                 height: 30
-                radius: 15
-                color: destination.selected ? Tone.tint(Tone.primary(destination.dark), destination.dark ? 0.26 : 0.14)
-                     : destination.hovered ? Tone.tint(Material.foreground, 0.06) : "transparent"
+                radius: height / 2
+                color: destination.selected ? Theme.selectedTint
+                     : destination.hovered ? Theme.hoverTint : "transparent"
                 AppIcon {
                     anchors.centerIn: parent
                     glyph: destination.selected ? destination.glyph + "_filled" : destination.glyph
-                    size: 22
-                    color: destination.selected ? Tone.primary(destination.dark) : Tone.muted(destination.dark)
+                    size: Theme.icon
+                    color: destination.selected ? Theme.primary : Theme.muted
                 }
             }
             Label {
@@ -41,9 +39,9 @@ AbstractButton {
                 horizontalAlignment: Text.AlignHCenter
                 text: destination.label
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontSmall
                 font.bold: destination.selected
-                color: destination.selected ? Material.foreground : Tone.muted(destination.dark)
+                color: destination.selected ? Theme.foreground : Theme.muted
             }
         }
     }

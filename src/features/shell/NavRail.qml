@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Material
 import Zelvant
 
 // The wide window's navigation: destinations with their labels, grouped near the top.
@@ -10,15 +9,14 @@ Rectangle {
     property var destinations: []
     property int current: 0
     signal selected(int index)
-    readonly property bool dark: Material.theme === Material.Dark
     implicitWidth: 92
-    color: Tone.sheet(dark)
+    color: Theme.sheet
 
     Column {
         anchors.top: parent.top
-        anchors.topMargin: 20
+        anchors.topMargin: Theme.spacingL
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 8
+        spacing: Theme.spacingS
         Repeater {
             model: rail.destinations
             delegate: NavDestination {

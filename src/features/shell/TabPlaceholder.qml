@@ -1,14 +1,14 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // Stands in for a tab's screen until that screen lands. A searchable one behaves like the list
 // screens: it focuses its search field when asked while its own tab is the visible one.
 Item {
     id: placeholder
-    property int tabIndex
-    property string title
+    property int route
+    readonly property int tabIndex: Route.tabIndex(route)
+    property string title: L10n.t(Route.titleKey(route))
     property string glyph
     property bool searchable: false
     readonly property alias searchField: search
@@ -20,14 +20,14 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.margins: 20
+        anchors.margins: Theme.spacingL
     }
 
     Connections {
         target: SearchFocusRequest
         enabled: placeholder.searchable
         function onChanged() {
-            if (HomeTab.tab === placeholder.tabIndex) search.input.forceActiveFocus()
+            if (Nav.isCurrentTab(placeholder.route)) search.input.forceActiveFocus()
         }
     }
 

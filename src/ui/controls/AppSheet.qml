@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -15,7 +14,7 @@ Popup {
 
     property string title
     property bool scrollable: false
-    property real bodyPadding: 20
+    property real bodyPadding: Theme.spacingL
     property real bodyTopPadding: 4
     property real bodyBottomPadding: 20
     default property alias body: bodyColumn.data
@@ -31,8 +30,6 @@ Popup {
         result = undefined
         close()
     }
-
-    readonly property bool dark: Material.theme === Material.Dark
     readonly property real windowHeight: parent ? parent.height : 0
     readonly property real keyboardLift: Ui.keyboardHeight
     readonly property real maxHeight: Math.max(0, (windowHeight - keyboardLift) * 0.9)
@@ -62,7 +59,7 @@ Popup {
         NumberAnimation { property: "enterShift"; to: sheet.height; duration: 180; easing.type: Easing.InCubic }
     }
     Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, sheet.dark ? 0.55 : 0.38)
+        color: Theme.scrim
         Behavior on opacity { NumberAnimation { duration: 180 } }
     }
 
@@ -80,10 +77,10 @@ Popup {
         Rectangle {
             anchors.fill: parent
             anchors.bottomMargin: -radius
-            radius: 22
-            color: Tone.sheet(sheet.dark)
-            border.width: sheet.dark ? 1 : 0
-            border.color: Tone.outline(sheet.dark)
+            radius: Theme.radiusSheet
+            color: Theme.sheet
+            border.width: Theme.dark ? 1 : 0
+            border.color: Theme.outline
         }
     }
 
@@ -120,9 +117,9 @@ Popup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 42
                 height: 4.5
-                radius: 2.25
-                color: Tone.outline(sheet.dark)
-                opacity: sheet.dark ? 1 : 0.9
+                radius: height / 2
+                color: Theme.outline
+                opacity: Theme.dark ? 1 : 0.9
             }
 
             RowLayout {
@@ -130,7 +127,7 @@ Popup {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.leftMargin: Fmt.sheetHeaderStartPadding(sheet.bodyPadding)
-                anchors.rightMargin: 12
+                anchors.rightMargin: Theme.spacing
                 y: handle.y + handle.height + 8
                 spacing: 6
 
@@ -138,7 +135,8 @@ Popup {
                     objectName: "sheetTitle"
                     Layout.fillWidth: true
                     text: sheet.title
-                    font.pixelSize: 17
+                    horizontalAlignment: Text.AlignLeft
+                    font.pixelSize: Theme.fontTitle
                     font.bold: true
                     maximumLineCount: 2
                     wrapMode: Text.Wrap
@@ -146,7 +144,7 @@ Popup {
                 }
                 Row {
                     id: actionRow
-                    spacing: 4
+                    spacing: Theme.spacingXs
                 }
                 SheetCloseButton {
                     onDismiss: sheet.dismiss()
@@ -172,7 +170,7 @@ Popup {
                 x: sheet.bodyPadding
                 y: sheet.bodyTopPadding
                 width: flick.width - 2 * sheet.bodyPadding
-                spacing: 12
+                spacing: Theme.spacing
             }
         }
     }

@@ -13,45 +13,55 @@ Dialog {
     property bool destructive: false
     property bool answer: false
     signal finished(var result)
-    readonly property bool dark: Material.theme === Material.Dark
 
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // The keys go to the dialog: the action button has the focus (Enter confirms), Tab moves
+    // to Cancel, Escape dismisses.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    width: Math.min(420, (parent ? parent.width : 420) - 48)
+    width: Math.min(Theme.dialogWidth, (parent ? parent.width : Theme.dialogWidth) - 2 * Theme.spacingXl)
     onAboutToShow: answer = false
+    onOpened: actionButton.forceActiveFocus()
     background: Rectangle {
-        radius: 24
-        color: Tone.sheet(dialog.dark)
+        radius: Theme.radiusDialog
+        color: Theme.sheet
         border.width: 1
-        border.color: Tone.outline(dialog.dark)
+        border.color: Theme.outline
     }
     onClosed: finished(answer)
 
     contentItem: Label {
         objectName: "confirmMessage"
         text: dialog.message
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
-        lineHeight: 1.8
-        font.pixelSize: 15
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Theme.lines(font.pixelSize, Theme.dialogLine)
+        font.pixelSize: Theme.fontBodyLarge
     }
 
     footer: DialogButtonBox {
-        spacing: 8
-        padding: 14
+        spacing: Theme.spacingS
+        padding: Theme.spacing + 2
         background: null
         Button {
             font.capitalization: Font.MixedCase
             objectName: "confirmCancel"
             flat: true
             text: L10n.t("common.cancel")
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: dialog.close()
         }
         FilledButton {
+            id: actionButton
             objectName: "confirmAction"
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             text: dialog.actionLabel.length > 0 ? dialog.actionLabel : L10n.t("common.done")
-            Material.accent: dialog.destructive ? Tone.destructive(dialog.dark) : dialog.Material.primary
+            Material.accent: dialog.destructive ? Theme.destructive : Theme.primary
             onClicked: {
                 dialog.answer = true
                 dialog.close()

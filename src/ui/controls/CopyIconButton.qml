@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // Copies the (trimmed) text; blank text shows "nothing to copy" instead. The icon becomes a
@@ -8,7 +7,7 @@ import Zelvant
 CopyTap {
     id: button
     objectName: "copyIconButton"
-    property real size: 20
+    property real size: Theme.iconM
     property string tooltip: L10n.t("common.copy")
     radius: width / 2
     implicitWidth: Fmt.copyTargetSize(size)
@@ -19,7 +18,7 @@ CopyTap {
         y: (button.height - height) / 2
         size: button.size
         copied: button.copied
-        color: Tone.muted(button.Material.theme === Material.Dark)
+        color: Theme.muted
     }
 
     ToolTip.visible: hovered

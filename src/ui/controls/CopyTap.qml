@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // Makes its content a copy target. `copyText` is a string or a function giving it; the content
@@ -9,7 +8,7 @@ AbstractButton {
     id: tap
     objectName: "copyTap"
     property var copyText
-    property real radius: 12
+    property real radius: Theme.radius
     readonly property bool copied: copiedTimer.running
     default property alias content: holder.data
     readonly property int copiedMs: 1400
@@ -45,9 +44,9 @@ AbstractButton {
     }
     background: Rectangle {
         radius: tap.radius
-        color: tap.down ? Tone.tint(tap.Material.foreground, 0.10)
-             : tap.hovered ? Tone.tint(tap.Material.foreground, 0.05) : "transparent"
+        color: tap.down ? Theme.tint(Theme.foreground, 0.10)
+             : tap.hovered ? Theme.tint(Theme.foreground, 0.05) : "transparent"
         border.width: tap.visualFocus ? 1.5 : 0
-        border.color: tap.Material.primary
+        border.color: Theme.primary
     }
 }

@@ -7,9 +7,9 @@ import Zelvant
 Item {
     id: tick
     property bool copied: false
-    property real size: 20
+    property real size: Theme.iconM
     property color color: Material.foreground
-    readonly property color copiedColor: Tone.copied(Material.theme === Material.Dark)
+    readonly property color copiedColor: Theme.copied
     implicitWidth: size
     implicitHeight: size
 

@@ -8,7 +8,7 @@ RowLayout {
     objectName: "copyableFieldLabel"
     property string text
     property var copyText
-    spacing: 2
+    spacing: Theme.spacingTiny
 
     FieldLabel {
         Layout.fillWidth: true

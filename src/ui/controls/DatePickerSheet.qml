@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -58,7 +57,7 @@ AppSheet {
     }
 
     title: L10n.t("common.select_date")
-    bodyPadding: 16
+    bodyPadding: Theme.spacingM
 
     Component.onCompleted: {
         const start = initial ? initial : Fmt.today()
@@ -82,7 +81,7 @@ AppSheet {
 
     RowLayout {
         width: parent.width
-        spacing: 4
+        spacing: Theme.spacingXs
         RoundButton {
             objectName: "monthBack"
             flat: true
@@ -98,7 +97,7 @@ AppSheet {
             Layout.fillWidth: true
             flat: true
             text: sheet.monthTitle()
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontSubtitle
             font.bold: true
             onClicked: Sheets.pickYearMonth(sheet.contentItem, sheet.jalali, sheet.shownMonth, sheet.shownYear,
                                             function(r) {
@@ -133,9 +132,9 @@ AppSheet {
                 text: modelData
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontSmall
                 font.bold: true
-                color: Tone.muted(sheet.dark)
+                color: Theme.muted
             }
         }
         Repeater {
@@ -167,7 +166,7 @@ AppSheet {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.bold: day.selected || day.isToday
-                    color: day.selected ? "#FFFFFF" : day.enabled ? sheet.Material.foreground : Tone.muted(sheet.dark)
+                    color: day.selected ? Theme.primaryText : day.enabled ? Theme.foreground : Theme.muted
                     opacity: day.enabled ? 1 : 0.45
                 }
                 background: Rectangle {
@@ -175,10 +174,10 @@ AppSheet {
                     width: Math.min(parent.width, parent.height) - 4
                     height: width
                     radius: width / 2
-                    color: day.selected ? sheet.Material.primary
-                         : day.hovered || day.visualFocus ? Tone.tint(sheet.Material.primary, 0.10) : "transparent"
+                    color: day.selected ? Theme.primary
+                         : day.hovered || day.visualFocus ? Theme.tint(Theme.primary, 0.10) : "transparent"
                     border.width: day.isToday && !day.selected ? 1.4 : 0
-                    border.color: sheet.Material.primary
+                    border.color: Theme.primary
                 }
                 onClicked: sheet.picked = { year: sheet.shownYear, month: sheet.shownMonth, day: day.number }
             }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // Centred: the icon in a tinted tile, the title, an optional subtitle and an optional action.
@@ -13,7 +12,6 @@ Item {
     property string actionLabel
     property string actionIcon: "add"
     signal action()
-    readonly property bool dark: Material.theme === Material.Dark
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 48
 
@@ -21,26 +19,26 @@ Item {
         id: column
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
-        spacing: 12
+        spacing: Theme.spacing
 
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 88
             height: 88
-            radius: 26
-            color: Tone.tint(empty.Material.primary, empty.dark ? 0.18 : 0.10)
+            radius: Theme.radiusTile
+            color: Theme.primaryTint
             AppIcon {
                 anchors.centerIn: parent
                 glyph: empty.icon
-                size: 40
-                color: empty.Material.primary
+                size: Theme.iconXl
+                color: Theme.primary
             }
         }
         Label {
             width: parent.width
             topPadding: 6
             text: empty.title
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontSubtitle
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -49,8 +47,9 @@ Item {
             width: parent.width
             visible: empty.subtitle.length > 0
             text: empty.subtitle
-            color: Tone.muted(empty.dark)
-            lineHeight: 1.9
+            color: Theme.muted
+            lineHeightMode: Text.FixedHeight
+            lineHeight: Theme.lines(font.pixelSize, Theme.emptyLine)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
@@ -60,8 +59,8 @@ Item {
             visible: empty.actionLabel.length > 0
             text: empty.actionLabel
             icon.source: empty.actionIcon.length > 0 ? "qrc:/icons/" + empty.actionIcon + ".svg" : ""
-            icon.width: 18
-            icon.height: 18
+            icon.width: Theme.iconS
+            icon.height: Theme.iconS
             onClicked: empty.action()
         }
     }

@@ -19,8 +19,8 @@ Item {
         width: (root.width - 10) / 2
         text: L10n.t("reports.export_action")
         icon.source: "qrc:/icons/pdf.svg"
-        icon.width: 20
-        icon.height: 20
+        icon.width: Theme.iconM
+        icon.height: Theme.iconM
         onClicked: root.selected("pdf")
     }
     Button {
@@ -32,18 +32,18 @@ Item {
         font.capitalization: Font.MixedCase  // as its filled neighbour
         text: L10n.t("reports.export_csv")
         icon.source: "qrc:/icons/table.svg"
-        icon.width: 20
-        icon.height: 20
-        Material.foreground: Material.primary
+        icon.width: Theme.iconM
+        icon.height: Theme.iconM
+        Material.foreground: Theme.primary
         background: Rectangle {
             implicitHeight: 40
             y: (csvButton.height - height) / 2
             height: csvButton.height - 12
-            radius: 4
-            color: csvButton.down ? Tone.tint(csvButton.Material.primary, 0.16)
-                 : csvButton.hovered ? Tone.tint(csvButton.Material.primary, 0.08) : "transparent"
+            radius: Theme.radiusSmall
+            color: csvButton.down ? Theme.tint(Theme.primary, 0.16)
+                 : csvButton.hovered ? Theme.tint(Theme.primary, 0.08) : "transparent"
             border.width: 1
-            border.color: csvButton.Material.primary
+            border.color: Theme.primary
         }
         onClicked: root.selected("csv")
     }

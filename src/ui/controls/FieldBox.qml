@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -8,7 +7,6 @@ import Zelvant
 AbstractButton {
     id: box
     property string placeholder
-    readonly property bool dark: Material.theme === Material.Dark
     implicitHeight: 48
     implicitWidth: 240
     focusPolicy: Qt.StrongFocus
@@ -21,20 +19,21 @@ AbstractButton {
         Label {
             Layout.fillWidth: true
             text: box.text.length > 0 ? box.text : box.placeholder
-            color: box.text.length > 0 ? box.Material.foreground : Tone.muted(box.dark)
+            horizontalAlignment: Text.AlignLeft
+            color: box.text.length > 0 ? Theme.foreground : Theme.muted
             elide: Text.ElideRight
         }
         AppIcon {
             glyph: "arrow_drop_down"
-            size: 22
-            color: Tone.muted(box.dark)
+            size: Theme.icon
+            color: Theme.muted
         }
     }
     background: Rectangle {
-        radius: 12
-        color: box.hovered ? Qt.darker(Tone.field(box.dark), box.dark ? 0.9 : 1.03) : Tone.field(box.dark)
+        radius: Theme.radius
+        color: box.hovered ? Theme.hoveredField : Theme.field
         border.width: box.visualFocus || box.down ? 2 : 0
-        border.color: box.Material.primary
+        border.color: Theme.primary
     }
     Keys.onReturnPressed: clicked()
 }

@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 
 // The small bold grey label above a form field.
 Label {
     objectName: "fieldLabel"
-    font.pixelSize: 12
+    font.pixelSize: Theme.fontSmall
     font.bold: true
-    color: Tone.muted(Material.theme === Material.Dark)
+    color: Theme.muted
     elide: Text.ElideRight
+    horizontalAlignment: Text.AlignLeft
     bottomPadding: 6
 }

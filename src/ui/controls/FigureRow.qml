@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // A row of labelled figures ({ label, value, color }) that always fits one line: sizes shrink
@@ -11,7 +10,6 @@ Item {
     objectName: "figureRow"
     property var figures: []
     readonly property real gap: 14
-    readonly property bool dark: Material.theme === Material.Dark
     readonly property var naturalWidths: {
         const out = []
         for (let i = 0; i < figures.length; ++i)
@@ -26,6 +24,7 @@ Item {
     implicitHeight: 44
 
     Label { id: probe; visible: false }
+    // The base sizes of the figure rule (Fmt.figureRow), which scales them itself.
     FontMetrics { id: labelMetrics; font.family: probe.font.family; font.pixelSize: 11 }
     FontMetrics { id: valueMetrics; font.family: probe.font.family; font.pixelSize: 14; font.bold: true }
 
@@ -39,12 +38,12 @@ Item {
                 required property int index
                 required property var modelData
                 width: row.totalWeight > 0 ? (row.width - (row.figures.length - 1) * row.gap) * row.layout.weights[index] / row.totalWeight : 0
-                spacing: 2
+                spacing: Theme.spacingTiny
                 Label {
                     width: parent.width
                     text: figure.modelData.label || ""
                     font.pixelSize: row.layout.labelSize
-                    color: Tone.muted(row.dark)
+                    color: Theme.muted
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -53,7 +52,7 @@ Item {
                     text: figure.modelData.value || ""
                     font.pixelSize: row.layout.valueSize
                     font.bold: true
-                    color: figure.modelData.color || row.Material.foreground
+                    color: figure.modelData.color || Theme.foreground
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }

@@ -13,14 +13,13 @@ Rectangle {
     property bool expanded: false
     default property alias content: body.data
     signal clear()
-    readonly property bool dark: Material.theme === Material.Dark
 
     implicitWidth: 360
     implicitHeight: header.height + (expanded ? body.implicitHeight + 16 : 0)
-    radius: 16
-    color: Tone.card(dark)
+    radius: Theme.radiusCard
+    color: Theme.surface
     border.width: 1
-    border.color: Tone.outline(dark)
+    border.color: Theme.outline
     clip: true
     Behavior on implicitHeight { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
 
@@ -34,27 +33,28 @@ Rectangle {
         onClicked: card.expanded = !card.expanded
         background: Rectangle {
             radius: card.radius
-            color: header.hovered ? Tone.tint(card.Material.foreground, 0.04) : "transparent"
+            color: header.hovered ? Theme.tint(Theme.foreground, 0.04) : "transparent"
             border.width: header.visualFocus ? 1.5 : 0
-            border.color: card.Material.primary
+            border.color: Theme.primary
         }
         contentItem: RowLayout {
             spacing: 10
             AppIcon {
-                Layout.leftMargin: 16
+                Layout.leftMargin: Theme.spacingM
                 glyph: "filter"
-                size: 20
-                color: card.activeCount > 0 ? card.Material.primary : Tone.muted(card.dark)
+                size: Theme.iconM
+                color: card.activeCount > 0 ? Theme.primary : Theme.muted
             }
             Label {
                 text: L10n.t("common.filters")
+                horizontalAlignment: Text.AlignLeft
                 font.bold: true
             }
             StatusChip {
                 objectName: "filterCount"
                 visible: card.activeCount > 0
                 text: Fmt.number(card.activeCount)
-                color: card.Material.primary
+                color: Theme.primary
             }
             Item { Layout.fillWidth: true }
             Button {
@@ -63,7 +63,7 @@ Rectangle {
                 visible: card.activeCount > 0
                 flat: true
                 text: L10n.t("common.filter_clear")
-                Material.foreground: card.Material.primary
+                Material.foreground: Theme.primary
                 topInset: 0
                 bottomInset: 0
                 onClicked: card.clear()
@@ -71,8 +71,8 @@ Rectangle {
             AppIcon {
                 Layout.rightMargin: 14
                 glyph: "chevron_down"
-                size: 20
-                color: Tone.muted(card.dark)
+                size: Theme.iconM
+                color: Theme.muted
                 rotation: card.expanded ? 180 : 0
                 Behavior on rotation { NumberAnimation { duration: 180 } }
             }
@@ -85,7 +85,7 @@ Rectangle {
         x: 16
         y: header.height
         width: parent.width - 32
-        spacing: 12
+        spacing: Theme.spacing
         visible: card.expanded
     }
 }

@@ -10,13 +10,13 @@ import Zelvant
 RoundButton {
     id: fab
     property string toolTip
-    width: 60
-    height: 60
+    width: Theme.addButtonSize
+    height: Theme.addButtonSize
     highlighted: true
     Material.elevation: 0
     icon.source: "qrc:/icons/add.svg"
-    icon.width: 26
-    icon.height: 26
+    icon.width: Theme.iconL
+    icon.height: Theme.iconL
     ToolTip.visible: fab.hovered && fab.toolTip.length > 0
     ToolTip.delay: 500
     ToolTip.text: fab.toolTip
@@ -34,8 +34,8 @@ RoundButton {
             width: fab.background.width + ring.index * 2
             height: fab.background.height + ring.index * 2
             radius: height / 2
-            color: "black"
-            opacity: (fab.Material.theme === Material.Dark ? 0.4 : 0.16) / (ring.index + 2)
+            color: Theme.shadow
+            opacity: Theme.shadowOpacity / (ring.index + 2)
         }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // A whole-number field, optionally limited to `maxDigits` digits.
@@ -10,18 +9,16 @@ TextField {
     property int maxDigits: 0
     readonly property int value: text.length > 0 ? parseInt(text, 10) : 0
     property string previous: ""
-
-    readonly property bool dark: Material.theme === Material.Dark
     leftPadding: 14
     rightPadding: 14
-    topPadding: 12
-    bottomPadding: 12
+    topPadding: Theme.spacing
+    bottomPadding: Theme.spacing
     background: Rectangle {
         implicitHeight: 48
-        radius: 12
-        color: Tone.field(field.dark)
+        radius: Theme.radius
+        color: Theme.field
         border.width: field.activeFocus ? 2 : 0
-        border.color: field.Material.primary
+        border.color: Theme.primary
     }
 
     horizontalAlignment: TextInput.AlignLeft

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // An amount field: digits of any of the three sets, grouped by three as they are typed, in
@@ -11,18 +10,16 @@ TextField {
     property real amount: 0
     readonly property real value: Fmt.moneyParse(text)
     property string previous: ""
-
-    readonly property bool dark: Material.theme === Material.Dark
     leftPadding: 14
     rightPadding: 14
-    topPadding: 12
-    bottomPadding: 12
+    topPadding: Theme.spacing
+    bottomPadding: Theme.spacing
     background: Rectangle {
         implicitHeight: 48
-        radius: 12
-        color: Tone.field(field.dark)
+        radius: Theme.radius
+        color: Theme.field
         border.width: field.activeFocus ? 2 : 0
-        border.color: field.Material.primary
+        border.color: Theme.primary
     }
 
     function setAmount(a) {

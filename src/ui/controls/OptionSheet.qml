@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -24,7 +23,7 @@ AppSheet {
     }
     onAboutToShow: scrollToCurrent()
     onOpened: scrollToCurrent()
-    bodyPadding: 8
+    bodyPadding: Theme.spacingS
     bodyTopPadding: 4
     bodyBottomPadding: 12
 
@@ -45,28 +44,29 @@ AppSheet {
             objectName: "option_" + index
             width: list.width
             height: 48
-            leftPadding: 16
-            rightPadding: 16
+            leftPadding: Theme.spacingM
+            rightPadding: Theme.spacingM
             contentItem: RowLayout {
-                spacing: 8
+                spacing: Theme.spacingS
                 Label {
                     Layout.fillWidth: true
                     text: sheet.label.call(null, row.modelData)
                     font.bold: row.isCurrent
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                 }
                 AppIcon {
                     glyph: "check"
-                    size: 20
+                    size: Theme.iconM
                     visible: row.isCurrent
-                    color: sheet.Material.primary
+                    color: Theme.primary
                 }
             }
             background: Rectangle {
-                radius: 12
-                color: row.isCurrent ? Tone.tint(sheet.Material.primary, 0.08)
-                     : row.down ? Tone.field(sheet.dark)
-                     : row.hovered || row.visualFocus ? Tone.tint(sheet.Material.foreground, 0.05) : "transparent"
+                radius: Theme.radius
+                color: row.isCurrent ? Theme.tint(Theme.primary, 0.08)
+                     : row.down ? Theme.field
+                     : row.hovered || row.visualFocus ? Theme.tint(Theme.foreground, 0.05) : "transparent"
             }
             onClicked: sheet.finish(modelData)
         }

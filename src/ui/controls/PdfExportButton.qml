@@ -11,7 +11,7 @@ Item {
     objectName: "pdfExportButton"
     property var action: null
     readonly property bool active: typeof action === "function"
-    readonly property color brand: "#D90429"
+    readonly property color brand: Theme.brand
 
     implicitWidth: pill.width + 8  // 8 of space on the end side
     implicitHeight: pill.height + 6
@@ -53,8 +53,8 @@ Item {
                     y1: 0
                     x2: root.LayoutMirroring.enabled ? 0 : pill.width
                     y2: pill.height
-                    GradientStop { position: 0; color: "#F0224A" }
-                    GradientStop { position: 1; color: "#A00220" }
+                    GradientStop { position: 0; color: Theme.brandLight }
+                    GradientStop { position: 1; color: Theme.brandDeep }
                 }
                 startX: outline.r
                 startY: 0
@@ -72,14 +72,14 @@ Item {
             AppIcon {
                 glyph: "pdf"
                 size: 17
-                color: "white"
+                color: Theme.primaryText
                 anchors.verticalCenter: parent.verticalCenter
             }
             Label {
                 objectName: "pdfExportLabel"
                 text: L10n.t("reports.pdf_button")
-                color: "white"
-                font.pixelSize: 13  // 12.5, the nearest whole pixel
+                color: Theme.primaryText
+                font.pixelSize: Theme.fontLabel  // 12.5, the nearest whole pixel
                 font.weight: Font.ExtraBold
                 font.letterSpacing: 0.3
                 anchors.verticalCenter: parent.verticalCenter

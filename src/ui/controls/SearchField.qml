@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // A filled, rounded search field. Each edit restarts a 220 ms timer and `search(text)` reports
@@ -12,7 +11,6 @@ Rectangle {
     property string hint: L10n.t("common.search")
     property alias text: input.text
     property alias input: input
-    readonly property bool dark: Material.theme === Material.Dark
     readonly property int debounceMs: 220
     signal search(string text)
 
@@ -24,10 +22,10 @@ Rectangle {
 
     implicitHeight: 44
     implicitWidth: 280
-    radius: 14
-    color: Tone.field(dark)
+    radius: Theme.radiusMedium
+    color: Theme.field
     border.width: input.activeFocus ? 2 : 0
-    border.color: Material.primary
+    border.color: Theme.primary
 
     onInitialTextChanged: if (initialText !== input.text) input.text = initialText
     Component.onCompleted: input.text = initialText
@@ -42,11 +40,11 @@ Rectangle {
     AppIcon {
         id: glass
         anchors.left: parent.left
-        anchors.leftMargin: 12
+        anchors.leftMargin: Theme.spacing
         anchors.verticalCenter: parent.verticalCenter
         glyph: "search"
         size: 19
-        color: Tone.muted(field.dark)
+        color: Theme.muted
     }
 
     TextField {
@@ -54,15 +52,17 @@ Rectangle {
         objectName: "searchInput"
         anchors.left: glass.right
         anchors.right: clearButton.visible ? clearButton.left : parent.right
-        anchors.leftMargin: 4
+        anchors.leftMargin: Theme.spacingXs
         anchors.rightMargin: clearButton.visible ? 0 : 12
         anchors.verticalCenter: parent.verticalCenter
         placeholderText: field.hint
+        // The caret and the query at the start edge of the interface, whatever the script.
+        horizontalAlignment: TextInput.AlignLeft
         background: null
-        topPadding: 8
-        bottomPadding: 8
-        leftPadding: 4
-        rightPadding: 4
+        topPadding: Theme.spacingS
+        bottomPadding: Theme.spacingS
+        leftPadding: Theme.spacingXs
+        rightPadding: Theme.spacingXs
         selectByMouse: true
         inputMethodHints: Qt.ImhNoPredictiveText
         onTextEdited: debounce.restart()
@@ -80,7 +80,7 @@ Rectangle {
         id: clearButton
         objectName: "searchClear"
         anchors.right: parent.right
-        anchors.rightMargin: 2
+        anchors.rightMargin: Theme.spacingTiny
         anchors.verticalCenter: parent.verticalCenter
         visible: input.text.length > 0
         width: 40
@@ -91,8 +91,8 @@ Rectangle {
             AppIcon {
                 anchors.centerIn: parent
                 glyph: "clear"
-                size: 18
-                color: Tone.muted(field.dark)
+                size: Theme.iconS
+                color: Theme.muted
             }
         }
         ToolTip.visible: hovered

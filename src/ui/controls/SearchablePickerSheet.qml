@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -16,7 +15,7 @@ AppSheet {
     readonly property var shown: options.filter(o => Sheets.isNone(o.value)
                                                     || Fmt.searchMatches(query, [o.label || "", o.subtitle || ""]))
     readonly property bool noMatch: !Fmt.searchIsEmpty(query) && shown.every(o => Sheets.isNone(o.value))
-    bodyPadding: 12
+    bodyPadding: Theme.spacing
     bodyBottomPadding: 12
 
     SearchField {
@@ -31,11 +30,11 @@ AppSheet {
         visible: sheet.noMatch
         width: parent.width
         topPadding: 6
-        bottomPadding: 2
+        bottomPadding: Theme.spacingTiny
         text: L10n.t("common.search_no_match")
-        font.pixelSize: 13
+        font.pixelSize: Theme.fontLabel
         horizontalAlignment: Text.AlignHCenter
-        color: Tone.muted(sheet.dark)
+        color: Theme.muted
     }
 
     ListView {
@@ -59,7 +58,7 @@ AppSheet {
             leftPadding: 14
             rightPadding: 14
             contentItem: RowLayout {
-                spacing: 8
+                spacing: Theme.spacingS
                 Column {
                     Layout.fillWidth: true
                     spacing: 1
@@ -67,6 +66,7 @@ AppSheet {
                         width: parent.width
                         text: row.modelData.label || ""
                         font.bold: row.isSelected
+                        horizontalAlignment: Text.AlignLeft
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
@@ -74,24 +74,25 @@ AppSheet {
                         width: parent.width
                         visible: text.length > 0
                         text: row.modelData.subtitle || ""
-                        font.pixelSize: 12
-                        color: Tone.muted(sheet.dark)
+                        horizontalAlignment: Text.AlignLeft
+                        font.pixelSize: Theme.fontSmall
+                        color: Theme.muted
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
                 }
                 AppIcon {
                     glyph: "check"
-                    size: 20
+                    size: Theme.iconM
                     visible: row.isSelected
-                    color: sheet.Material.primary
+                    color: Theme.primary
                 }
             }
             background: Rectangle {
-                radius: 12
-                color: row.isSelected ? Tone.tint(sheet.Material.primary, 0.08)
-                     : row.down ? Tone.field(sheet.dark)
-                     : row.hovered || row.visualFocus ? Tone.tint(sheet.Material.foreground, 0.05) : "transparent"
+                radius: Theme.radius
+                color: row.isSelected ? Theme.tint(Theme.primary, 0.08)
+                     : row.down ? Theme.field
+                     : row.hovered || row.visualFocus ? Theme.tint(Theme.foreground, 0.05) : "transparent"
             }
             onClicked: sheet.finish(modelData)
         }

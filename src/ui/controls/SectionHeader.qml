@@ -10,12 +10,13 @@ RowLayout {
     property string title
     property string actionLabel
     signal action()
-    spacing: 8
+    spacing: Theme.spacingS
 
     Label {
         Layout.fillWidth: true
         text: header.title
-        font.pixelSize: 15
+        horizontalAlignment: Text.AlignLeft
+        font.pixelSize: Theme.fontBodyLarge
         font.bold: true
         elide: Text.ElideRight
     }
@@ -25,7 +26,7 @@ RowLayout {
         flat: true
         text: header.actionLabel
         font.bold: true
-        Material.foreground: Material.primary
+        Material.foreground: Theme.primary
         topInset: 0
         bottomInset: 0
         onClicked: header.action()

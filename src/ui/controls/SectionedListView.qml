@@ -12,9 +12,9 @@ ListView {
     property list<Component> leading
     property var sections: []  // [{ header: string | Component | undefined, items: [] }]
     property Component itemDelegate
-    property real sidePadding: 20
+    property real sidePadding: Theme.spacingL
 
-    topMargin: 8
+    topMargin: Theme.spacingS
     bottomMargin: 96
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}

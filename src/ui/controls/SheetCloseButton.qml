@@ -20,16 +20,16 @@ RoundButton {
     Material.elevation: 0
     background: Rectangle {
         radius: width / 2
-        color: button.pressed ? Tone.outline(button.Material.theme === Material.Dark)
-             : Tone.field(button.Material.theme === Material.Dark)
+        color: button.pressed ? Theme.outline
+             : Theme.field
         border.width: button.visualFocus ? 2 : 0
-        border.color: button.Material.primary
+        border.color: Theme.primary
     }
     contentItem: Item {
         AppIcon {
             anchors.centerIn: parent
             glyph: "close"
-            size: 18
+            size: Theme.iconS
         }
     }
     ToolTip.visible: hovered

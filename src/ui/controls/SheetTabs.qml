@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Zelvant
 
 // A segmented row of equal-width tabs. Tapping another tab ticks and reports its index;
@@ -12,12 +11,11 @@ Rectangle {
     property var labels: []
     property int currentIndex: 0
     signal selected(int index)
-    readonly property bool dark: Material.theme === Material.Dark
 
     implicitHeight: 38
     implicitWidth: 320
-    radius: 12
-    color: Tone.field(dark)
+    radius: Theme.radius
+    color: Theme.field
 
     Rectangle {
         id: thumb
@@ -25,11 +23,11 @@ Rectangle {
         y: 3
         height: tabs.height - 6
         width: cell
-        radius: 10
+        radius: Theme.radiusInner
         x: 3 + cell * (tabs.LayoutMirroring.enabled ? tabs.labels.length - 1 - tabs.currentIndex : tabs.currentIndex)
-        color: Tone.card(tabs.dark)
-        border.width: tabs.dark ? 0 : 1
-        border.color: Tone.outline(tabs.dark)
+        color: Theme.surface
+        border.width: Theme.dark ? 0 : 1
+        border.color: Theme.outline
         Behavior on x { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
     }
 
@@ -49,19 +47,19 @@ Rectangle {
                 hoverEnabled: true
                 contentItem: Label {
                     text: tab.modelData
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontLabel
                     font.bold: tab.index === tabs.currentIndex
-                    color: tab.index === tabs.currentIndex ? tabs.Material.foreground : Tone.muted(tabs.dark)
+                    color: tab.index === tabs.currentIndex ? Theme.foreground : Theme.muted
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
                     Behavior on color { ColorAnimation { duration: 180 } }
                 }
                 background: Rectangle {
-                    radius: 10
+                    radius: Theme.radiusInner
                     color: "transparent"
                     border.width: tab.visualFocus ? 1.5 : 0
-                    border.color: tabs.Material.primary
+                    border.color: Theme.primary
                 }
                 onClicked: {
                     if (index === tabs.currentIndex) return

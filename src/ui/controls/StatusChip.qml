@@ -1,12 +1,11 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 
 // A pill with the text in its colour on a 12 % tint of it; tappable when `tappable` is set.
 AbstractButton {
     id: chip
     objectName: "statusChip"
-    property color color: Material.primary
+    property color color: Theme.primary
     property bool tappable: false
     signal tap()
 
@@ -17,7 +16,7 @@ AbstractButton {
     rightPadding: 10
     topPadding: 3
     bottomPadding: 3
-    font.pixelSize: 12
+    font.pixelSize: Theme.fontSmall
     font.bold: true
 
     contentItem: Label {
@@ -30,7 +29,7 @@ AbstractButton {
     }
     background: Rectangle {
         radius: height / 2
-        color: Tone.tint(chip.color, chip.pressed ? 0.22 : chip.hovered ? 0.17 : 0.12)
+        color: Theme.tint(chip.color, chip.pressed ? 0.22 : chip.hovered ? 0.17 : 0.12)
         border.width: chip.visualFocus ? 1.5 : 0
         border.color: chip.color
     }

@@ -11,7 +11,6 @@ Item {
     property string message
     property string actionLabel
     property bool aboveChrome: false
-    readonly property bool dark: Material.theme === Material.Dark
     readonly property real keyboardTop: Ui.keyboardHeight
     // The base line: above the home shell's bottom chrome on its first page, else the bottom.
     readonly property real baseLine: Math.max(aboveChrome && SnackHost.bottomInset > 0 ? SnackHost.bottomInset : 0,
@@ -39,8 +38,8 @@ Item {
         id: box
         width: parent.width
         height: Math.max(48, row.implicitHeight + 20)
-        radius: 14
-        color: toast.dark ? "#ECE6E7" : "#2B2426"
+        radius: Theme.radiusMedium
+        color: Theme.toast
         border.width: 0
 
         Row {
@@ -50,17 +49,18 @@ Item {
             anchors.leftMargin: 18
             anchors.rightMargin: action.visible ? 6 : 18
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: Theme.spacingS
             Label {
                 id: messageLabel
                 objectName: "toastMessage"
                 width: row.width - (action.visible ? action.width + row.spacing : 0)
                 anchors.verticalCenter: parent.verticalCenter
                 text: toast.message
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
-                color: toast.dark ? "#201A1B" : "#F6EFF0"
+                color: Theme.toastText
             }
             Button {
                 font.capitalization: Font.MixedCase
@@ -73,7 +73,7 @@ Item {
                 font.bold: true
                 topInset: 0
                 bottomInset: 0
-                Material.foreground: toast.dark ? "#C0002A" : "#FF8A9B"
+                Material.foreground: Theme.toastAction
                 onClicked: SnackHost.triggerAction()
             }
         }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
@@ -23,7 +22,6 @@ Dialog {
     readonly property var range: Fmt.yearRange(jalali, year)
     readonly property int firstYear: range.first
     readonly property int lastYear: range.last
-    readonly property bool dark: Material.theme === Material.Dark
 
     function finish(value) {
         choice = value
@@ -36,14 +34,14 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: 320
     height: 250 + footer.implicitHeight
-    padding: 12
-    topPadding: 8
+    padding: Theme.spacing
+    topPadding: Theme.spacingS
     onAboutToShow: choice = undefined
     background: Rectangle {
-        radius: 24
-        color: Tone.sheet(dialog.dark)
+        radius: Theme.radiusDialog
+        color: Theme.sheet
         border.width: 1
-        border.color: Tone.outline(dialog.dark)
+        border.color: Theme.outline
     }
     onClosed: finished(choice)
 
@@ -51,7 +49,7 @@ Dialog {
         spacing: 0
         ToolButton {
             objectName: "yearBack"
-            Layout.leftMargin: 8
+            Layout.leftMargin: Theme.spacingS
             enabled: dialog.shownYear > dialog.firstYear
             icon.source: "qrc:/icons/chevron_left.svg"
             rotation: L10n.rtl ? 180 : 0
@@ -61,10 +59,10 @@ Dialog {
             font.capitalization: Font.MixedCase
             objectName: "yearHeader"
             Layout.fillWidth: true
-            Layout.topMargin: 8
+            Layout.topMargin: Theme.spacingS
             flat: true
             text: Fmt.faDigitsIfFa(String(dialog.shownYear))
-            font.pixelSize: 17
+            font.pixelSize: Theme.fontTitle
             font.bold: true
             icon.source: dialog.showingYears ? "qrc:/icons/chevron_up.svg" : "qrc:/icons/arrow_drop_down.svg"
             LayoutMirroring.enabled: false
@@ -74,7 +72,7 @@ Dialog {
         }
         ToolButton {
             objectName: "yearForward"
-            Layout.rightMargin: 8
+            Layout.rightMargin: Theme.spacingS
             enabled: dialog.shownYear < dialog.lastYear
             icon.source: "qrc:/icons/chevron_right.svg"
             rotation: L10n.rtl ? 180 : 0

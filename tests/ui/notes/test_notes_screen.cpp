@@ -45,6 +45,11 @@ private slots:
     void newPinnedNoteThenEdit();
     void confirmedRemovalAsksNothingAndUndoRestores();
     void listKeepsItsPlaceAcrossChanges();
+    void keyboardMovesOpensAndDeletes();
+    void keysGoBack_data();
+    void keysGoBack();
+    void rowsAndEmptyFieldsKeepToTheStartEdge_data();
+    void rowsAndEmptyFieldsKeepToTheStartEdge();
     void screenshots();
 
 private:
@@ -87,6 +92,7 @@ void TestNotesScreen::load(const QString& language, bool dark, QSize size) {
     engine_->addImportPath(QStringLiteral("qrc:/"));
     engine_->setInitialProperties({{QStringLiteral("dark"), dark},
                                    {QStringLiteral("fontFamily"), Theme::fontFamily(language)},
+                                   {QStringLiteral("bodyLine"), Theme::bodyLineHeight(Theme::fontFamily(language))},
                                    {QStringLiteral("width"), size.width()},
                                    {QStringLiteral("height"), size.height()}});
     engine_->load(QUrl(QStringLiteral("qrc:/notes-test/NotesHarness.qml")));
@@ -387,6 +393,117 @@ void TestNotesScreen::confirmedRemovalAsksNothingAndUndoRestores() {
     click(find(QStringLiteral("confirmCancel")));
     QTRY_COMPARE(window_->property("removed").toBool(), false);
     QCOMPARE(notesRepoProvider().count(), 1);
+}
+
+// Up/Down move the current row, Enter opens it, Delete asks through the dialog, which has the
+// keys: Tab reaches Cancel, Enter takes the focused button. The list gets the keys back after.
+void TestNotesScreen::keyboardMovesOpensAndDeletes() {
+    seed(1, QStringLiteral("first"));
+    seed(2, QStringLiteral("second"), false, 3600 * 1000);
+    load(QStringLiteral("en"));
+    QQuickItem* list = find(QStringLiteral("notesList"));
+    QVERIFY(list);
+    QTRY_VERIFY(list->hasActiveFocus());
+    QCOMPARE(list->property("currentIndex").toInt(), 0);
+    QTest::keyClick(window_, Qt::Key_Down);
+    QCOMPARE(list->property("currentIndex").toInt(), 1);
+
+    QTest::keyClick(window_, Qt::Key_Return);
+    QTRY_VERIFY(popup(QStringLiteral("noteFormSheet")));
+    QTRY_COMPARE(find(QStringLiteral("noteTitleField"))->property("text").toString(),
+                 QStringLiteral("second"));
+    QTest::keyClick(window_, Qt::Key_Escape);
+    QTRY_VERIFY(!popup(QStringLiteral("noteFormSheet")));
+    QTRY_VERIFY(list->hasActiveFocus());
+    QCOMPARE(list->property("currentIndex").toInt(), 1);
+
+    QTest::keyClick(window_, Qt::Key_Delete);
+    QTRY_VERIFY(popup(QStringLiteral("confirmDialog")));
+    QTRY_VERIFY(find(QStringLiteral("confirmAction"))->hasActiveFocus());
+    QTest::keyClick(window_, Qt::Key_Tab);
+    QTRY_VERIFY(find(QStringLiteral("confirmCancel"))->hasActiveFocus());
+    QTest::keyClick(window_, Qt::Key_Return);
+    QTRY_VERIFY(!popup(QStringLiteral("confirmDialog")));
+    QCOMPARE(notesRepoProvider().count(), 2);
+
+    QTRY_VERIFY(list->hasActiveFocus());
+    QTest::keyClick(window_, Qt::Key_Delete);
+    QTRY_VERIFY(popup(QStringLiteral("confirmDialog")));
+    QTRY_VERIFY(find(QStringLiteral("confirmAction"))->hasActiveFocus());
+    QTest::keyClick(window_, Qt::Key_Return);
+    QTRY_VERIFY(!find(QStringLiteral("note-") + id(2)));
+    QVERIFY(find(QStringLiteral("note-") + id(1)));
+    QVERIFY(LocalStore::record(Collection::Notes, id(2))->deleted);
+    QTRY_VERIFY(SnackHost::instance()->showing());
+    QCOMPARE(SnackHost::instance()->message(), tr_(QStringLiteral("common.deleted")));
+}
+
+void TestNotesScreen::keysGoBack_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("fromSearch");
+    QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+    QTest::newRow("alt+left") << int(Qt::Key_Left) << int(Qt::AltModifier) << false;
+    // An empty search field lets Escape through to the page.
+    QTest::newRow("escape from the search field") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true;
+}
+
+void TestNotesScreen::keysGoBack() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, fromSearch);
+    seed(1, QStringLiteral("any"));
+    load(QStringLiteral("fa"));
+    QVERIFY(find(QStringLiteral("notesBack")));
+    if (fromSearch) {
+        click(find(QStringLiteral("searchInput")));
+        QTRY_VERIFY(find(QStringLiteral("searchInput"))->hasActiveFocus());
+    } else {
+        QTRY_VERIFY(find(QStringLiteral("notesList"))->hasActiveFocus());
+    }
+    QTest::keyClick(window_, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!find(QStringLiteral("notesScreen")));
+    QTRY_COMPARE(find(QStringLiteral("navigator"))->property("depth").toInt(), 1);
+}
+
+// A row keeps its order (pin, title, date) and its title stays at the interface's start edge,
+// whatever script the title is in; an empty field's caret waits at the start edge too.
+void TestNotesScreen::rowsAndEmptyFieldsKeepToTheStartEdge_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Persian title, English interface") << "en" << QStringLiteral("جلسه با مشتری");
+    QTest::newRow("English title, Persian interface") << "fa" << QStringLiteral("Client meeting");
+    QTest::newRow("Persian title, Persian interface") << "fa" << QStringLiteral("جلسه با مشتری");
+}
+
+void TestNotesScreen::rowsAndEmptyFieldsKeepToTheStartEdge() {
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    seed(1, title, true);
+    load(language);
+    const bool rtl = language == QLatin1String("fa");
+    const int startEdge = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    QQuickItem* card = find(QStringLiteral("note-") + id(1));
+    QVERIFY(card);
+    QQuickItem* titleLabel = uitest::findItem(card, QStringLiteral("noteTitle"));
+    QQuickItem* date = uitest::findItem(card, QStringLiteral("noteDate"));
+    QQuickItem* pin = uitest::findItem(card, QStringLiteral("notePinned"));
+    QVERIFY(titleLabel && date && pin);
+    QCOMPARE(titleLabel->property("effectiveHorizontalAlignment").toInt(), startEdge);
+    const qreal pinX = pin->mapToScene({0, 0}).x();
+    const qreal titleX = titleLabel->mapToScene({0, 0}).x();
+    const qreal dateX = date->mapToScene({0, 0}).x();
+    if (rtl) QVERIFY(pinX > titleX && titleX > dateX);
+    else QVERIFY(pinX < titleX && titleX < dateX);
+
+    call("showForm", {QString()});
+    QTRY_VERIFY(popup(QStringLiteral("noteFormSheet")));
+    for (const char* field : {"noteTitleField", "noteBodyField"}) {
+        QQuickItem* input = find(QLatin1String(field));
+        QVERIFY2(input, field);
+        QCOMPARE(input->property("text").toString(), QString());
+        QCOMPARE(input->property("effectiveHorizontalAlignment").toInt(), startEdge);
+    }
 }
 
 void TestNotesScreen::screenshots() {

@@ -1,6 +1,9 @@
 #include "app/app_root_controller.h"
+#include "app/navigation.h"
 #include "app/startup.h"
+#include "app/system_text_scale.h"
 #include "app_context.h"
+#include "nav/home_nav.h"
 #include "session/session_controller.h"
 #include "test_support.h"
 #include "theme/fonts.h"
@@ -8,6 +11,8 @@
 #include "utils/localization.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
+#include <QMetaEnum>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -32,6 +37,9 @@ private slots:
     void lifecycleMapping();
     void updateCheckOnceAfterFirstFrame();
     void failureScreenAndRetry();
+    void routeTableReachesEveryScreen();
+    void systemTextScaleReadings_data();
+    void systemTextScaleReadings();
 
 private:
     QQuickItem* find(const char* name) const;
@@ -174,6 +182,53 @@ void TestRoot::failureScreenAndRetry() {
     QTRY_VERIFY(!startup_->failed());
     QTRY_VERIFY(startup_->window() && startup_->window()->objectName() == QStringLiteral("zelvantApp"));
     QTRY_VERIFY(find("loginScreen"));
+}
+
+// Every route is a tab or a page whose file is in the program, and has a translated title; the
+// tabs are those of the home shell, in its order.
+void TestRoot::routeTableReachesEveryScreen() {
+    for (int route = 0; route < Route::kCount; ++route) {
+        const QString name = QString::fromLatin1(QMetaEnum::fromType<Route::Screen>().valueToKey(route));
+        const QUrl address = Route::address(route);
+        QVERIFY2(Route::isTab(route) != !address.isEmpty(), qPrintable(name));
+        if (!address.isEmpty())
+            QVERIFY2(QFile::exists(QLatin1Char(':') + address.path()), qPrintable(address.toString()));
+        for (const QString& language : {QStringLiteral("fa"), QStringLiteral("en"), QStringLiteral("tr"),
+                                        QStringLiteral("fr")})
+            QVERIFY2(Localization::instance().has(language, Route::titleKey(route)), qPrintable(name + " " + language));
+    }
+    for (int index = 0; index < HomeTabController::kCount; ++index)
+        QCOMPARE(Route::tabIndex(Route::tabRoute(index)), index);
+    QCOMPARE(Route::tabIndex(Route::Settings), HomeTabController::kMore);
+    QCOMPARE(Route::tabRoute(HomeTabController::kCount), -1);
+    QCOMPARE(Route::address(-1), QUrl());
+}
+
+// What the platforms store, read as a factor; anything unreadable is "not said" (shown at 1.0).
+void TestRoot::systemTextScaleReadings_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<double>("factor");  // -1: none
+    QTest::newRow("windows normal") << "windows" << QVariant(100) << 1.0;
+    QTest::newRow("windows largest") << "windows" << QVariant(225) << 2.25;
+    QTest::newRow("windows as text") << "windows" << QVariant(QStringLiteral("150")) << 1.5;
+    QTest::newRow("windows absent") << "windows" << QVariant() << -1.0;
+    QTest::newRow("windows zero") << "windows" << QVariant(0) << -1.0;
+    QTest::newRow("gnome larger") << "gnome" << QVariant(QStringLiteral("1.25\n")) << 1.25;
+    QTest::newRow("gnome smaller") << "gnome" << QVariant(QStringLiteral("0.8")) << 0.8;
+    QTest::newRow("gnome empty") << "gnome" << QVariant(QString()) << -1.0;
+    QTest::newRow("gnome error text") << "gnome" << QVariant(QStringLiteral("No such schema")) << -1.0;
+}
+
+void TestRoot::systemTextScaleReadings() {
+    QFETCH(QString, platform);
+    QFETCH(QVariant, stored);
+    QFETCH(double, factor);
+    const std::optional<double> read = platform == QStringLiteral("windows")
+                                           ? SystemTextScale::fromWindowsPercent(stored)
+                                           : SystemTextScale::fromGnomeSetting(stored.toString());
+    QCOMPARE(read.has_value(), factor >= 0);
+    if (read) QCOMPARE(*read, factor);
 }
 
 QTEST_MAIN(TestRoot)
