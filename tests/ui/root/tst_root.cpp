@@ -78,7 +78,7 @@ void TestRoot::guestSeesLogin() {
 }
 
 void TestRoot::signInShowsShellAndSignOutPopsPages() {
-    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
+    await(app().session().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find("homeShell"));
     auto* nav = find("navigator");
     QVERIFY(nav);
@@ -89,7 +89,7 @@ void TestRoot::signInShowsShellAndSignOutPopsPages() {
     QJSValue pushed = navigator.property(QStringLiteral("push")).callWithInstance(navigator, {js->newQObject(&page)});
     QVERIFY(!pushed.isError());
     QTRY_COMPARE(nav->property("depth").toInt(), 2);
-    await(sessionProvider().logout(false));
+    await(app().session().logout(false));
     QTRY_COMPARE(nav->property("depth").toInt(), 1);
     QTRY_VERIFY(find("loginScreen"));
 }
@@ -114,7 +114,7 @@ void TestRoot::lockOverlayOnlyWhenSignedIn() {
     root->setLocked(true);
     QVERIFY(!root->lockOverlay());
     QVERIFY(!find("lockScreen"));
-    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
+    await(app().session().storeAuth(uitest::signedInAnswer()));
     QVERIFY(root->lockOverlay());
     QTRY_VERIFY(find("lockScreen"));
     root->setLocked(false);
@@ -135,7 +135,7 @@ void TestRoot::lifecycleMapping() {
     root->handleLifecycle(L::Detached);
     QCOMPARE(calls, QStringList({"lockBackground", "flush", "lockResume", "flush"}));
     calls.clear();
-    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
+    await(app().session().storeAuth(uitest::signedInAnswer()));
     root->handleLifecycle(L::Paused);
     root->handleLifecycle(L::Resumed);
     QCOMPARE(calls, QStringList({"lockBackground", "flush", "lockResume", "flush", "sync"}));
@@ -177,4 +177,4 @@ void TestRoot::failureScreenAndRetry() {
 }
 
 QTEST_MAIN(TestRoot)
-#include "test_root.moc"
+#include "tst_root.moc"
