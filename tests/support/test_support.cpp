@@ -146,8 +146,13 @@ ReferenceServer::ReferenceServer(const QStringList& extraArgs) {
 
 ReferenceServer::~ReferenceServer() {
     if (process_.state() == QProcess::NotRunning) return;
+    // The server's stop waits for every idle keep-alive connection to time out (5 s) before it
+    // exits. Its files are this test's temporary ones, so it is asked once and then killed.
     process_.terminate();
-    if (!process_.waitForFinished(5000)) process_.kill();
+    if (!process_.waitForFinished(kStopGraceMs)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
 }
 
 bool ReferenceServer::createUser(const QString& email, const QString& password,
