@@ -101,12 +101,12 @@ QQuickItem* Nav::replace(int route, const QVariantMap& properties) {
 
 void Nav::tab(int route) {
     const int index = Route::tabIndex(route);
-    if (index >= 0) homeTabProvider().setTab(index);
+    if (index >= 0) app().homeTab().setTab(index);
 }
 
 bool Nav::isCurrentTab(int route) const {
     const int index = Route::tabIndex(route);
-    return index >= 0 && homeTabProvider().tab() == index;
+    return index >= 0 && app().homeTab().tab() == index;
 }
 
 int Nav::depth() const {

@@ -35,182 +35,36 @@ struct ItemModelForeign {
     QML_ANONYMOUS
 };
 
-struct L10nForeign {
-    Q_GADGET
-    QML_FOREIGN(Localization)
-    QML_NAMED_ELEMENT(L10n)
-    QML_SINGLETON
-public:
-    static Localization* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(&Localization::instance());
-    }
-};
+// One line per singleton: the QML name, the C++ type and the expression of the instance the
+// application built. The macro expands to the QML_FOREIGN + QML_SINGLETON struct that the type
+// registrar and qmllint read (Qt 6.4 offers no registration they see besides this).
+#define ZELVANT_QML_SINGLETON(Type, Name, instanceExpr)                        \
+    struct Name##Singleton {                                                   \
+        Q_GADGET                                                               \
+        QML_FOREIGN(Type)                                                      \
+        QML_NAMED_ELEMENT(Name)                                                \
+        QML_SINGLETON                                                          \
+    public:                                                                    \
+        static Type* create(QQmlEngine*, QJSEngine*) { return cppOwned(instanceExpr); } \
+    };
 
-struct SessionForeign {
-    Q_GADGET
-    QML_FOREIGN(SessionController)
-    QML_NAMED_ELEMENT(Session)
-    QML_SINGLETON
-public:
-    static SessionController* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(&sessionProvider());
-    }
-};
-
-struct SessionNoticeForeign {
-    Q_GADGET
-    QML_FOREIGN(SessionNoticeController)
-    QML_NAMED_ELEMENT(SessionNotice)
-    QML_SINGLETON
-public:
-    static SessionNoticeController* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(&sessionNoticeProvider());
-    }
-};
-
-struct ThemeModeForeign {
-    Q_GADGET
-    QML_FOREIGN(ThemeModeController)
-    QML_NAMED_ELEMENT(ThemeMode)
-    QML_SINGLETON
-public:
-    static ThemeModeController* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(&themeModeProvider());
-    }
-};
-
-struct AppRootForeign {
-    Q_GADGET
-    QML_FOREIGN(AppRootController)
-    QML_NAMED_ELEMENT(AppRoot)
-    QML_SINGLETON
-public:
-    static AppRootController* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(AppRootController::instance());
-    }
-};
-
-struct AppLockForeign {
-    Q_GADGET
-    QML_FOREIGN(AppLockController)
-    QML_NAMED_ELEMENT(AppLock)
-    QML_SINGLETON
-public:
-    static AppLockController* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(&appLockProvider());
-    }
-};
-
-struct UpdateCheckForeign {
-    Q_GADGET
-    QML_FOREIGN(UpdateChecker)
-    QML_NAMED_ELEMENT(UpdateCheck)
-    QML_SINGLETON
-public:
-    static UpdateChecker* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(&updateCheckerProvider());
-    }
-};
-
-struct RemindersEnabledForeign {
-    Q_GADGET
-    QML_FOREIGN(RemindersEnabled)
-    QML_NAMED_ELEMENT(RemindersEnabled)
-    QML_SINGLETON
-public:
-    static RemindersEnabled* create(QQmlEngine*, QJSEngine*) { return cppOwned(&remindersEnabledProvider()); }
-};
-
-struct ReminderTimeForeign {
-    Q_GADGET
-    QML_FOREIGN(ReminderTimeController)
-    QML_NAMED_ELEMENT(ReminderTime)
-    QML_SINGLETON
-public:
-    static ReminderTimeController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&reminderTimeProvider()); }
-};
-
-struct ReminderSchedulerForeign {
-    Q_GADGET
-    QML_FOREIGN(ReminderScheduler)
-    QML_NAMED_ELEMENT(ReminderScheduler)
-    QML_SINGLETON
-public:
-    static ReminderScheduler* create(QQmlEngine*, QJSEngine*) { return cppOwned(&reminderSchedulerProvider()); }
-};
-
-struct ReminderPromptForeign {
-    Q_GADGET
-    QML_FOREIGN(ReminderPromptController)
-    QML_NAMED_ELEMENT(ReminderPrompt)
-    QML_SINGLETON
-public:
-    static ReminderPromptController* create(QQmlEngine*, QJSEngine*) { return cppOwned(&reminderPromptProvider()); }
-};
-
-struct HomeTabForeign {
-    Q_GADGET
-    QML_FOREIGN(HomeTabController)
-    QML_NAMED_ELEMENT(HomeTab)
-    QML_SINGLETON
-public:
-    static HomeTabController* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(&homeTabProvider());
-    }
-};
-
-struct SearchFocusRequestForeign {
-    Q_GADGET
-    QML_FOREIGN(SearchFocusRequest)
-    QML_NAMED_ELEMENT(SearchFocusRequest)
-    QML_SINGLETON
-public:
-    static SearchFocusRequest* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(&searchFocusRequestProvider());
-    }
-};
-
-struct TasksViewForeign {
-    Q_GADGET
-    QML_FOREIGN(TasksViewController)
-    QML_NAMED_ELEMENT(TasksView)
-    QML_SINGLETON
-public:
-    static TasksViewController* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(&tasksViewProvider());
-    }
-};
-
-struct FinanceTabRequestForeign {
-    Q_GADGET
-    QML_FOREIGN(FinanceTabRequest)
-    QML_NAMED_ELEMENT(FinanceTabRequest)
-    QML_SINGLETON
-public:
-    static FinanceTabRequest* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(&financeTabRequestProvider());
-    }
-};
-
-struct HomeNavForeign {
-    Q_GADGET
-    QML_FOREIGN(HomeNav)
-    QML_NAMED_ELEMENT(HomeNav)
-    QML_SINGLETON
-public:
-    static HomeNav* create(QQmlEngine*, QJSEngine*) { return cppOwned(&homeNavProvider()); }
-};
-
-// The home shell's hooks: first-frame work, exit question, timer shortcut.
-struct ShellForeign {
-    Q_GADGET
-    QML_FOREIGN(HomeShellController)
-    QML_NAMED_ELEMENT(Shell)
-    QML_SINGLETON
-public:
-    static HomeShellController* create(QQmlEngine*, QJSEngine*) {
-        return cppOwned(&homeShellProvider());
-    }
-};
+ZELVANT_QML_SINGLETON(Localization, L10n, &Localization::instance())
+ZELVANT_QML_SINGLETON(AppRootController, AppRoot, AppRootController::instance())
+ZELVANT_QML_SINGLETON(SessionController, Session, &app().session())
+ZELVANT_QML_SINGLETON(SessionNoticeController, SessionNotice, &app().sessionNotice())
+ZELVANT_QML_SINGLETON(ThemeModeController, ThemeMode, &app().themeMode())
+ZELVANT_QML_SINGLETON(AppLockController, AppLock, &app().appLock())
+ZELVANT_QML_SINGLETON(UpdateChecker, UpdateCheck, &app().updateChecker())
+ZELVANT_QML_SINGLETON(RemindersEnabled, RemindersEnabled, &app().remindersEnabled())
+ZELVANT_QML_SINGLETON(ReminderTimeController, ReminderTime, &app().reminderTime())
+ZELVANT_QML_SINGLETON(ReminderScheduler, ReminderScheduler, &app().reminderScheduler())
+ZELVANT_QML_SINGLETON(ReminderPromptController, ReminderPrompt, &app().reminderPrompt())
+ZELVANT_QML_SINGLETON(HomeTabController, HomeTab, &app().homeTab())
+ZELVANT_QML_SINGLETON(SearchFocusRequest, SearchFocusRequest, &app().searchFocusRequest())
+ZELVANT_QML_SINGLETON(TasksViewController, TasksView, &app().tasksView())
+ZELVANT_QML_SINGLETON(FinanceTabRequest, FinanceTabRequest, &app().financeTabRequest())
+ZELVANT_QML_SINGLETON(HomeNav, HomeNav, &app().homeNav())
+// The home shell's steps: first-frame work, exit question, timer shortcut.
+ZELVANT_QML_SINGLETON(HomeShellController, Shell, &app().homeShell())
 
 }  // namespace qmltypes

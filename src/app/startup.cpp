@@ -70,8 +70,8 @@ void Startup::showRoot() {
     errorText_.clear();
     AppContext& ctx = AppContext::create();
     root_ = new AppRootController(Localization::instance(), ctx.session());
-    root_->hooks().syncIfStale = [] { syncEngineProvider().syncIfStale(); };
-    root_->hooks().flushReminders = [] { reminderSchedulerProvider().flushLater(); };
+    root_->hooks().syncIfStale = [&sync = ctx.sync()] { sync.syncIfStale(); };
+    root_->hooks().flushReminders = [&s = ctx.reminderScheduler()] { s.flushLater(); };
     AppLockController& lock = ctx.appLock();
     if (localAuth_) lock.setLocalAuth(localAuth_());
     root_->setLocked(lock.locked());
@@ -79,7 +79,7 @@ void Startup::showRoot() {
             [this, &lock] { root_->setLocked(lock.locked()); });
     root_->hooks().appLockBackground = [&lock] { lock.onBackground(); };
     root_->hooks().appLockResume = [&lock] { lock.onResume(); };
-    root_->hooks().updateCheck = [] { updateCheckerProvider().check(); };
+    root_->hooks().updateCheck = [&u = ctx.updateChecker()] { u.check(); };
     // Nothing of one session outlives it: open sheets, the toast and pending undos.
     connect(&ctx.session(), &SessionController::leftAuthenticated, SessionBoundary::instance(),
             &SessionBoundary::cross);

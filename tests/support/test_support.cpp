@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "app_context.h"
+#include "repos/repos.h"
 #include "utils/clock.h"
 #include "utils/trusted_clock.h"
 
@@ -38,6 +40,22 @@ FakeClock::FakeClock(qint64 ms) : ms_(ms) {
 
 FakeClock::~FakeClock() {
     Clock::reset();
+}
+
+QString testUuid(int n) {
+    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+CoreFixture::CoreFixture(qint64 nowMs, bool openStore) : store_(openStore), clock_(nowMs) {}
+
+CoreFixture::~CoreFixture() {
+    if (wired_) AppContext::destroy();
+    Repos::resetAll();
+}
+
+AppContext& CoreFixture::wire() {
+    wired_ = true;
+    return AppContext::create();
 }
 
 #include <QCoreApplication>
@@ -128,8 +146,13 @@ ReferenceServer::ReferenceServer(const QStringList& extraArgs) {
 
 ReferenceServer::~ReferenceServer() {
     if (process_.state() == QProcess::NotRunning) return;
+    // The server's stop waits for every idle keep-alive connection to time out (5 s) before it
+    // exits. Its files are this test's temporary ones, so it is asked once and then killed.
     process_.terminate();
-    if (!process_.waitForFinished(5000)) process_.kill();
+    if (!process_.waitForFinished(kStopGraceMs)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
 }
 
 bool ReferenceServer::createUser(const QString& email, const QString& password,

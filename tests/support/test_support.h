@@ -40,6 +40,36 @@ private:
     qint64 ms_;
 };
 
+// A fixed, valid version-4 uuid per number: "00000000-0000-4000-8000-000000000042".
+QString testUuid(int n);
+
+class AppContext;
+
+// One test's core world: a store on temporary files, the clock stood at `nowMs`, and the
+// repositories, which read that store on first use. Everything is undone on destruction, in
+// the right order (wiring, repositories, clock, store), so a test or its init() needs only
+// `CoreFixture fx;` or a std::optional<CoreFixture> member.
+class CoreFixture {
+public:
+    static constexpr qint64 kDefaultNow = 1750000000000;  // 2025-06-15, a Sunday
+
+    explicit CoreFixture(qint64 nowMs = kDefaultNow, bool openStore = true);
+    ~CoreFixture();
+    CoreFixture(const CoreFixture&) = delete;
+    CoreFixture& operator=(const CoreFixture&) = delete;
+
+    TempStore& store() { return store_; }
+    FakeClock& clock() { return clock_; }
+    // The application wiring over this store (AppContext::create), for tests of the parts
+    // that meet there; destroyed with the fixture.
+    AppContext& wire();
+
+private:
+    TempStore store_;
+    FakeClock clock_;
+    bool wired_ = false;
+};
+
 // Secure entries kept in a JSON file, so a child process can share the parent's store key.
 class FileSecureStorage : public SecureStorage {
 public:
@@ -78,6 +108,9 @@ public:
     QString lastCode(const QString& email, const QString& purpose) const;
 
 private:
+    // A server without open connections exits within this after SIGTERM.
+    static constexpr int kStopGraceMs = 200;
+
     mutable QByteArray logged_;
     QTemporaryDir dir_;
     QProcess process_;

@@ -1,6 +1,5 @@
 #include "nav/home_shell.h"
 
-#include "app_context.h"
 #include "finance/ledger.h"
 #include "repos/repos.h"
 #include "session/session_controller.h"
@@ -14,8 +13,9 @@
 
 Q_LOGGING_CATEGORY(lcShell, "zelvant.shell")
 
-HomeShellController::HomeShellController(QObject* parent)
-    : QObject(parent), hooks_(defaultHooks()) {
+HomeShellController::HomeShellController(SessionController& session, SyncEngine& sync,
+                                         TimerController& timer, QObject* parent)
+    : QObject(parent), session_(session), sync_(sync), timer_(timer), hooks_(defaultHooks()) {
     hooks_.maybeAskForReminders = [this] { emit reminderPromptDue(); };
 }
 
@@ -23,9 +23,9 @@ HomeShellController::Hooks HomeShellController::defaultHooks() {
     Hooks h;
     // Fire and forget: each reports its own failures (the sync engine logs, the session
     // handles a refused token).
-    h.sync = [] { syncEngineProvider().sync(); };
-    h.refreshProfile = [] { sessionProvider().refreshProfile(); };
-    h.forgottenTimerCheck = [] { timerProvider().armForgottenCheck(); };
+    h.sync = [this] { sync_.sync(); };
+    h.refreshProfile = [this] { session_.refreshProfile(); };
+    h.forgottenTimerCheck = [this] { timer_.armForgottenCheck(); };
     h.materialiseLedger = [] {
         LedgerScheduler::materialise(ledgerEntriesRepoProvider(), ledgerRulesRepoProvider());
     };
@@ -61,21 +61,17 @@ void HomeShellController::afterFirstFrame(QObject* shell) {
 }
 
 QString HomeShellController::exitMessageKey() {
-    AppContext* ctx = AppContext::instance();
-    const bool timer = ctx && ctx->timer().active();
-    return timer ? QStringLiteral("common.exit_confirm_timer")
+    return timer_.active() ? QStringLiteral("common.exit_confirm_timer")
                  : QStringLiteral("common.exit_confirm");
 }
 
 QString HomeShellController::timerShortcut() {
-    AppContext* ctx = AppContext::instance();
-    if (!ctx || !ctx->timer().active()) return QStringLiteral("start");
-    TimerController& timer = ctx->timer();
-    if (timer.running()) {
-        timer.pause();
+    if (!timer_.active()) return QStringLiteral("start");
+    if (timer_.running()) {
+        timer_.pause();
         return QStringLiteral("paused");
     }
-    timer.resume();
+    timer_.resume();
     return QStringLiteral("resumed");
 }
 

@@ -5,6 +5,10 @@
 
 #include <functional>
 
+class SessionController;
+class SyncEngine;
+class TimerController;
+
 // What the home shell does outside its own view: the work after its first frame, the exit
 // question's text, the timer shortcut and closing the window. Every step is a replaceable hook
 // so tests can watch the order and the parts other areas own can plug in.
@@ -23,10 +27,11 @@ public:
 
     static constexpr int kReminderPromptDelayMs = 2000;
 
-    explicit HomeShellController(QObject* parent = nullptr);
+    HomeShellController(SessionController& session, SyncEngine& sync, TimerController& timer,
+                        QObject* parent = nullptr);
 
     Hooks& hooks() { return hooks_; }
-    static Hooks defaultHooks();
+    Hooks defaultHooks();
 
     // Once per shell, after its first frame: the four steps in order, then the reminder prompt
     // 2 s later unless `shell` is gone by then. One failing step does not stop the others.
@@ -46,5 +51,8 @@ signals:
 private:
     void step(const char* name, const std::function<void()>& fn);
 
+    SessionController& session_;
+    SyncEngine& sync_;
+    TimerController& timer_;
     Hooks hooks_;
 };

@@ -1,9 +1,7 @@
 #include "repos/cascade.h"
 
 #include "api/api_cache.h"
-#include "app_context.h"
 #include "repos/repos.h"
-#include "timer/timer_controller.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
 
@@ -65,11 +63,8 @@ void append(std::vector<T>& to, const std::vector<T>& from) {
     to.insert(to.end(), from.begin(), from.end());
 }
 
-void discardTimerOn(const QString& projectUuid) {
-    AppContext* ctx = AppContext::instance();
-    if (!ctx) return;
-    TimerController& timer = ctx->timer();
-    if (timer.active() && timer.projectUuid() == projectUuid) timer.discard();
+void announceProjectDeleting(const QString& projectUuid) {
+    emit Repos::events().projectDeleting(projectUuid);
 }
 
 }  // namespace
@@ -160,7 +155,7 @@ DeletedBundle deleteProjectWithChildren(const QString& projectUuid) {
 }
 
 DeletedBundle deleteProjectCascade(const QString& projectUuid) {
-    discardTimerOn(projectUuid);
+    announceProjectDeleting(projectUuid);
     DeletedBundle bundle = deleteProjectWithChildren(projectUuid);
     ApiCache::invalidate(kAttachmentsCache);
     return bundle;
@@ -173,7 +168,7 @@ DeletedBundle deleteClientCascade(const QString& clientUuid) {
     for (const Project& p : *projectsRepoProvider().items())
         if (p.clientUuid && *p.clientUuid == clientUuid) projects.push_back(p.uuid);
     for (const QString& p : projects) {
-        discardTimerOn(p);
+        announceProjectDeleting(p);
         const DeletedBundle part = deleteProjectWithChildren(p);
         append(bundle.projects, part.projects);
         append(bundle.tasks, part.tasks);

@@ -16,7 +16,6 @@ namespace {
 
 struct State {
     std::array<std::unique_ptr<RepoBase>, kAllCollections.size()> repos;
-    std::function<void()> localChangeListener;
     std::map<Collection, std::vector<UnreadableRecord>> unreadable;
     QSet<QString> logged;
     int maxDecodeThreads = 4;  // "collection/uuid/reason": each problem is logged once per run
@@ -43,10 +42,8 @@ void reloadIfCreated(Collection c) {
 namespace RepoDetail {
 
 void noteLocalChange() {
-    const auto& listener = state().localChangeListener;
-    if (!listener) return;
     try {
-        listener();
+        emit Repos::events().localChange();
     } catch (const std::exception& e) {
         qCDebug(lcRepos) << "sync notice failed:" << e.what();
     } catch (...) {
@@ -198,8 +195,9 @@ void reloadAllRepos() {
 
 namespace Repos {
 
-void setLocalChangeListener(std::function<void()> listener) {
-    state().localChangeListener = std::move(listener);
+RepoEvents& events() {
+    static RepoEvents e;
+    return e;
 }
 
 std::vector<UnreadableRecord> unreadableRecords() {

@@ -2,6 +2,7 @@
 
 #include "repos/entity_repo.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <functional>
@@ -43,9 +44,20 @@ struct UnreadableRecord {
     QString reason;
 };
 
+// What the repositories as a whole announce; the application wiring connects the listeners.
+class RepoEvents : public QObject {
+    Q_OBJECT
+
+signals:
+    // After every local save and remove (the sync engine follows it). A listener that throws
+    // never reaches the caller.
+    void localChange();
+    // A project and its children are about to be deleted (a timer on it goes with it).
+    void projectDeleting(const QString& projectUuid);
+};
+
 namespace Repos {
-// The seam to the sync engine: called after every save and remove.
-void setLocalChangeListener(std::function<void()> listener);
+RepoEvents& events();
 // Entries skipped by the latest load of each collection, in collection order.
 std::vector<UnreadableRecord> unreadableRecords();
 int unreadableCount(Collection c);

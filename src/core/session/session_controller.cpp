@@ -37,7 +37,7 @@ QCoro::Task<void> SessionController::storeAuth(Json result) {
     LocalStore::setSetting(QStringLiteral("user"), QString::fromStdString(profile.toMap().dump()));
     const AuthStage before = state_.stage;
     setState({AuthStage::Authenticated, profile});
-    if (before != AuthStage::Authenticated && hooks_.reloadAllRepos) hooks_.reloadAllRepos();
+    if (before != AuthStage::Authenticated) emit signedIn();
     co_return;
 }
 
@@ -55,10 +55,7 @@ QCoro::Task<void> SessionController::logout(bool remote) {
     for (const char* key : {"token", "user", "sync_cursor", "last_sync_at"})
         LocalStore::setSetting(QString::fromLatin1(key), std::nullopt);
     LocalStore::clearAllData();
-    if (hooks_.clearApiCache) hooks_.clearApiCache();
-    if (hooks_.discardTimer) hooks_.discardTimer();
-    if (hooks_.reloadAllRepos) hooks_.reloadAllRepos();
-    if (hooks_.resetSync) hooks_.resetSync();
+    emit storeCleared();
     setState(SessionState::signedOut());
 }
 
@@ -174,7 +171,7 @@ QCoro::Task<bool> SessionController::handleApiFailure(const ApiException& error)
         const QString reason = disabledReason(error);
         QPointer<SessionController> self(this);
         co_await logout(false);
-        if (self && onAccountDisabled) onAccountDisabled(reason);
+        if (self) emit accountDisabled(reason);
         co_return true;
     }
     co_return false;

@@ -11,14 +11,9 @@
 class ApiClient;
 class ApiException;
 
-// What sign-out and sign-in reach in other parts of the program. Each is filled by the part
-// that owns it; an unset hook is skipped.
+// The one awaited step of sign-out, so a function rather than a signal; unset skips it.
 struct SessionHooks {
     std::function<QCoro::Task<void>()> remoteSignOut;
-    std::function<void()> clearApiCache;
-    std::function<void()> discardTimer;
-    std::function<void()> reloadAllRepos;
-    std::function<void()> resetSync;
 };
 
 // Whether a user is signed in and who, restored from the settings at start.
@@ -40,8 +35,6 @@ public:
     PaymentInfo paymentInfo() const { return PaymentInfo::fromProfile(state_.user); }
 
     SessionHooks& hooks() { return hooks_; }
-    // Set by whoever shows the notice of a server-side sign-out (the root's notice holder).
-    std::function<void(const QString& reason)> onAccountDisabled;
 
     // Throws when the result has no map under "user".
     QCoro::Task<void> storeAuth(nlohmann::ordered_json result);
@@ -66,6 +59,13 @@ public:
 signals:
     void stateChanged(AuthStage previous);
     void leftAuthenticated();
+    // Entering the signed-in stage from outside it: the lists are read again.
+    void signedIn();
+    // Sign-out emptied the store; the stage is still the old one. The wiring connects, in this
+    // order: the API cache, the timer, the lists' reload, the sync state.
+    void storeCleared();
+    // A server-side sign-out (403 "account_disabled"), after the local sign-out.
+    void accountDisabled(const QString& reason);
 
 private:
     void setState(SessionState next);

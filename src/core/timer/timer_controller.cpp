@@ -11,15 +11,6 @@
 
 const QString TimerController::kSettingKey = QStringLiteral("active_timer");
 
-namespace {
-
-TimerReminderHooks& reminderHooks() {
-    static TimerReminderHooks hooks;
-    return hooks;
-}
-
-}  // namespace
-
 qint64 ActiveTimer::elapsedSeconds(const QDateTime& now) const {
     qint64 total = accumulatedSeconds;
     if (resumedAt) total += std::max<qint64>(0, resumedAt->msecsTo(now) / 1000);
@@ -77,10 +68,6 @@ std::optional<ActiveTimer> ActiveTimer::fromStoredText(const QString& text) {
 TimerController::TimerController(QObject* parent) : QObject(parent) {
     if (const auto text = LocalStore::getSetting(kSettingKey))
         value_ = ActiveTimer::fromStoredText(*text);
-}
-
-void TimerController::setReminderHooks(TimerReminderHooks hooks) {
-    reminderHooks() = std::move(hooks);
 }
 
 qint64 TimerController::elapsedSeconds() const {
@@ -158,21 +145,22 @@ void TimerController::discard() {
 
 void TimerController::armForgottenCheck() {
     if (!value_ || !value_->running()) return;
-    const TimerReminderHooks& hooks = reminderHooks();
     try {
-        if (!hooks.enabled || !hooks.enabled() || !hooks.schedule) return;
-        hooks.schedule(forgottenDelay(value_->elapsedSeconds(Clock::now())), title());
+        emit forgottenCheckDue(forgottenDelay(value_->elapsedSeconds(Clock::now())), title());
     } catch (const std::exception&) {
         // a reminder is a convenience; the timer itself is already stored
     }
 }
 
 void TimerController::cancelForgottenCheck() {
-    const TimerReminderHooks& hooks = reminderHooks();
     try {
-        if (hooks.cancel) hooks.cancel();
+        emit forgottenCheckCancelled();
     } catch (const std::exception&) {
     }
+}
+
+void TimerController::discardIfOn(const QString& projectUuid) {
+    if (active() && value_->projectUuid == projectUuid) discard();
 }
 
 TimerTick::TimerTick(QObject* parent) : QObject(parent) {

@@ -33,14 +33,6 @@ struct ActiveTimer {
     bool operator==(const ActiveTimer&) const = default;
 };
 
-// What the timer needs from the reminders; unset parts do nothing (reminders off).
-struct TimerReminderHooks {
-    std::function<bool()> enabled;
-    // Schedules the forgotten-timer notice `delaySeconds` from now, replacing an earlier one.
-    std::function<void(qint64 delaySeconds, const QString& title)> schedule;
-    std::function<void()> cancel;
-};
-
 // Holds the one active timer; every change is written to the store at once so it survives
 // restarts.
 class TimerController : public QObject {
@@ -58,8 +50,6 @@ public:
 
     // Reads the stored timer; the store must be open.
     explicit TimerController(QObject* parent = nullptr);
-
-    static void setReminderHooks(TimerReminderHooks hooks);
 
     const std::optional<ActiveTimer>& value() const { return value_; }
     bool active() const { return value_.has_value(); }
@@ -84,13 +74,19 @@ public:
     // Arms the forgotten-timer notice for a running timer when reminders are on; the home shell
     // calls it when first shown, for a timer that kept running across a restart.
     Q_INVOKABLE void armForgottenCheck();
+    // A project (and so its timer) is being deleted: the timer on it goes without an entry.
+    void discardIfOn(const QString& projectUuid);
 
 signals:
     void changed();
+    // The forgotten-timer notice is due `delaySeconds` from now, replacing an earlier one; the
+    // reminders act on it only when they are on.
+    void forgottenCheckDue(qint64 delaySeconds, const QString& title);
+    void forgottenCheckCancelled();
 
 private:
     void persist(ActiveTimer next);
-    static void cancelForgottenCheck();
+    void cancelForgottenCheck();
 
     std::optional<ActiveTimer> value_;
 };

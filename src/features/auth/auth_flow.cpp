@@ -35,7 +35,7 @@ QString disabledReason(const ApiException& e) {
 // may already have replaced by the home shell. Started, not awaited.
 QCoro::Task<void> thenSync(QCoro::Task<void> signIn) {
     co_await std::move(signIn);
-    if (AppContext::instance()) syncEngineProvider().sync();
+    if (AppContext::instance()) app().sync().sync();
 }
 }  // namespace
 
@@ -96,11 +96,11 @@ QCoro::Task<void> AuthFlow::runTask(QString operation, std::function<QCoro::Task
 
 void AuthFlow::login(const QString& email, const QString& password) {
     if (busy_) return;
-    if (AppContext::instance()) sessionNoticeProvider().clear();
+    if (AppContext::instance()) app().sessionNotice().clear();
     const QString trimmed = email.trimmed();
     run(
         QStringLiteral("login"),
-        [=] { return thenSync(sessionProvider().login(trimmed, password)); },
+        [=] { return thenSync(app().session().login(trimmed, password)); },
         [this] { signedInNow(); },
         [this, trimmed, password](const std::exception& e) {
             if (hasMessage(e, "email_not_verified")) {
@@ -114,7 +114,7 @@ void AuthFlow::login(const QString& email, const QString& password) {
             const ApiException* api = apiError(e);
             if (api && api->statusCode() == 403 &&
                 api->message() == QLatin1String("account_disabled")) {
-                sessionNoticeProvider().set(disabledReason(*api));
+                app().sessionNotice().set(disabledReason(*api));
                 return true;
             }
             return false;
@@ -127,14 +127,14 @@ void AuthFlow::loginVerify(const QString& code, const QString& email, const QStr
         return setError(translated(key));
     run(
         QStringLiteral("loginVerify"),
-        [=] { return thenSync(sessionProvider().loginVerify(code, email, password)); },
+        [=] { return thenSync(app().session().loginVerify(code, email, password)); },
         [this] { signedInNow(); });
 }
 
 void AuthFlow::resendTwoFactor(const QString& email, const QString& password) {
     run(
         QStringLiteral("resendTwoFactor"),
-        [=] { return thenSync(sessionProvider().login(email, password)); },
+        [=] { return thenSync(app().session().login(email, password)); },
         [this] { signedInNow(); },
         [this](const std::exception& e) {
             if (!hasMessage(e, "two_factor_required")) return false;
@@ -153,7 +153,7 @@ void AuthFlow::registerAccount(const QString& email, const QString& firstName,
     run(
         QStringLiteral("register"),
         [=] {
-            return sessionProvider().registerAccount(trimmed, first, last, locale, phone, password);
+            return app().session().registerAccount(trimmed, first, last, locale, phone, password);
         },
         [this, trimmed] { emit registered(trimmed); });
 }
@@ -163,13 +163,13 @@ void AuthFlow::verify(const QString& code, const QString& email) {
     if (const QString key = AuthForms::codeError(code); !key.isEmpty())
         return setError(translated(key));
     run(
-        QStringLiteral("verify"), [=] { return thenSync(sessionProvider().verify(code, email)); },
+        QStringLiteral("verify"), [=] { return thenSync(app().session().verify(code, email)); },
         [this] { signedInNow(); });
 }
 
 void AuthFlow::resend(const QString& email) {
     run(
-        QStringLiteral("resend"), [=] { return sessionProvider().resend(email); },
+        QStringLiteral("resend"), [=] { return app().session().resend(email); },
         [this] { emit codeSent(); });
 }
 
@@ -179,7 +179,7 @@ void AuthFlow::forgot(const QString& email) {
         return setError(translated(key));
     const QString trimmed = email.trimmed();
     run(
-        QStringLiteral("forgot"), [=] { return sessionProvider().forgot(trimmed); },
+        QStringLiteral("forgot"), [=] { return app().session().forgot(trimmed); },
         [this] { emit codeSent(); });
 }
 
@@ -192,7 +192,7 @@ void AuthFlow::resetPassword(const QString& code, const QString& email, const QS
     // No sync here: the home shell starts one when it opens.
     run(
         QStringLiteral("reset"),
-        [=] { return sessionProvider().resetPassword(trimmedCode, trimmedEmail, password); },
+        [=] { return app().session().resetPassword(trimmedCode, trimmedEmail, password); },
         [this] { emit passwordReset(); });
 }
 

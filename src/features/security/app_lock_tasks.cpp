@@ -15,9 +15,9 @@ QCoro::Task<void> answer(QPointer<QObject> owner, QCoro::Task<bool> question, QJ
 }  // namespace
 
 void AppLockTasks::biometricsAvailable(const QJSValue& callback) {
-    answer(this, appLockProvider().biometricsAvailable(), callback);
+    answer(this, app().appLock().biometricsAvailable(), callback);
 }
 
 void AppLockTasks::authenticate(const QString& reason, const QJSValue& callback) {
-    answer(this, appLockProvider().authenticate(reason), callback);
+    answer(this, app().appLock().authenticate(reason), callback);
 }

@@ -9,7 +9,7 @@
 
 #include <QPointer>
 
-LockScreenModel::LockScreenModel(QObject* parent) : LockScreenModel(appLockProvider(), parent) {}
+LockScreenModel::LockScreenModel(QObject* parent) : LockScreenModel(app().appLock(), parent) {}
 
 LockScreenModel::LockScreenModel(AppLockController& lock, QObject* parent)
     : QObject(parent), lock_(lock) {}
@@ -95,7 +95,7 @@ QCoro::Task<void> LockScreenModel::signOut() {
     QPointer<LockScreenModel> self(this);
     QPointer<AppLockController> lock(&lock_);
     try {
-        co_await sessionProvider().logout(true);
+        co_await app().session().logout(true);
     } catch (const std::exception&) {
         // The data may still be there: stay locked and let the user try again.
         if (self) {

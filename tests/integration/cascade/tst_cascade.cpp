@@ -8,11 +8,11 @@
 
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
-QString id(int n) {
-    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-}
+QString id(int n) { return testUuid(n); }
 
 TaskAttachment file(const QString& name) {
     TaskAttachment a;
@@ -105,14 +105,12 @@ class TestCascade : public QObject {
 
 private slots:
     void init() {
-        store_ = std::make_unique<TempStore>();
-        AppContext::create();
+        fx_.emplace();
+        fx_->wire();
         Localization::instance().setLanguage(QStringLiteral("fa"));
     }
     void cleanup() {
-        AppContext::destroy();
-        Repos::resetAll();
-        store_.reset();
+        fx_.reset();
         Localization::instance().setLanguage(QStringLiteral("fa"));
     }
 
@@ -219,7 +217,7 @@ private slots:
 
     void projectCascadeDiscardsItsTimerOnly() {
         Fixture fixture;
-        TimerController& timer = timerProvider();
+        TimerController& timer = app().timer();
         timer.start(id(12));
         deleteProjectCascade(id(10));
         QVERIFY(timer.active());  // another project's timer runs on
@@ -258,12 +256,12 @@ private slots:
     void failingWriteStopsTheCascade() {
         Fixture fixture;
         int writes = 0;
-        Repos::setLocalChangeListener([&] {
-            if (++writes == 3) store_->close();
+        const QMetaObject::Connection watch = connect(&Repos::events(), &RepoEvents::localChange, [&] {
+            if (++writes == 3) fx_->store().close();
         });
         QVERIFY_THROWS_EXCEPTION(StoreError, deleteClientCascade(id(1)));
-        Repos::setLocalChangeListener(nullptr);
-        store_->open();
+        disconnect(watch);
+        fx_->store().open();
         for (const QString& t : {id(20), id(21), id(22)})
             QVERIFY(LocalStore::record(Collection::Tasks, t)->deleted);
         for (const QString& t : {id(23), id(24), id(25)})
@@ -275,7 +273,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TempStore> store_;
+    std::optional<CoreFixture> fx_;
 };
 
 QTEST_GUILESS_MAIN(TestCascade)

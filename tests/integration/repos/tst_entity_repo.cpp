@@ -14,9 +14,7 @@ Client client(const QString& uuid, const QString& name) {
 }
 
 // uuids that sort in the order of their number, so the store's order is predictable
-QString id(int n) {
-    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar('0'));
-}
+QString id(int n) { return testUuid(n); }
 
 QStringList names(const EntityRepo<Client>& repo) {
     QStringList out;
@@ -38,10 +36,10 @@ private slots:
     void init() {
         store_ = std::make_unique<TempStore>();
         syncCalls_ = 0;
-        Repos::setLocalChangeListener([this] { ++syncCalls_; });
+        connect(&Repos::events(), &RepoEvents::localChange, this, [this] { ++syncCalls_; });
     }
     void cleanup() {
-        Repos::setLocalChangeListener(nullptr);
+        disconnect(&Repos::events(), nullptr, this, nullptr);
         Repos::resetAll();
         store_.reset();
     }
@@ -120,7 +118,7 @@ private slots:
     }
 
     void syncErrorsNeverReachTheCaller() {
-        Repos::setLocalChangeListener([] { throw std::runtime_error("offline"); });
+        connect(&Repos::events(), &RepoEvents::localChange, this, [] { throw std::runtime_error("offline"); });
         auto& repo = expensesRepoProvider();
         Expense e(id(1));
         e.amount = 5;

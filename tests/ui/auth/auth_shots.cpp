@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     if (startup.failed()) return 1;
     // After start-up: it restores the last language saved by an earlier run.
     Localization::instance().setLanguage(lang);
-    themeModeProvider().setByName(args.value(QStringLiteral("theme")));
+    ::app().themeMode().setByName(args.value(QStringLiteral("theme")));
     QQuickWindow* window = startup.window();
     if (!QTest::qWaitForWindowExposed(window)) return 1;
     QQuickItem* nav = uitest::findItem(window->contentItem(), QStringLiteral("navigator"));
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
                                       {js->newQObject(&component), js->toScriptValue(shot.props)});
             }
             if (shot.name == QLatin1String("login"))
-                sessionNoticeProvider().set(QStringLiteral("unpaid invoice"));
+                ::app().sessionNotice().set(QStringLiteral("unpaid invoice"));
             QTest::qWait(600);  // push transition
             if (!shot.click.isEmpty())
                 if (QQuickItem* b = uitest::findItem(window->contentItem(), shot.click))
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
                                      .arg(size.height());
             window->grabWindow().save(file);
             std::printf("%s\n", qPrintable(file));
-            sessionNoticeProvider().clear();
+            ::app().sessionNotice().clear();
             if (!shot.qml.isEmpty()) {
                 QJSValue navigator = js->newQObject(nav);
                 navigator.property(QStringLiteral("pop")).callWithInstance(navigator);

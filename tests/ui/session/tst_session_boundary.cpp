@@ -59,7 +59,7 @@ private slots:
         QVERIFY(!startup_->failed());
         window()->resize(1000, 800);
         QVERIFY(QTest::qWaitForWindowExposed(window()));
-        await(sessionProvider().storeAuth(uitest::signedInAnswer()));
+        await(app().session().storeAuth(uitest::signedInAnswer()));
         QTRY_VERIFY(find("homeShell"));
     }
 
@@ -83,7 +83,7 @@ private slots:
         QFETCH(QString, surface);
         notesRepoProvider().save(note(kNote, QStringLiteral("old account")));
         notesRepoProvider().save(note(kOther, QStringLiteral("other")));
-        homeTabProvider().setTab(4);
+        app().homeTab().setTab(4);
         QTRY_VERIFY(find("moreNotes"));
         QTest::qWait(50);
         click(find("moreNotes"));
@@ -108,13 +108,13 @@ private slots:
         const int dirtyBefore = LocalStore::syncCounts();
 
         if (trigger == QLatin1String("signOut")) {
-            await(sessionProvider().logout(false));
+            await(app().session().logout(false));
         } else if (trigger == QLatin1String("unauthorized")) {
-            QVERIFY(await(sessionProvider().handleApiFailure(ApiException(QStringLiteral("expired"), 401))));
+            QVERIFY(await(app().session().handleApiFailure(ApiException(QStringLiteral("expired"), 401))));
         } else if (trigger == QLatin1String("forgottenPin")) {
             LockScreenModel pad;
             pad.forgetPin();
-            QTRY_VERIFY_WITH_TIMEOUT(!sessionProvider().isAuthenticated(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(!app().session().isAuthenticated(), 15000);
         } else {
             Localization::instance().setLanguage(QStringLiteral("en"));
         }
@@ -128,7 +128,7 @@ private slots:
         if (undo) QVERIFY(!undo->restore());
         SnackHost::instance()->triggerAction();
         const bool signedOut = trigger != QLatin1String("language");
-        QCOMPARE(sessionProvider().isAuthenticated(), !signedOut);
+        QCOMPARE(app().session().isAuthenticated(), !signedOut);
         QCOMPARE(LocalStore::syncCounts(), signedOut ? 0 : dirtyBefore);
         if (signedOut) QTRY_VERIFY(find("loginScreen"));
     }

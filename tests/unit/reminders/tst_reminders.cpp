@@ -580,7 +580,7 @@ private slots:
     // The running timer arms its forgotten-timer notice through the program's context.
     void timerArmsForgottenCheck() {
         AppContext::create();
-        TimerController& timer = timerProvider();
+        TimerController& timer = app().timer();
         timer.start(QStringLiteral("p"));
         QTRY_VERIFY(pendingFor(Reminders::kTimerCheckId));
         QCOMPARE(pendingFor(Reminders::kTimerCheckId)->atMs, kNow + 4 * 3600 * 1000);
@@ -596,7 +596,7 @@ private slots:
         timer.armForgottenCheck();
         QTRY_COMPARE(pendingFor(Reminders::kTimerCheckId)->atMs, Clock::nowMs() + 60 * 1000);
 
-        remindersEnabledProvider().set(false);
+        app().remindersEnabled().set(false);
         QTRY_VERIFY(!pendingFor(Reminders::kTimerCheckId));
         timer.discard();
         timer.start(QStringLiteral("p"));  // off: nothing is armed

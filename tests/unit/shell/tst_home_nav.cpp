@@ -23,7 +23,7 @@ private slots:
     }
 
     void tabHolderIgnoresUnknownTabs() {
-        HomeTabController& tab = homeTabProvider();
+        HomeTabController& tab = app().homeTab();
         QCOMPARE(tab.tab(), 0);
         QSignalSpy spy(&tab, &HomeTabController::changed);
         tab.setTab(5);
@@ -36,7 +36,7 @@ private slots:
     }
 
     void searchRequestCounts() {
-        SearchFocusRequest& r = searchFocusRequestProvider();
+        SearchFocusRequest& r = app().searchFocusRequest();
         QSignalSpy spy(&r, &SearchFocusRequest::changed);
         QCOMPARE(r.request(), 1);
         QCOMPARE(r.request(), 2);
@@ -46,26 +46,26 @@ private slots:
     // The target's state is set before the tab changes, so the tab opens on it.
     void navigationSetsStateBeforeTheTab() {
         QStringList seen;
-        connect(&homeTabProvider(), &HomeTabController::changed, this, [&] {
+        connect(&app().homeTab(), &HomeTabController::changed, this, [&] {
             seen << QStringLiteral("tab %1 view %2 finance %3")
-                        .arg(homeTabProvider().tab())
-                        .arg(int(tasksViewProvider().view()))
-                        .arg(financeTabRequestProvider().value().value_or(-1));
+                        .arg(app().homeTab().tab())
+                        .arg(int(app().tasksView().view()))
+                        .arg(app().financeTabRequest().value().value_or(-1));
         });
-        tasksViewProvider().setView(TasksViewController::Board);
-        homeNavProvider().toTasks();
-        homeNavProvider().toFinance(2);
-        homeNavProvider().toProjects();
+        app().tasksView().setView(TasksViewController::Board);
+        app().homeNav().toTasks();
+        app().homeNav().toFinance(2);
+        app().homeNav().toProjects();
         QCOMPARE(seen, (QStringList{"tab 2 view 0 finance -1", "tab 3 view 0 finance 2",
                                     "tab 1 view 0 finance 2"}));
-        FinanceTabRequest& finance = financeTabRequestProvider();
+        FinanceTabRequest& finance = app().financeTabRequest();
         QCOMPARE(finance.take(), 2);
         QVERIFY(!finance.value());
         QCOMPARE(finance.take(), -1);
     }
 
     void firstFrameWorkOrderAndPrompt() {
-        HomeShellController& shell = homeShellProvider();
+        HomeShellController& shell = app().homeShell();
         QStringList calls;
         auto& h = shell.hooks();
         h.sync = [&] { calls << "sync"; };
@@ -94,21 +94,21 @@ private slots:
 
     void defaultHooksMaterialiseTheLedger() {
         // The real steps run over empty repositories and no timer without complaint.
-        HomeShellController::Hooks h = HomeShellController::defaultHooks();
+        HomeShellController::Hooks h = app().homeShell().defaultHooks();
         QVERIFY(h.forgottenTimerCheck && h.maybeAskForReminders && h.materialiseLedger);
         h.materialiseLedger();
         h.forgottenTimerCheck();
         h.maybeAskForReminders();
         // A controller hands the prompt to its view, which owns the sheet.
-        HomeShellController shell;
+        HomeShellController shell(app().session(), app().sync(), app().timer());
         QSignalSpy due(&shell, &HomeShellController::reminderPromptDue);
         shell.hooks().maybeAskForReminders();
         QCOMPARE(due.count(), 1);
     }
 
     void timerShortcutAndExitQuestion() {
-        HomeShellController& shell = homeShellProvider();
-        TimerController& timer = timerProvider();
+        HomeShellController& shell = app().homeShell();
+        TimerController& timer = app().timer();
         QCOMPARE(shell.exitMessageKey(), QStringLiteral("common.exit_confirm"));
         QCOMPARE(shell.timerShortcut(), QStringLiteral("start"));
         timer.start(QStringLiteral("00000000-0000-4000-8000-000000000001"));

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -14,11 +14,22 @@ const qint64 kBase = QDateTime(QDate(2025, 3, 10), QTime(10, 0)).toMSecsSinceEpo
 const QString kProject = QStringLiteral("11111111-1111-4111-8111-111111111111");
 const QString kTask = QStringLiteral("22222222-2222-4222-8222-222222222222");
 
+// Follows a timer's reminder signals as the application wiring does: a due check reaches the
+// reminders only while they are on, a cancel always.
 struct ReminderLog {
     bool enabled = true;
     QList<qint64> scheduled;
     QStringList titles;
     int cancels = 0;
+
+    void follow(TimerController& timer) {
+        QObject::connect(&timer, &TimerController::forgottenCheckDue, [this](qint64 delay, const QString& title) {
+            if (!enabled) return;
+            scheduled << delay;
+            titles << title;
+        });
+        QObject::connect(&timer, &TimerController::forgottenCheckCancelled, [this] { ++cancels; });
+    }
 };
 
 }  // namespace
@@ -28,21 +39,11 @@ class TestTimerController : public QObject {
 
 private slots:
     void init() {
-        store_ = std::make_unique<TempStore>();
-        clock_ = std::make_unique<FakeClock>(kBase);
+        fx_.emplace(kBase);
         log_ = ReminderLog{};
-        TimerController::setReminderHooks({[this] { return log_.enabled; },
-                                           [this](qint64 delay, const QString& title) {
-                                               log_.scheduled << delay;
-                                               log_.titles << title;
-                                           },
-                                           [this] { ++log_.cancels; }});
     }
     void cleanup() {
-        TimerController::setReminderHooks({});
-        Repos::resetAll();
-        clock_.reset();
-        store_.reset();
+        fx_.reset();
     }
 
     // Steps: positive = run that many seconds, "P" pause, "R" resume after a long wait.
@@ -67,10 +68,10 @@ private slots:
             if (s == "P") {
                 timer.pause();
             } else if (s == "R") {
-                clock_->advance(7200 * 1000);
+                fx_->clock().advance(7200 * 1000);
                 timer.resume();
             } else {
-                clock_->advance(s.toLongLong() * 1000);
+                fx_->clock().advance(s.toLongLong() * 1000);
             }
         }
         const auto entry = timer.stop(false, QStringLiteral("n"));
@@ -99,13 +100,13 @@ private slots:
         QCOMPARE(timeEntriesRepoProvider().count(), 0);
         // pause on a paused timer and resume on a running one change nothing either
         timer.start(kProject);
-        clock_->advance(10'000);
+        fx_->clock().advance(10'000);
         const ActiveTimer running = *timer.value();
         timer.resume();
         QCOMPARE(*timer.value(), running);
         timer.pause();
         const ActiveTimer paused = *timer.value();
-        clock_->advance(10'000);
+        fx_->clock().advance(10'000);
         timer.pause();
         QCOMPARE(*timer.value(), paused);
         QCOMPARE(timer.elapsedSeconds(), 10);
@@ -114,7 +115,7 @@ private slots:
     void startReplacesCurrent() {
         TimerController timer;
         timer.start(kProject, kTask);
-        clock_->advance(500'000);
+        fx_->clock().advance(500'000);
         timer.pause();
         timer.start(QStringLiteral("p2"));
         QCOMPARE(timer.value()->projectUuid, QStringLiteral("p2"));
@@ -127,19 +128,19 @@ private slots:
         {
             TimerController timer;
             timer.start(kProject, kTask);
-            clock_->advance(100'000);
+            fx_->clock().advance(100'000);
         }
-        store_->reopen();
+        fx_->store().reopen();
         Repos::resetAll();
-        clock_->advance(3600'000);  // the program was closed for an hour
+        fx_->clock().advance(3600'000);  // the program was closed for an hour
         {
             TimerController timer;
             QVERIFY(timer.running());
             QCOMPARE(timer.elapsedSeconds(), 3700);
             timer.pause();
         }
-        store_->reopen();
-        clock_->advance(3600'000);
+        fx_->store().reopen();
+        fx_->clock().advance(3600'000);
         TimerController timer;
         QVERIFY(timer.active());
         QVERIFY(!timer.running());
@@ -172,7 +173,7 @@ private slots:
         QFETCH(bool, running);
         QFETCH(qint64, elapsed);
         LocalStore::setSetting(TimerController::kSettingKey, text);
-        clock_->advance(3600'000);
+        fx_->clock().advance(3600'000);
         TimerController timer;
         QVERIFY(timer.active());
         QCOMPARE(timer.running(), running);
@@ -214,21 +215,22 @@ private slots:
     void clockSetBackDoesNotLoseTime() {
         TimerController timer;
         timer.start(kProject);
-        clock_->advance(120'000);
+        fx_->clock().advance(120'000);
         timer.pause();
         timer.resume();
-        clock_->advance(-3600'000);
+        fx_->clock().advance(-3600'000);
         QCOMPARE(timer.elapsedSeconds(), 120);
     }
 
     void forgottenTimerReminder() {
         TimerController timer;
+        log_.follow(timer);
         timer.start(kProject);
         QCOMPARE(log_.scheduled, (QList<qint64>{4 * 3600}));
-        clock_->advance(5 * 3600'000);
+        fx_->clock().advance(5 * 3600'000);
         timer.pause();
         QCOMPARE(log_.cancels, 1);
-        clock_->advance(3600'000);
+        fx_->clock().advance(3600'000);
         timer.resume();  // five hours already run
         QCOMPARE(log_.scheduled, (QList<qint64>{4 * 3600, 60}));
         timer.discard();
@@ -236,7 +238,7 @@ private slots:
 
         // Part-way: three hours run leave one hour.
         timer.start(kProject);
-        clock_->advance(3 * 3600'000);
+        fx_->clock().advance(3 * 3600'000);
         timer.pause();
         timer.resume();
         QCOMPARE(log_.scheduled.last(), 3600);
@@ -245,6 +247,7 @@ private slots:
     void remindersDisabledStillCancel() {
         log_.enabled = false;
         TimerController timer;
+        log_.follow(timer);
         timer.start(kProject);
         timer.pause();
         timer.resume();
@@ -264,6 +267,7 @@ private slots:
         t.projectUuid = kProject;
         tasksRepoProvider().save(t);
         TimerController timer;
+        log_.follow(timer);
         timer.start(kProject, kTask);
         timer.start(kProject, QStringLiteral("gone"));
         timer.start(QStringLiteral("gone"));
@@ -304,8 +308,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TempStore> store_;
-    std::unique_ptr<FakeClock> clock_;
+    std::optional<CoreFixture> fx_;
     ReminderLog log_;
 };
 

@@ -9,7 +9,7 @@
 #include "theme/fonts.h"
 #include "theme/theme_mode.h"
 #include "timer/timer_controller.h"
-#include "ui_test_support.h"
+#include "screen_harness.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -31,10 +31,7 @@ class TestHomeShell : public QObject {
 
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        Fonts::load();
-        uitest::collectQmlProblems();
+        uitest::ScreenHarness::setUpTestCase({});
     }
 
     void init() {
@@ -43,30 +40,26 @@ private slots:
         closed_ = 0;
         Localization::instance().setLanguage(QStringLiteral("fa"));
         store_ = std::make_unique<TempStore>(false);
-        auto secure = store_->secure();
-        startup_ = std::make_unique<Startup>(
-            Startup::Options{store_->documentsDir(), [secure] { return secure; }});
-        startup_->run();
-        QVERIFY(!startup_->failed());
+        ui_ = std::make_unique<uitest::ScreenHarness>();
+        QVERIFY(ui_->startRoot(*store_));
         // No server here: every outside step is recorded instead.
-        auto& hooks = homeShellProvider().hooks();
+        auto& hooks = app().homeShell().hooks();
         hooks.sync = [this] { calls_ << QStringLiteral("sync"); };
         hooks.refreshProfile = [this] { calls_ << QStringLiteral("profile"); };
         hooks.forgottenTimerCheck = [this] { calls_ << QStringLiteral("timerCheck"); };
         hooks.materialiseLedger = [this] { calls_ << QStringLiteral("ledger"); };
         hooks.maybeAskForReminders = [this] { calls_ << QStringLiteral("reminders"); };
-        hooks.closeWindow = [this](QObject* w) { closed_ += w == startup_->window() ? 1 : 100; };
-        homeTabProvider().setTab(0);
+        hooks.closeWindow = [this](QObject* w) { closed_ += w == window() ? 1 : 100; };
+        app().homeTab().setTab(0);
         window()->resize(1200, 800);
         QVERIFY(QTest::qWaitForWindowExposed(window()));
-        await(sessionProvider().storeAuth(uitest::signedInAnswer()));
+        await(app().session().storeAuth(uitest::signedInAnswer()));
         QTRY_VERIFY(find("homeShell"));
         QTRY_VERIFY(!calls_.isEmpty());
     }
 
     void cleanup() {
-        startup_.reset();
-        AppContext::destroy();
+        ui_.reset();
         store_.reset();
         QVERIFY_NO_QML_PROBLEMS();
     }
@@ -82,7 +75,7 @@ private slots:
         QVERIFY(find("navRail"));
         QVERIFY(!find("navBar"));
         click(find("rail-3"));
-        QCOMPARE(homeTabProvider().tab(), 3);
+        QCOMPARE(app().homeTab().tab(), 3);
         QVERIFY(find("tab-3"));
         QVERIFY(!find("tab-0"));
 
@@ -90,23 +83,23 @@ private slots:
         QTRY_VERIFY(find("navBar"));
         QVERIFY(!find("navRail"));
         click(find("bar-1"));
-        QCOMPARE(homeTabProvider().tab(), 1);
+        QCOMPARE(app().homeTab().tab(), 1);
 
         key(Qt::Key_3, Qt::ControlModifier);
-        QCOMPARE(homeTabProvider().tab(), 2);
+        QCOMPARE(app().homeTab().tab(), 2);
         key(Qt::Key_5, Qt::MetaModifier);
-        QCOMPARE(homeTabProvider().tab(), 4);
+        QCOMPARE(app().homeTab().tab(), 4);
         // The more tab opens the notes page on the root navigator, and back returns to the tab.
         click(find("moreNotes"));
         QTRY_VERIFY(find("notesScreen"));
         QTRY_VERIFY(!find("navigator")->property("busy").toBool());  // the page has slid in
         click(find("notesBack"));
         QTRY_VERIFY(!find("notesScreen"));
-        QCOMPARE(homeTabProvider().tab(), 4);
+        QCOMPARE(app().homeTab().tab(), 4);
         key(Qt::Key_6, Qt::ControlModifier);
-        QCOMPARE(homeTabProvider().tab(), 4);
+        QCOMPARE(app().homeTab().tab(), 4);
         key(Qt::Key_1, Qt::ControlModifier);
-        QCOMPARE(homeTabProvider().tab(), 0);
+        QCOMPARE(app().homeTab().tab(), 0);
     }
 
     void newTaskAndTimerShortcuts() {
@@ -117,7 +110,7 @@ private slots:
         QCOMPARE(newTask.count(), 1);
         key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(startTimer.count(), 1);  // no timer yet: the start sheet
-        TimerController& timer = timerProvider();
+        TimerController& timer = app().timer();
         timer.start(QStringLiteral("00000000-0000-4000-8000-000000000001"));
         key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(timer.active() && !timer.running());
@@ -137,9 +130,9 @@ private slots:
     void searchShortcut() {
         QFETCH(int, from);
         QFETCH(int, to);
-        homeTabProvider().setTab(from);
+        app().homeTab().setTab(from);
         key(Qt::Key_K, Qt::ControlModifier);
-        QCOMPARE(homeTabProvider().tab(), to);
+        QCOMPARE(app().homeTab().tab(), to);
         QQuickItem* field = find(QStringLiteral("search-%1").arg(to));
         QVERIFY(field);
         auto* input = field->property("input").value<QQuickItem*>();
@@ -152,9 +145,9 @@ private slots:
     }
 
     void backRule() {
-        homeTabProvider().setTab(3);
+        app().homeTab().setTab(3);
         key(Qt::Key_Escape);
-        QCOMPARE(homeTabProvider().tab(), 0);
+        QCOMPARE(app().homeTab().tab(), 0);
         QVERIFY(!find("confirmMessage"));
         // Two back requests in a row: one question.
         QObject* shell = find("homeShell");
@@ -171,7 +164,7 @@ private slots:
     }
 
     void exitWithPausedTimerAsksTimerQuestionAndCloses() {
-        TimerController& timer = timerProvider();
+        TimerController& timer = app().timer();
         timer.start(QStringLiteral("00000000-0000-4000-8000-000000000001"));
         timer.pause();
         key(Qt::Key_Escape);
@@ -183,7 +176,7 @@ private slots:
     }
 
     void resizeKeepsEveryTabsState() {
-        homeTabProvider().setTab(1);
+        app().homeTab().setTab(1);
         QPointer<QQuickItem> projects = find("tab-1");
         auto* input = find("search-1")->property("input").value<QQuickItem*>();
         input->forceActiveFocus();
@@ -191,14 +184,14 @@ private slots:
             QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, QString(c),
                                 Qt::NoModifier);
         QCOMPARE(input->property("text").toString(), QStringLiteral("طراحی"));
-        homeTabProvider().setTab(2);
+        app().homeTab().setTab(2);
         for (int width : {700, 1300, 899, 900}) {
             window()->resize(width, 800);
             QTRY_COMPARE(bool(find("navRail")), width >= 900);
             QCOMPARE(bool(find("navBar")), width < 900);
         }
-        QCOMPARE(homeTabProvider().tab(), 2);
-        homeTabProvider().setTab(1);
+        QCOMPARE(app().homeTab().tab(), 2);
+        app().homeTab().setTab(1);
         QVERIFY(projects);
         QCOMPARE(find("tab-1"), projects.data());
         QCOMPARE(input->property("text").toString(), QStringLiteral("طراحی"));
@@ -224,7 +217,7 @@ private slots:
         TaskItem task(QStringLiteral("00000000-0000-4000-8000-000000000020"));
         task.projectUuid = project.uuid;
         tasksRepoProvider().save(task);
-        QQmlComponent component(startup_->engine());
+        QQmlComponent component(ui_->engine());
         component.setData(
             "import QtQuick; import Zelvant\n"
             "Item { id: view; property var result\n"
@@ -264,11 +257,11 @@ private slots:
             Localization::instance().setLanguage(lang);
             QTRY_VERIFY(find("homeShell"));
             for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-                themeModeProvider().setByName(theme);
+                app().themeMode().setByName(theme);
                 for (const auto& [name, width, height] :
                      {std::tuple{"wide", 1280, 760}, std::tuple{"narrow", 520, 820}}) {
                     window()->resize(width, height);
-                    homeTabProvider().setTab(
+                    app().homeTab().setTab(
                         QString::fromLatin1(name) == QLatin1String("wide") ? 1 : 2);
                     QTest::qWait(300);
                     const QString file = QStringLiteral("%1/shell-%2-%3-%4.png")
@@ -277,36 +270,22 @@ private slots:
                 }
             }
         }
-        themeModeProvider().setByName(QStringLiteral("light"));
+        app().themeMode().setByName(QStringLiteral("light"));
     }
 
 private:
-    QQuickWindow* window() const { return startup_->window(); }
-    QQuickItem* find(const QString& name) const { return uitest::findItem(window()->contentItem(), name); }
+    QQuickWindow* window() const { return ui_->window(); }
+    QQuickItem* find(const QString& name) const { return ui_->find(name); }
     QQuickItem* find(const char* name) const { return find(QString::fromLatin1(name)); }
-    // Also hidden ones (a tab not shown).
-    QQuickItem* findAny(const QString& name) const {
-        return findHidden(window()->contentItem(), name);
-    }
-    static QQuickItem* findHidden(QQuickItem* item, const QString& name) {
-        if (!item) return nullptr;
-        if (item->objectName() == name) return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* hit = findHidden(child, name)) return hit;
-        return nullptr;
-    }
-    void click(QQuickItem* item) {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
-    }
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(window(), k, mods); }
+    QQuickItem* findAny(const QString& name) const { return ui_->findAny(name); }
+    void click(QQuickItem* item) { ui_->click(item); }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) { ui_->key(k, mods); }
 
     std::unique_ptr<TempStore> store_;
-    std::unique_ptr<Startup> startup_;
+    std::unique_ptr<uitest::ScreenHarness> ui_;
     QStringList calls_;
     int closed_ = 0;
 };
 
 QTEST_MAIN(TestHomeShell)
-#include "test_home_shell.moc"
+#include "tst_home_shell.moc"

@@ -177,4 +177,4 @@ void TestAuthForms::countdownRestartAndFinish() {
 }
 
 QTEST_GUILESS_MAIN(TestAuthForms)
-#include "test_auth_forms.moc"
+#include "tst_auth_forms.moc"

@@ -311,4 +311,4 @@ void TestAppLock::authenticateErrorsAreNo() {
 }
 
 QTEST_GUILESS_MAIN(TestAppLock)
-#include "test_app_lock.moc"
+#include "tst_app_lock.moc"

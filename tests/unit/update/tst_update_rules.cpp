@@ -102,4 +102,4 @@ void TestUpdateRules::linkForThisPlatform() {
 }
 
 QTEST_GUILESS_MAIN(TestUpdateRules)
-#include "test_update_rules.moc"
+#include "tst_update_rules.moc"

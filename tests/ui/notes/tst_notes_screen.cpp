@@ -571,4 +571,4 @@ void TestNotesScreen::screenshots() {
 }
 
 QTEST_MAIN(TestNotesScreen)
-#include "test_notes_screen.moc"
+#include "tst_notes_screen.moc"

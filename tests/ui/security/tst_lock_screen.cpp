@@ -113,12 +113,12 @@ void TestLockScreen::init() {
     // Checked by hand below; and no sync against a server that is not there.
     AppRootController::instance()->hooks().updateCheck = nullptr;
     AppRootController::instance()->hooks().syncIfStale = nullptr;
-    homeShellProvider().hooks().maybeAskForReminders = nullptr;  // its sheet would cover ours
+    app().homeShell().hooks().maybeAskForReminders = nullptr;  // its sheet would cover ours
 }
 
 void TestLockScreen::cleanup() {
     // A sync still awaiting the network must not outlive the controllers it uses.
-    if (AppContext::instance()) QTRY_VERIFY(!syncEngineProvider().info().syncing);
+    if (AppContext::instance()) QTRY_VERIFY(!app().sync().info().syncing);
     SnackHost::instance()->dismiss();
     helper_.reset();
     startup_.reset();
@@ -180,13 +180,13 @@ bool TestLockScreen::enterPin(const QString& pin) {
 
 // Through the root's lifecycle hooks, as the platform would: away for 46 s.
 void TestLockScreen::lockNow() {
-    QVERIFY(appLockProvider().enable(QStringLiteral("1234")));
-    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
+    QVERIFY(app().appLock().enable(QStringLiteral("1234")));
+    await(app().session().storeAuth(uitest::signedInAnswer()));
     AppRootController* root = AppRootController::instance();
     root->handleLifecycle(AppRootController::Lifecycle::Hidden);
     clock_->advance(46'000);
     root->handleLifecycle(AppRootController::Lifecycle::Resumed);
-    QVERIFY(appLockProvider().locked());
+    QVERIFY(app().appLock().locked());
     QTRY_VERIFY(find("lockScreen"));
     QTRY_VERIFY(find("key_1"));
 }
@@ -230,7 +230,7 @@ void TestLockScreen::wrongFourthDigitThenRight() {
     QVERIFY(find("pinDot_2")->property("filled").toBool());
     QVERIFY(!find("pinDot_3")->property("filled").toBool());
     click(find("key_5"));  // wrong fourth digit
-    QVERIFY(appLockProvider().locked());
+    QVERIFY(app().appLock().locked());
     QCOMPARE(prompt->property("text").toString(), l10n.t(QStringLiteral("security.wrong_pin")));
     for (const char* dot : {"pinDot_0", "pinDot_1", "pinDot_2", "pinDot_3"})
         QVERIFY2(!find(dot)->property("filled").toBool(), dot);  // all four cleared
@@ -244,7 +244,7 @@ void TestLockScreen::wrongFourthDigitThenRight() {
     click(find("key_1"));
     click(find("key_2"));
     typeText(QStringLiteral("۳۴"));
-    QVERIFY(!appLockProvider().locked());
+    QVERIFY(!app().appLock().locked());
     QTRY_VERIFY(!find("lockScreen"));
     QVERIFY(find("homeShell"));
     QVERIFY(pulses_.contains(Haptics::Pulse::Success));
@@ -269,7 +269,7 @@ void TestLockScreen::keypadInPersianAndEnglish() {
     QVERIFY(!find("key_biometric"));  // no platform layer: no biometric key
     // Typing the PIN on the pad with whatever labels: the PIN is Latin digits either way.
     for (const char* key : {"key_1", "key_2", "key_3", "key_4"}) click(find(key));
-    QVERIFY(!appLockProvider().locked());
+    QVERIFY(!app().appLock().locked());
 }
 
 void TestLockScreen::backgroundRuleThroughTheRoot_data() {
@@ -282,8 +282,8 @@ void TestLockScreen::backgroundRuleThroughTheRoot_data() {
 void TestLockScreen::backgroundRuleThroughTheRoot() {
     QFETCH(qint64, awayMs);
     QFETCH(bool, locks);
-    QVERIFY(appLockProvider().enable(QStringLiteral("1234")));
-    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
+    QVERIFY(app().appLock().enable(QStringLiteral("1234")));
+    await(app().session().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find("homeShell"));
     AppRootController* root = AppRootController::instance();
     root->handleLifecycle(AppRootController::Lifecycle::Paused);
@@ -299,16 +299,16 @@ void TestLockScreen::backgroundRuleThroughTheRoot() {
 void TestLockScreen::biometricKeyOnlyWhenAvailable() {
     auto auth = std::make_shared<FakeAuth>();
     auth->verified = false;
-    appLockProvider().setLocalAuth(auth);
-    QVERIFY(appLockProvider().enable(QStringLiteral("1234")));
-    appLockProvider().setBiometrics(true);
+    app().appLock().setLocalAuth(auth);
+    QVERIFY(app().appLock().enable(QStringLiteral("1234")));
+    app().appLock().setBiometrics(true);
     lockNow();
     QTRY_VERIFY(find("key_biometric"));
     QTRY_COMPARE(auth->prompts, 1);  // asked at once on opening
-    QVERIFY(appLockProvider().locked());
+    QVERIFY(app().appLock().locked());
     auth->verified = true;
     click(find("key_biometric"));
-    QTRY_VERIFY(!appLockProvider().locked());
+    QTRY_VERIFY(!app().appLock().locked());
     QCOMPARE(auth->prompts, 2);
     QTRY_VERIFY(!find("lockScreen"));
 
@@ -332,16 +332,16 @@ void TestLockScreen::forgottenPinSignsOut() {
     // The question sits above the lock screen, which covers everything else.
     click(find("confirmAction"));
     QTRY_VERIFY(find("loginScreen"));
-    QTRY_VERIFY(!appLockProvider().enabled());
-    QVERIFY(!sessionProvider().isAuthenticated());
+    QTRY_VERIFY(!app().appLock().enabled());
+    QVERIFY(!app().session().isAuthenticated());
     QVERIFY(!LocalStore::getSetting(AppLockController::kHashKey));
     QVERIFY(!LocalStore::getSetting(QStringLiteral("token")));
     QVERIFY(!find("lockScreen"));
 }
 
 void TestLockScreen::pinSheetPersianDigits() {
-    QVERIFY(appLockProvider().enable(QStringLiteral("1234")));
-    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
+    QVERIFY(app().appLock().enable(QStringLiteral("1234")));
+    await(app().session().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find("homeShell"));
     QObject* sheet =
         qvariant_cast<QObject*>(callHelper("openPin", QVariant::fromValue(find("homeShell"))));
@@ -358,7 +358,7 @@ void TestLockScreen::pinSheetPersianDigits() {
     QTRY_COMPARE(helper()->property("results").toInt(), 1);
     const QString pin = helper()->property("result").toString();
     QCOMPARE(pin, QStringLiteral("1234"));
-    QVERIFY(appLockProvider().verifyPin(pin));  // the same PIN the keypad gives
+    QVERIFY(app().appLock().verifyPin(pin));  // the same PIN the keypad gives
 }
 
 void TestLockScreen::pinSheetNeedsFourDigits() {
@@ -381,7 +381,7 @@ void TestLockScreen::pinSheetNeedsFourDigits() {
 }
 
 void TestLockScreen::settingsTurnOnAndChangePin() {
-    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
+    await(app().session().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find("homeShell"));
     callHelper("openSettings", QVariant::fromValue(find("homeShell")));
     QTRY_VERIFY(find("appLockHint"));
@@ -394,15 +394,15 @@ void TestLockScreen::settingsTurnOnAndChangePin() {
     QVERIFY(enterPin(QStringLiteral("2222")));
     QTRY_COMPARE(SnackHost::instance()->message(),
                  Localization::instance().t(QStringLiteral("security.pin_mismatch")));
-    QVERIFY(!appLockProvider().enabled());
+    QVERIFY(!app().appLock().enabled());
     QVERIFY(!find("appLockEnableSwitch")->property("checked").toBool());
 
     QVERIFY(tapSettled("appLockEnableSwitch"));
     QVERIFY(enterPin(QStringLiteral("۱۱۱۱")));
     QVERIFY(enterPin(QStringLiteral("1111")));
-    QTRY_VERIFY(appLockProvider().enabled());
-    QVERIFY(!appLockProvider().locked());
-    QVERIFY(appLockProvider().verifyPin(QStringLiteral("1111")));
+    QTRY_VERIFY(app().appLock().enabled());
+    QVERIFY(!app().appLock().locked());
+    QVERIFY(app().appLock().verifyPin(QStringLiteral("1111")));
     QTRY_VERIFY(find("appLockChange"));
     QVERIFY(find("appLockEnableSwitch")->property("checked").toBool());
 
@@ -413,14 +413,14 @@ void TestLockScreen::settingsTurnOnAndChangePin() {
     QTRY_COMPARE(SnackHost::instance()->message(),
                  Localization::instance().t(QStringLiteral("security.pin_changed")));
     QVERIFY(LocalStore::getSetting(AppLockController::kSaltKey) != saltBefore);
-    QVERIFY(appLockProvider().verifyPin(QStringLiteral("1111")));
+    QVERIFY(app().appLock().verifyPin(QStringLiteral("1111")));
 
     // Off: a wrong current PIN keeps it on.
     QVERIFY(tapSettled("appLockEnableSwitch"));
     QVERIFY(enterPin(QStringLiteral("9999")));
     QTRY_COMPARE(SnackHost::instance()->message(),
                  Localization::instance().t(QStringLiteral("security.wrong_pin")));
-    QVERIFY(appLockProvider().enabled());
+    QVERIFY(app().appLock().enabled());
 }
 
 void TestLockScreen::requiredUpdateOffersOnlyExit() {
@@ -431,7 +431,7 @@ void TestLockScreen::requiredUpdateOffersOnlyExit() {
                           QStringLiteral("true")}));
     ApiClient api;
     api.setBaseUrl(server.base());
-    UpdateChecker& checker = updateCheckerProvider();
+    UpdateChecker& checker = app().updateChecker();
     checker.setApiClient(&api);
     await(checker.check());
     QTRY_VERIFY(find("updateTitle"));
@@ -456,8 +456,8 @@ void TestLockScreen::screenshots() {
         QTest::qWait(400);
         QVERIFY(w->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
     };
-    QVERIFY(appLockProvider().enable(QStringLiteral("1234")));
-    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
+    QVERIFY(app().appLock().enable(QStringLiteral("1234")));
+    await(app().session().storeAuth(uitest::signedInAnswer()));
     for (const QString& lang : {QStringLiteral("fa"), QStringLiteral("en")}) {
         Localization::instance().setLanguage(lang);
         for (const QSize& size : {QSize(400, 780), QSize(1200, 800)}) {
@@ -496,4 +496,4 @@ void TestLockScreen::screenshots() {
 }
 
 QTEST_MAIN(TestLockScreen)
-#include "test_lock_screen.moc"
+#include "tst_lock_screen.moc"

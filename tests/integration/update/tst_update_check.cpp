@@ -124,4 +124,4 @@ void TestUpdateCheck::failureIsSilent() {
 }
 
 QTEST_GUILESS_MAIN(TestUpdateCheck)
-#include "test_update_check.moc"
+#include "tst_update_check.moc"

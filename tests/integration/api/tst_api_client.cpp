@@ -304,4 +304,4 @@ void TestApiClient::allowedBases() {
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)
-#include "test_api_client.moc"
+#include "tst_api_client.moc"

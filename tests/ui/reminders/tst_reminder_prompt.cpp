@@ -6,7 +6,7 @@
 #include "notifications/reminders.h"
 #include "repos/repos.h"
 #include "test_support.h"
-#include "ui_test_support.h"
+#include "screen_harness.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -17,6 +17,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <optional>
+
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
 class TestReminderPrompt : public QObject {
@@ -24,35 +26,25 @@ class TestReminderPrompt : public QObject {
 
 private slots:
     void initTestCase() {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        uitest::collectQmlProblems({"js"});
+        uitest::ScreenHarness::setUpTestCase({"js"});
     }
 
     void init() {
         uitest::qmlProblems().clear();
-        store_ = std::make_unique<TempStore>();
+        fx_.emplace();
         desk_ = FakeDesktop{};
         Reminders::reset();
         Reminders::setNotifierFactory([this] { return std::make_unique<FakeNotifier>(desk_); });
-        AppContext::create();
-        engine_ = std::make_unique<QQmlApplicationEngine>();
-        engine_->addImportPath(QStringLiteral("qrc:/"));
-        engine_->load(QUrl(QStringLiteral("qrc:/reminders-test/PromptHarness.qml")));
-        QVERIFY(!engine_->rootObjects().isEmpty());
-        window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
-        QVERIFY(window_);
-        QVERIFY(QTest::qWaitForWindowExposed(window_));
+        fx_->wire();
+        ui_ = std::make_unique<uitest::ScreenHarness>();
+        QVERIFY(ui_->load(QUrl(QStringLiteral("qrc:/reminders-test/PromptHarness.qml"))));
     }
 
     void cleanup() {
-        engine_.reset();
-        window_ = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AppContext::destroy();
+        ui_.reset();
         Reminders::reset();
         Reminders::setNotifierFactory({});
-        Repos::resetAll();
-        store_.reset();
+        fx_.reset();
         QVERIFY_NO_QML_PROBLEMS();
     }
 
@@ -66,14 +58,13 @@ private slots:
         QFETCH(QString, button);
         QFETCH(bool, enabledAfter);
         QVERIFY(ask(true));
-        QVERIFY(!remindersEnabledProvider().shouldPrompt());
+        QVERIFY(!app().remindersEnabled().shouldPrompt());
         QQuickItem* b = nullptr;
         QTRY_VERIFY((b = find(button)));
         QTRY_VERIFY(b->isVisible() && b->width() > 0);
-        QTest::mouseClick(window_, Qt::LeftButton, {},
-                          b->mapToScene(QPointF(b->width() / 2, b->height() / 2)).toPoint());
+        ui_->click(b);
         QTRY_VERIFY(!find(QStringLiteral("reminderPromptSheet")));
-        QTRY_COMPARE(remindersEnabledProvider().value(), enabledAfter);
+        QTRY_COMPARE(app().remindersEnabled().value(), enabledAfter);
         // Accepting leaves the flag as it was (on); anything else stores "false".
         QCOMPARE(LocalStore::getSetting(RemindersEnabled::kEnabledKey),
                  enabledAfter ? std::nullopt : std::optional<QString>("false"));
@@ -83,34 +74,24 @@ private slots:
 
     void notAskedFromACoveredPage() {
         QVERIFY(!ask(false));
-        QVERIFY(remindersEnabledProvider().shouldPrompt());
+        QVERIFY(app().remindersEnabled().shouldPrompt());
         QVERIFY(ask(true));
     }
 
     void notAskedWhenOff() {
-        remindersEnabledProvider().set(false);
+        app().remindersEnabled().set(false);
         QVERIFY(!ask(true));
-        QVERIFY(remindersEnabledProvider().shouldPrompt());
+        QVERIFY(app().remindersEnabled().shouldPrompt());
     }
 
 private:
-    bool ask(bool current) {
-        QVariant result;
-        QMetaObject::invokeMethod(window_, "ask", Q_RETURN_ARG(QVariant, result),
-                                  Q_ARG(QVariant, current));
-        return result.toBool();
-    }
-    QQuickItem* find(const QString& name) const {
-        return uitest::findItem(window_->contentItem()->parentItem() ? window_->contentItem()->parentItem()
-                                                             : window_->contentItem(),
-                        name);
-    }
+    bool ask(bool current) { return ui_->call("ask", {current}).toBool(); }
+    QQuickItem* find(const QString& name) const { return ui_->find(name); }
 
-    std::unique_ptr<TempStore> store_;
+    std::optional<CoreFixture> fx_;
     FakeDesktop desk_;
-    std::unique_ptr<QQmlApplicationEngine> engine_;
-    QQuickWindow* window_ = nullptr;
+    std::unique_ptr<uitest::ScreenHarness> ui_;
 };
 
 QTEST_MAIN(TestReminderPrompt)
-#include "test_reminder_prompt.moc"
+#include "tst_reminder_prompt.moc"

@@ -687,4 +687,4 @@ void TestAttachmentService::storageInfoState() {
 }
 
 QTEST_GUILESS_MAIN(TestAttachmentService)
-#include "test_attachment_service.moc"
+#include "tst_attachment_service.moc"

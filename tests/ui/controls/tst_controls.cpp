@@ -510,4 +510,4 @@ void TestControls::sheetTabsReportOnlyOtherTabs() {
 }
 
 QTEST_MAIN(TestControls)
-#include "test_controls.moc"
+#include "tst_controls.moc"

@@ -111,7 +111,7 @@ void TestSession::storeAuthSignsIn() {
     TempStore store;
     SessionController session;
     int reloads = 0;
-    session.hooks().reloadAllRepos = [&] { ++reloads; };
+    connect(&session, &SessionController::signedIn, [&] { ++reloads; });
     QSignalSpy changed(&session, &SessionController::stateChanged);
     Json result = {{"token", "abc"}, {"user", profileJson()}};
     await(session.storeAuth(result));
@@ -166,18 +166,15 @@ void TestSession::logoutWipesAccountData() {
         note("remote");
         co_return;
     };
-    session.hooks().clearApiCache = [&] { note("cache"); };
-    session.hooks().discardTimer = [&] { note("timer"); };
-    session.hooks().reloadAllRepos = [&] {
+    connect(&session, &SessionController::storeCleared, [&] {
         QVERIFY(LocalStore::records(Collection::Clients, true).empty());
-        note("reload");
-    };
-    session.hooks().resetSync = [&] { note("sync"); };
+        note("cleared");
+    });
     QSignalSpy left(&session, &SessionController::leftAuthenticated);
 
     await(session.logout());
     QCOMPARE(epochSeenRemotely, 1);  // the epoch moves before anything is awaited
-    QCOMPARE(order, QStringList({"remote", "cache", "timer", "reload", "sync"}));
+    QCOMPARE(order, QStringList({"remote", "cleared"}));
     QVERIFY(stageDuringSteps);
     QVERIFY(!session.isAuthenticated());
     QCOMPARE(left.count(), 1);
@@ -307,4 +304,4 @@ void TestSession::textScaleClamp() {
 }
 
 QTEST_GUILESS_MAIN(TestSession)
-#include "test_session.moc"
+#include "tst_session.moc"

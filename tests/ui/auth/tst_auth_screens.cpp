@@ -95,7 +95,7 @@ void TestAuthScreens::init() {
 
 void TestAuthScreens::cleanup() {
     // A sign-in's first sync runs on its own; let it end before its engine goes away.
-    if (AppContext::instance()) QTRY_VERIFY_WITH_TIMEOUT(!syncEngineProvider().syncing(), 15000);
+    if (AppContext::instance()) QTRY_VERIFY_WITH_TIMEOUT(!app().sync().syncing(), 15000);
     startup_.reset();
     if (AppContext::instance()) AppContext::destroy();
     store_.reset();
@@ -175,7 +175,7 @@ void TestAuthScreens::loginServerErrorInBanner() {
     click(QStringLiteral("loginButton"));
     QTRY_COMPARE(textOf(QStringLiteral("errorBannerText")), t("auth.invalid_credentials"));
     QVERIFY(find(QStringLiteral("loginButton"))->isEnabled());
-    QVERIFY(!sessionProvider().isAuthenticated());
+    QVERIFY(!app().session().isAuthenticated());
 }
 
 void TestAuthScreens::disabledAccountNotice_data() {
@@ -204,7 +204,7 @@ void TestAuthScreens::disabledAccountNotice() {
     setText(QStringLiteral("loginPassword"), QStringLiteral("wrong-password"));
     click(QStringLiteral("loginButton"));
     QTRY_COMPARE(textOf(QStringLiteral("errorBannerText")), t("auth.invalid_credentials"));
-    QVERIFY(!sessionNoticeProvider().hasNotice());
+    QVERIFY(!app().sessionNotice().hasNotice());
 }
 
 void TestAuthScreens::loginSignsInAndSyncs() {
@@ -214,9 +214,9 @@ void TestAuthScreens::loginSignsInAndSyncs() {
     QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("loginPasswordInput")),
                                       "accepted"));  // Enter submits
     QTRY_VERIFY(find(QStringLiteral("homeShell")));
-    QVERIFY(sessionProvider().isAuthenticated());
+    QVERIFY(app().session().isAuthenticated());
     // The first sync was started without waiting for it.
-    QTRY_VERIFY(syncEngineProvider().lastSyncAtValue().isValid());
+    QTRY_VERIFY(app().sync().lastSyncAtValue().isValid());
 }
 
 void TestAuthScreens::registerValidation() {
@@ -280,8 +280,8 @@ void TestAuthScreens::registerVerifyWithPersianCode() {
     QTRY_VERIFY(find(QStringLiteral("homeShell")));
     QCOMPARE(started.count(), 1);  // the sixth digit submitted, once
     QTRY_COMPARE(find(QStringLiteral("navigator"))->property("depth").toInt(), 1);
-    QCOMPARE(sessionProvider().state().user->firstName, QStringLiteral("رضا"));
-    QCOMPARE(sessionProvider().state().user->mobile, QStringLiteral("09351234567"));
+    QCOMPARE(app().session().state().user->firstName, QStringLiteral("رضا"));
+    QCOMPARE(app().session().state().user->mobile, QStringLiteral("09351234567"));
 }
 
 void TestAuthScreens::signInToVerify(const QString& email) {
@@ -293,7 +293,7 @@ void TestAuthScreens::signInToVerify(const QString& email) {
 
 void TestAuthScreens::unverifiedSignInResendsOnOpen() {
     const QString email = QStringLiteral("mina@example.com");
-    await(sessionProvider().registerAccount(email, QStringLiteral("Mina"), QStringLiteral("Rad"),
+    await(app().session().registerAccount(email, QStringLiteral("Mina"), QStringLiteral("Rad"),
                                             QStringLiteral("en"), QStringLiteral("09121112233"),
                                             kPassword));
     QCOMPARE(mailedCodes(email, QStringLiteral("verify")), 1);
@@ -322,7 +322,7 @@ void TestAuthScreens::unverifiedSignInResendsOnOpen() {
 // banner says why and the resend button is usable instead of waiting on a countdown never started.
 void TestAuthScreens::throttledResendOnOpenLeavesResendUsable() {
     const QString email = QStringLiteral("sina@example.com");
-    await(sessionProvider().registerAccount(email, QStringLiteral("Sina"), QStringLiteral("Far"),
+    await(app().session().registerAccount(email, QStringLiteral("Sina"), QStringLiteral("Far"),
                                             QStringLiteral("en"), QStringLiteral("09121112255"),
                                             kPassword));
     signInToVerify(email);
@@ -342,7 +342,7 @@ void TestAuthScreens::countdownAndFailedResend() {
     const QString email = QStringLiteral("omid@example.com");
     click(QStringLiteral("registerButton"));
     QTRY_VERIFY(find(QStringLiteral("registerScreen")));
-    await(sessionProvider().registerAccount(email, QStringLiteral("Omid"), QStringLiteral("Nik"),
+    await(app().session().registerAccount(email, QStringLiteral("Omid"), QStringLiteral("Nik"),
                                             QStringLiteral("en"), QStringLiteral("09121112244"),
                                             kPassword));
     click(QStringLiteral("backButton"));
@@ -460,4 +460,4 @@ void TestAuthScreens::forgotAndReset() {
 }
 
 QTEST_MAIN(TestAuthScreens)
-#include "test_auth_screens.moc"
+#include "tst_auth_screens.moc"

@@ -86,7 +86,7 @@ void TestRoot::guestSeesLogin() {
 }
 
 void TestRoot::signInShowsShellAndSignOutPopsPages() {
-    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
+    await(app().session().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find("homeShell"));
     auto* nav = find("navigator");
     QVERIFY(nav);
@@ -97,7 +97,7 @@ void TestRoot::signInShowsShellAndSignOutPopsPages() {
     QJSValue pushed = navigator.property(QStringLiteral("push")).callWithInstance(navigator, {js->newQObject(&page)});
     QVERIFY(!pushed.isError());
     QTRY_COMPARE(nav->property("depth").toInt(), 2);
-    await(sessionProvider().logout(false));
+    await(app().session().logout(false));
     QTRY_COMPARE(nav->property("depth").toInt(), 1);
     QTRY_VERIFY(find("loginScreen"));
 }
@@ -122,7 +122,7 @@ void TestRoot::lockOverlayOnlyWhenSignedIn() {
     root->setLocked(true);
     QVERIFY(!root->lockOverlay());
     QVERIFY(!find("lockScreen"));
-    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
+    await(app().session().storeAuth(uitest::signedInAnswer()));
     QVERIFY(root->lockOverlay());
     QTRY_VERIFY(find("lockScreen"));
     root->setLocked(false);
@@ -143,7 +143,7 @@ void TestRoot::lifecycleMapping() {
     root->handleLifecycle(L::Detached);
     QCOMPARE(calls, QStringList({"lockBackground", "flush", "lockResume", "flush"}));
     calls.clear();
-    await(sessionProvider().storeAuth(uitest::signedInAnswer()));
+    await(app().session().storeAuth(uitest::signedInAnswer()));
     root->handleLifecycle(L::Paused);
     root->handleLifecycle(L::Resumed);
     QCOMPARE(calls, QStringList({"lockBackground", "flush", "lockResume", "flush", "sync"}));
@@ -232,4 +232,4 @@ void TestRoot::systemTextScaleReadings() {
 }
 
 QTEST_MAIN(TestRoot)
-#include "test_root.moc"
+#include "tst_root.moc"

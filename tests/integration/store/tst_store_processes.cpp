@@ -149,4 +149,4 @@ void TestStoreProcesses::inspectorReportsWithoutWriting() {
 }
 
 QTEST_GUILESS_MAIN(TestStoreProcesses)
-#include "test_store_processes.moc"
+#include "tst_store_processes.moc"

@@ -180,7 +180,7 @@ void TestAuthFlows::disabledAccountSetsNotice() {
     QVERIFY(server_->createUser(email, QStringLiteral("password-123")));
     await(session_->login(email, QStringLiteral("password-123")));
     std::optional<QString> notice;
-    session_->onAccountDisabled = [&](const QString& r) { notice = r; };
+    connect(session_.get(), &SessionController::accountDisabled, [&](const QString& r) { notice = r; });
     QVERIFY(server_->admin({QStringLiteral("disable"), QStringLiteral("--email"), email, QStringLiteral("--reason"), reason}));
     await(session_->refreshProfile());
     QVERIFY(!session_->isAuthenticated());
@@ -230,4 +230,4 @@ void TestAuthFlows::resendWaitDigits() {
 }
 
 QTEST_GUILESS_MAIN(TestAuthFlows)
-#include "test_auth_flows.moc"
+#include "tst_auth_flows.moc"

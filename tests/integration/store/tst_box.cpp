@@ -325,4 +325,4 @@ void TestBox::cipherKeyMustBe32Bytes() {
 }
 
 QTEST_GUILESS_MAIN(TestBox)
-#include "test_box.moc"
+#include "tst_box.moc"

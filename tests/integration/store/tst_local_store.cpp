@@ -351,4 +351,4 @@ void TestLocalStore::trustedClock() {
 }
 
 QTEST_GUILESS_MAIN(TestLocalStore)
-#include "test_local_store.moc"
+#include "tst_local_store.moc"

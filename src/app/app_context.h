@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class ApiClient;
 class SessionController;
 class SessionNoticeController;
 class ThemeModeController;
@@ -20,18 +21,29 @@ class TasksViewController;
 class FinanceTabRequest;
 class HomeNav;
 class HomeShellController;
+struct PaymentInfo;
 
-// Owns the process-wide controllers. Built once the store is open, before any screen.
+// The application wiring: builds the process-wide controllers once the store is open, hands
+// each its dependencies by reference and connects the signals between them. Nothing under
+// src/core includes this file; core objects only emit signals and take references.
 class AppContext : public QObject {
     Q_OBJECT
 
 public:
-    static AppContext& create();  // replaces any earlier context (start-up retry, tests)
+    // Services a test may put in place of the real ones; null means "build the real one".
+    struct Overrides {
+        ApiClient* api = nullptr;  // used by the session, the sync engine and the update check
+    };
+
+    // Replaces any earlier context (start-up retry, tests).
+    static AppContext& create();
+    static AppContext& create(Overrides overrides);
     static AppContext* instance();
     static void destroy();
     ~AppContext() override;
 
     SessionController& session() { return *session_; }
+    PaymentInfo paymentInfo() const;  // from the signed-in profile; empty when signed out
     SessionNoticeController& sessionNotice() { return *notice_; }
     ThemeModeController& themeMode() { return *themeMode_; }
     SyncEngine& sync() { return *sync_; }
@@ -51,7 +63,8 @@ public:
     HomeShellController& homeShell() { return *homeShell_; }
 
 private:
-    AppContext();
+    explicit AppContext(Overrides overrides);
+    void connectServices();
 
     SessionController* session_;
     SessionNoticeController* notice_;
@@ -73,24 +86,5 @@ private:
     HomeShellController* homeShell_;
 };
 
-struct PaymentInfo;
-
-SessionController& sessionProvider();
-PaymentInfo paymentInfoProvider();  // derived from the signed-in profile; empty when signed out
-SessionNoticeController& sessionNoticeProvider();
-ThemeModeController& themeModeProvider();
-SyncEngine& syncEngineProvider();
-TimerController& timerProvider();
-TimerTick& timerTickProvider();
-RemindersEnabled& remindersEnabledProvider();
-ReminderTimeController& reminderTimeProvider();
-ReminderScheduler& reminderSchedulerProvider();
-ReminderPromptController& reminderPromptProvider();
-AppLockController& appLockProvider();
-UpdateChecker& updateCheckerProvider();
-HomeTabController& homeTabProvider();
-SearchFocusRequest& searchFocusRequestProvider();
-TasksViewController& tasksViewProvider();
-FinanceTabRequest& financeTabRequestProvider();
-HomeNav& homeNavProvider();
-HomeShellController& homeShellProvider();
+// The context of the running program; it must exist (create() ran).
+AppContext& app();

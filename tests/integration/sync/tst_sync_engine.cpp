@@ -29,7 +29,7 @@ struct Device {
         client.setBaseUrl(server.base());
         session.setApiClient(&client);
         engine.setApiClient(&client);
-        session.hooks().resetSync = [this] { engine.resetForLogout(); };
+        QObject::connect(&session, &SessionController::storeCleared, &engine, &SyncEngine::resetForLogout);
     }
     ~Device() { Repos::resetAll(); }
     void signIn() { await(session.login(QStringLiteral("sync@example.com"), QStringLiteral("password-123"))); }
@@ -211,4 +211,4 @@ void TestSyncEngine::badUuidsCountButAreNeverSent() {
 }
 
 QTEST_GUILESS_MAIN(TestSyncEngine)
-#include "test_sync_engine.moc"
+#include "tst_sync_engine.moc"

@@ -74,4 +74,4 @@ void TestTranslations::placeholdersFilled() {
 }
 
 QTEST_GUILESS_MAIN(TestTranslations)
-#include "test_translations.moc"
+#include "tst_translations.moc"

@@ -3,7 +3,7 @@
 #include "exports.h"
 #include "snack_host.h"
 #include "theme/fonts.h"
-#include "ui_test_support.h"
+#include "screen_harness.h"
 #include "utils/file_dialogs.h"
 #include "utils/localization.h"
 
@@ -56,25 +56,23 @@ private slots:
 
 private:
     void load(const QString& language);
-    QQuickItem* find(const QString& name) const { return uitest::findItem(window_->contentItem(), name); }
+    QQuickItem* find(const QString& name) const { return ui_->find(name); }
     // An item of the open format sheet (the page has buttons of the same names).
     QQuickItem* inSheet(const QString& name) const {
         for (QQuickItem* a = find(QStringLiteral("exportFormatHint")); a; a = a->parentItem())
             if (QQuickItem* it = uitest::findItem(a, name)) return it;
         return nullptr;
     }
-    void click(QQuickItem* item);
+    void click(QQuickItem* item) { ui_->click(item); }
     QQuickItem* openPicker(const QVariant& hint);
 
-    std::unique_ptr<QQmlApplicationEngine> engine_;
+    std::unique_ptr<uitest::ScreenHarness> ui_;
     QQuickWindow* window_ = nullptr;
     std::shared_ptr<FakeDialogs> dialogs_;
 };
 
 void TestExportControls::initTestCase() {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    uitest::collectQmlProblems({"js", "zelvant"});
-    Fonts::load();
+    uitest::ScreenHarness::setUpTestCase({"js", "zelvant"});
 }
 
 void TestExportControls::init() {
@@ -85,30 +83,18 @@ void TestExportControls::init() {
 }
 
 void TestExportControls::load(const QString& language) {
-    engine_.reset();
+    ui_.reset();
     Localization::instance().setLanguage(language);
-    engine_ = std::make_unique<QQmlApplicationEngine>();
-    engine_->addImportPath(QStringLiteral("qrc:/"));
-    engine_->load(QUrl(QStringLiteral("qrc:/export-test/Harness.qml")));
-    QVERIFY(!engine_->rootObjects().isEmpty());
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
-    QVERIFY(window_);
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    ui_ = std::make_unique<uitest::ScreenHarness>();
+    QVERIFY(ui_->load(QUrl(QStringLiteral("qrc:/export-test/Harness.qml"))));
+    window_ = ui_->window();
 }
 
 void TestExportControls::cleanup() {
-    SnackHost::instance()->dismiss();
-    engine_.reset();
+    ui_.reset();
     window_ = nullptr;
     setFileDialogs(nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY_NO_QML_PROBLEMS();
-}
-
-void TestExportControls::click(QQuickItem* item) {
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window_, Qt::LeftButton, {}, centre.toPoint());
 }
 
 void TestExportControls::pdfButtonActsOnlyWithAnAction() {
@@ -255,4 +241,4 @@ void TestExportControls::screenshots() {
 }
 
 QTEST_MAIN(TestExportControls)
-#include "test_export_controls.moc"
+#include "tst_export_controls.moc"

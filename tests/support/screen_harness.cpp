@@ -1,0 +1,130 @@
+#include "screen_harness.h"
+
+#include "app_context.h"
+#include "startup.h"
+#include "sync/sync_engine.h"
+#include "test_support.h"
+#include "theme/fonts.h"
+#include "ui/controls/snack_host.h"
+
+#include <QCoreApplication>
+#include <QQuickStyle>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace uitest {
+
+const QUrl ScreenHarness::kHarnessUrl(QStringLiteral("qrc:/uitest/ScreenHarness.qml"));
+
+void ScreenHarness::setUpTestCase(std::initializer_list<const char*> alsoCategories) {
+    QStandardPaths::setTestModeEnabled(true);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    Fonts::load();
+    collectQmlProblems(alsoCategories);
+}
+
+ScreenHarness::ScreenHarness() = default;
+
+ScreenHarness::~ScreenHarness() {
+    // A sync still awaiting the network must not outlive the controllers it uses.
+    if (AppContext::instance() && !QTest::qWaitFor([] { return !app().sync().syncing(); }, 15000))
+        qWarning("a sync was still running when the screen test ended");
+    if (SnackHost* host = SnackHost::instance()) host->dismiss();
+    engine_.reset();
+    startup_.reset();
+    AppContext::destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool ScreenHarness::startRoot(TempStore& store) {
+    auto secure = store.secure();
+    startup_ = std::make_unique<Startup>(
+        Startup::Options{store.documentsDir(), [secure] { return secure; }});
+    startup_->run();
+    return !startup_->failed() && startup_->window() &&
+           QTest::qWaitForWindowExposed(startup_->window());
+}
+
+bool ScreenHarness::load(const QUrl& url, const QVariantMap& properties) {
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->addImportPath(QStringLiteral("qrc:/"));
+    engine_->setInitialProperties(properties);
+    engine_->load(url);
+    return window() && QTest::qWaitForWindowExposed(window());
+}
+
+QQuickItem* ScreenHarness::push(const QString& file, const QVariantMap& properties) {
+    const QUrl url = file.contains(QLatin1Char(':')) ? QUrl(file)
+                                                     : QUrl(QStringLiteral("qrc:/Zelvant/") + file);
+    QVariant pushed;
+    QMetaObject::invokeMethod(window(), "pushScreen", Q_RETURN_ARG(QVariant, pushed),
+                              Q_ARG(QVariant, url), Q_ARG(QVariant, properties));
+    QQuickItem* navigator = find(QStringLiteral("navigator"));
+    if (!navigator) return nullptr;
+    if (!QTest::qWaitFor([navigator] { return !navigator->property("busy").toBool(); })) return nullptr;
+    return qobject_cast<QQuickItem*>(pushed.value<QObject*>());
+}
+
+QQuickWindow* ScreenHarness::window() const {
+    if (startup_) return startup_->window();
+    if (!engine_ || engine_->rootObjects().isEmpty()) return nullptr;
+    return qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+}
+
+QQmlEngine* ScreenHarness::engine() const {
+    if (startup_) return startup_->engine();
+    return engine_.get();
+}
+
+QQuickItem* ScreenHarness::find(const QString& name) const {
+    return window() ? findItem(window()->contentItem(), name) : nullptr;
+}
+
+namespace {
+QQuickItem* findHidden(QQuickItem* item, const QString& name) {
+    if (!item) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* hit = findHidden(child, name)) return hit;
+    return nullptr;
+}
+}  // namespace
+
+QQuickItem* ScreenHarness::findAny(const QString& name) const {
+    return window() ? findHidden(window()->contentItem(), name) : nullptr;
+}
+
+QObject* ScreenHarness::popup(const QString& name) const {
+    if (!window()) return nullptr;
+    for (QObject* o : window()->findChildren<QObject*>(name))
+        if (o->property("visible").toBool()) return o;
+    return nullptr;
+}
+
+QVariant ScreenHarness::call(const char* function, const QVariantList& args) {
+    QVariant result;
+    QGenericArgument a[3];
+    QList<QVariant> held = args;
+    for (int i = 0; i < held.size() && i < 3; ++i) a[i] = Q_ARG(QVariant, held[i]);
+    if (held.size() > 3) return {};
+    const bool ok = QMetaObject::invokeMethod(window(), function, Q_RETURN_ARG(QVariant, result),
+                                              a[0], a[1], a[2]);
+    return ok ? result : QVariant();
+}
+
+void ScreenHarness::click(QQuickItem* item) {
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+void ScreenHarness::typeText(const QString& text) {
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void ScreenHarness::key(Qt::Key k, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(window(), k, modifiers);
+}
+
+}  // namespace uitest

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ui_test_support.h"
+
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSize>
+#include <QUrl>
+#include <QVariant>
+
+#include <initializer_list>
+#include <memory>
+
+class Startup;
+class TempStore;
+
+namespace uitest {
+
+// One screen test's window, driven by objectName: either the real program's root on a store
+// (startRoot) or a QML window (load; by default tests/support/ScreenHarness.qml) with a
+// StackView named "navigator" onto which a screen is pushed (push). Destroying the harness
+// closes every sheet and toast, drops the window and the wiring, and runs the deferred
+// deletions, so the next test starts clean.
+class ScreenHarness {
+public:
+    // The harness window in tests/support: a "navigator" StackView and pushScreen(url, props).
+    static const QUrl kHarnessUrl;
+
+    // For initTestCase(): Material style, the bundled fonts, QML warnings collected (the "qml"
+    // categories plus `alsoCategories`) and test-mode standard paths.
+    static void setUpTestCase(std::initializer_list<const char*> alsoCategories = {"js", "zelvant"});
+
+    ScreenHarness();
+    ~ScreenHarness();
+    ScreenHarness(const ScreenHarness&) = delete;
+    ScreenHarness& operator=(const ScreenHarness&) = delete;
+
+    // The program as main() starts it, on `store`'s (closed) folder; true once its window shows.
+    bool startRoot(TempStore& store);
+    // A QML window with these initial properties ("dark", "fontFamily", "width", "height" on the
+    // default harness); true once it shows.
+    bool load(const QUrl& url = kHarnessUrl, const QVariantMap& properties = {});
+    // Pushes a QML file onto "navigator" and waits for the transition to end. A bare relative
+    // path names a file of the Zelvant module ("features/notes/NotesScreen.qml").
+    QQuickItem* push(const QString& file, const QVariantMap& properties = {});
+
+    QQuickWindow* window() const;
+    QQmlEngine* engine() const;
+    Startup* startup() const { return startup_.get(); }
+
+    // The first visible item with this objectName, depth first; null when none is shown.
+    QQuickItem* find(const QString& name) const;
+    // Also items not shown (a tab behind another).
+    QQuickItem* findAny(const QString& name) const;
+    // Sheets and dialogs are popups: objects of the window, not items of its tree.
+    QObject* popup(const QString& name) const;
+    // Calls a function of the window's root object; an invalid QVariant when it does not exist.
+    QVariant call(const char* function, const QVariantList& args = {});
+
+    // Clicks the centre of an item (fails the test for a null one).
+    void click(QQuickItem* item);
+    void click(const QString& name) { click(find(name)); }
+    // Key events carrying the text, so Persian digits arrive as typed.
+    void typeText(const QString& text);
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> engine_;
+    std::unique_ptr<Startup> startup_;
+};
+
+}  // namespace uitest
