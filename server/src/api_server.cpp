@@ -285,12 +285,23 @@ struct ApiServer::Impl {
     ServerConfig config;
     Clock& clock;
     Mailer& mailer;
-    httplib::Server http;
+    std::unique_ptr<httplib::Server> http;
     std::string dummyHash;  // verified against when the account does not exist, for even timing
     std::vector<std::regex> knownPaths;
 
     Impl(Storage& s, ServerConfig c, Clock& cl, Mailer& m)
         : store(s), config(std::move(c)), clock(cl), mailer(m) {
+        if (config.tlsCert.empty() != config.tlsKey.empty())
+            throw std::runtime_error("TLS needs both a certificate and a key");
+        if (config.tlsCert.empty()) {
+            http = std::make_unique<httplib::Server>();
+        } else {
+            auto tls = std::make_unique<httplib::SSLServer>(config.tlsCert.c_str(), config.tlsKey.c_str());
+            if (!tls->is_valid())
+                throw std::runtime_error("cannot use the TLS certificate " + config.tlsCert + " and key " +
+                                         config.tlsKey);
+            http = std::move(tls);
+        }
         dummyHash = crypto::hashPassword("not a password", config.fastHashes);
         routes();
     }
@@ -413,47 +424,82 @@ struct ApiServer::Impl {
         return crypto::verifyPassword(user->passwordHash, password);
     }
 
-    // Password guessing: after kLoginFailures wrong passwords for one address within the window,
-    // sign-in for that address answers too_many_requests until the window has passed.
+    // Password guessing is counted per address and client address together, so a stranger
+    // failing someone's password slows only their own tries. After kLoginFailures wrong
+    // passwords within the window, each further try must wait a delay that doubles with every
+    // failure (up to the window); after it, the right password signs in as usual.
     static constexpr int kLoginFailures = 10;
     static constexpr int64_t kLoginWindowMs = 15 * 60 * 1000;
+    static constexpr int64_t kLoginDelayMs = 30 * 1000;
+    struct LoginFailures {
+        int64_t first = 0;  // start of the window
+        int64_t last = 0;   // latest failure
+        int count = 0;
+    };
     std::mutex loginMutex;
-    std::map<std::string, std::pair<int64_t, int>> loginFailures;  // address -> (first, count)
+    std::map<std::string, LoginFailures> loginFailures;  // address + client address
 
-    bool loginBlocked(const std::string& email) {
+    static std::string loginKey(const std::string& email, const httplib::Request& req) {
+        return email + '\n' + req.remote_addr;
+    }
+    int64_t loginDelay(const LoginFailures& f) const {
+        if (f.count < kLoginFailures) return 0;
+        const int doublings = std::min(f.count - kLoginFailures, 5);
+        return std::min(kLoginDelayMs << doublings, kLoginWindowMs);
+    }
+    bool loginBlocked(const std::string& key) {
         std::lock_guard lock(loginMutex);
-        auto it = loginFailures.find(email);
+        auto it = loginFailures.find(key);
         if (it == loginFailures.end()) return false;
-        if (now() - it->second.first >= kLoginWindowMs) {
+        if (now() - it->second.last >= kLoginWindowMs) {
             loginFailures.erase(it);
             return false;
         }
-        return it->second.second >= kLoginFailures;
+        return now() - it->second.last < loginDelay(it->second);
     }
-    void noteLoginFailure(const std::string& email) {
+    void noteLoginFailure(const std::string& key) {
         std::lock_guard lock(loginMutex);
         if (loginFailures.size() > 100000)  // bounded memory under a spray of addresses
             std::erase_if(loginFailures,
-                          [&](const auto& e) { return now() - e.second.first >= kLoginWindowMs; });
-        auto& entry = loginFailures[email];
-        if (entry.second == 0 || now() - entry.first >= kLoginWindowMs) entry = {now(), 0};
-        ++entry.second;
+                          [&](const auto& e) { return now() - e.second.last >= kLoginWindowMs; });
+        auto& entry = loginFailures[key];
+        if (entry.count == 0 || now() - entry.last >= kLoginWindowMs) entry = {now(), now(), 0};
+        entry.last = now();
+        ++entry.count;
     }
-    void clearLoginFailures(const std::string& email) {
+    void clearLoginFailures(const std::string& key) {
         std::lock_guard lock(loginMutex);
-        loginFailures.erase(email);
+        loginFailures.erase(key);
     }
     // Password check of the sign-in routes, with the guessing limit.
-    std::optional<User> signInUser(const std::string& emailIn, const std::string& password) {
+    std::optional<User> signInUser(const httplib::Request& req, const std::string& emailIn,
+                                   const std::string& password) {
         const auto email = toLower(trim(emailIn));
-        if (loginBlocked(email)) fail(429, "too_many_requests");
+        const auto key = loginKey(email, req);
+        if (loginBlocked(key)) fail(429, "too_many_requests");
         auto user = userByEmailTx(email);
         if (!passwordMatches(user, password)) {
-            noteLoginFailure(email);
+            noteLoginFailure(key);
             fail(401, "invalid_credentials");
         }
-        clearLoginFailures(email);
+        clearLoginFailures(key);
         return user;
+    }
+
+    // Code mails (verification resend, password reset): one per address and purpose within
+    // the resend window, counted for every address, so known and unknown addresses answer
+    // alike, status included.
+    std::mutex mailMutex;
+    std::map<std::string, int64_t> lastMailRequest;  // purpose + address -> time
+    bool mailAllowed(const std::string& purpose, const std::string& email) {
+        std::lock_guard lock(mailMutex);
+        if (lastMailRequest.size() > 100000)
+            std::erase_if(lastMailRequest,
+                          [&](const auto& e) { return now() - e.second >= limits::kResendWindowMs; });
+        auto& last = lastMailRequest[purpose + '\n' + email];
+        if (last != 0 && now() - last < limits::kResendWindowMs) return false;
+        last = now();
+        return true;
     }
 
     std::string hash(const std::string& password) {
@@ -471,10 +517,10 @@ struct ApiServer::Impl {
         const std::string full = "/api/v1/" + pattern;
         knownPaths.emplace_back(full);
         const std::string m = method;
-        if (m == "GET") http.Get(full, wrap(h));
-        if (m == "POST") http.Post(full, wrap(h));
-        if (m == "PUT") http.Put(full, wrap(h));
-        if (m == "DELETE") http.Delete(full, wrap(h));
+        if (m == "GET") http->Get(full, wrap(h));
+        if (m == "POST") http->Post(full, wrap(h));
+        if (m == "PUT") http->Put(full, wrap(h));
+        if (m == "DELETE") http->Delete(full, wrap(h));
     }
 
     void routes();
@@ -525,7 +571,7 @@ void ApiServer::Impl::login(const httplib::Request& req, httplib::Response& res)
     const auto email = f.text("email", true);
     const auto password = f.text("password", true, 4096);
     f.check();
-    auto user = signInUser(*email, *password);
+    auto user = signInUser(req, *email, *password);
     if (user->disabled) failDisabled(*user);
     if (!user->verified) fail(403, "email_not_verified");
     if (user->twoFactorEnabled) {
@@ -547,7 +593,7 @@ void ApiServer::Impl::loginVerify(const httplib::Request& req, httplib::Response
     const auto password = f.text("password", true, 4096);
     const auto code = f.text("code", true, 16);
     f.check();
-    auto user = signInUser(*email, *password);
+    auto user = signInUser(req, *email, *password);
     if (user->disabled) failDisabled(*user);
     if (!user->verified) fail(403, "email_not_verified");
     bool ok = false;
@@ -603,6 +649,7 @@ void ApiServer::Impl::registerUser(const httplib::Request& req, httplib::Respons
         user.id = store.insertUser(user);
         code = issueCode(user, "verify");
     });
+    mailAllowed("verify", email);  // the code just mailed starts the resend window
     if (code) mail(user, "verify", *code);
     sendJson(res, 201, Json{{"message", "verification_sent"}});
 }
@@ -653,16 +700,16 @@ void ApiServer::Impl::mailCodeTo(const httplib::Request& req, httplib::Response&
     if (emailIn && !isEmail(toLower(trim(*emailIn))))
         f.add("email", "The email must be a valid email address.");
     f.check();
-    bool throttled = false;
+    const auto email = toLower(trim(*emailIn));
+    if (!mailAllowed(purpose, email)) fail(429, "too_many_requests");
     std::optional<std::string> code;
     std::optional<User> user;
     store.transaction([&] {
-        user = store.userByEmail(toLower(trim(*emailIn)));
+        user = store.userByEmail(email);
         if (!user || !eligible(*user)) return;
+        // Nothing new after a restart within the window: the code mailed before still counts.
         code = issueCode(*user, purpose);
-        throttled = !code;
     });
-    if (throttled) fail(429, "too_many_requests");
     if (code) mail(*user, purpose, *code);
     sendJson(res, 200, Json{{"message", "code_sent"}});
 }
@@ -679,10 +726,11 @@ void ApiServer::Impl::reset(const httplib::Request& req, httplib::Response& res)
     std::optional<User> user;
     store.transaction([&] {
         user = store.userByEmail(toLower(trim(*email)));
-        if (user && !user->disabled) ok = consumeCode(user->id, "reset", *code);
+        if (user) ok = consumeCode(user->id, "reset", *code);
     });
-    if (user && user->disabled) failDisabled(*user);
+    // Only a valid code earns the account's state, the disable reason included.
     if (!ok) fail(422, "invalid_code");
+    if (user->disabled) failDisabled(*user);
     const auto passwordHash = hash(*password);
     Json result;
     store.transaction([&] {
@@ -1317,8 +1365,8 @@ void ApiServer::Impl::routes() {
         });
     }
 
-    http.set_payload_max_length(limits::kSyncBodyBytes);
-    http.set_pre_routing_handler([this](R q, W s) {
+    http->set_payload_max_length(limits::kSyncBodyBytes);
+    http->set_pre_routing_handler([this](R q, W s) {
         const auto header = q.get_header_value("Content-Length");
         size_t length = 0;
         if (!header.empty() && header.size() < 19 &&
@@ -1335,7 +1383,7 @@ void ApiServer::Impl::routes() {
         refuseBody(q, s);
         return httplib::Server::HandlerResponse::Handled;
     });
-    http.set_error_handler([this](R q, W s) {
+    http->set_error_handler([this](R q, W s) {
         if (!s.body.empty()) return;
         std::string message = "bad_request";
         if (s.status == 404) {
@@ -1353,10 +1401,10 @@ void ApiServer::Impl::routes() {
         }
         sendJson(s, s.status, Json{{"message", message}});
     });
-    http.set_exception_handler([](R, W s, std::exception_ptr) {
+    http->set_exception_handler([](R, W s, std::exception_ptr) {
         sendJson(s, 500, Json{{"message", "server_error"}});
     });
-    http.set_logger([this](R q, const httplib::Response& s) {
+    http->set_logger([this](R q, const httplib::Response& s) {
         // Paths carry no secrets; bodies and headers (passwords, codes, tokens) are never logged.
         logLine(isoUtc(now()) + " " + q.method + " " + q.path + " " + std::to_string(s.status) +
                 " " + std::to_string(s.body.size()));
@@ -1369,18 +1417,18 @@ ApiServer::ApiServer(Storage& storage, ServerConfig config, Clock& clock, Mailer
 ApiServer::~ApiServer() = default;
 
 int ApiServer::bind(const std::string& host, int port) {
-    if (port == 0) return d->http.bind_to_any_port(host);
-    return d->http.bind_to_port(host, port) ? port : -1;
+    if (port == 0) return d->http->bind_to_any_port(host);
+    return d->http->bind_to_port(host, port) ? port : -1;
 }
 
 bool ApiServer::listen() {
-    return d->http.listen_after_bind();
+    return d->http->listen_after_bind();
 }
 void ApiServer::stop() {
-    d->http.stop();
+    d->http->stop();
 }
 bool ApiServer::isRunning() const {
-    return d->http.is_running();
+    return d->http->is_running();
 }
 
 }  // namespace zs

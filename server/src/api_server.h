@@ -22,6 +22,8 @@ struct ServerConfig {
     bool fastHashes = false;       // minimum Argon2id cost: tests and demo data only
     int64_t defaultStorageLimit = 500LL * 1024 * 1024;
     int64_t maxFileBytes = 10LL * 1024 * 1024;
+    std::string tlsCert;  // PEM files; both set: the server speaks HTTPS only
+    std::string tlsKey;
 };
 
 // Limits and rules that the routes share with the tests.

@@ -24,6 +24,9 @@ options:
   --outbox PATH          outbox file of e-mailed codes (default DIR/outbox.jsonl)
   --storage-limit-mib N  default attachment storage per account (default 500)
   --debug-clock          with --local: POST /api/v1/debug/clock moves the clock (tests only)
+  --tls-cert PATH        PEM certificate (chain): serve HTTPS; needs --tls-key
+  --tls-key PATH         PEM private key of that certificate
+The desktop program speaks plain HTTP only to loopback: any other installation needs TLS.
 )";
 
 int usage(const std::string& error) {
@@ -69,6 +72,10 @@ int main(int argc, char** argv) {
             if (!value(config.dataDir)) return usage("--data needs a folder");
         } else if (a == "--bind") {
             if (!value(bind)) return usage("--bind needs an address");
+        } else if (a == "--tls-cert") {
+            if (!value(config.tlsCert)) return usage("--tls-cert needs a path");
+        } else if (a == "--tls-key") {
+            if (!value(config.tlsKey)) return usage("--tls-key needs a path");
         } else if (a == "--outbox") {
             if (!value(outbox)) return usage("--outbox needs a path");
         } else if (a == "--port") {
@@ -83,6 +90,8 @@ int main(int argc, char** argv) {
         }
     }
     if (config.debugClock && !config.local) return usage("--debug-clock needs --local");
+    if (config.tlsCert.empty() != config.tlsKey.empty())
+        return usage("--tls-cert and --tls-key go together");
     config.defaultStorageLimit = limitMib * 1024 * 1024;
     if (outbox.empty()) outbox = (std::filesystem::path(config.dataDir) / "outbox.jsonl").string();
 
@@ -111,7 +120,8 @@ int main(int argc, char** argv) {
             zs::logLine(std::string("shutting down on ") + (sig == SIGINT ? "SIGINT" : "SIGTERM"));
             server.stop();
         });
-        zs::logLine("zelvant-server listening on http://" + bind + ":" + std::to_string(actual) +
+        zs::logLine(std::string("zelvant-server listening on ") + (config.tlsCert.empty() ? "http" : "https") +
+                    "://" + bind + ":" + std::to_string(actual) +
                     "/api/v1/" + (config.local ? " (local mode, codes in " + outbox + ")" : ""));
         const bool ok = server.listen();
         // listen() also returns when the socket fails; wake the waiter so it can be joined.

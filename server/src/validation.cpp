@@ -80,7 +80,7 @@ std::string normaliseMobile(const std::string& mobile) {
         if (c >= '0' && c <= '9') digits += c;
     // Prefix repairs by erase/insert: GCC 12 warns falsely on "0" + substr under -O2.
     if (digits.rfind("0098", 0) == 0)
-        digits.erase(0, 3);
+        digits.replace(0, 4, 1, '0');  // the international prefix stands for the trunk "0"
     else if (digits.size() == 12 && digits.rfind("98", 0) == 0)
         digits.replace(0, 2, 1, '0');
     else if (digits.size() == 10 && digits[0] == '9')

@@ -2,9 +2,14 @@
 #include <mutex>
 #include <set>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include "admin.h"
 #include "harness.h"
 #include "mailer.h"
+#include "validation.h"
 
 using namespace zt;
 
@@ -37,7 +42,59 @@ std::string bytesOf(size_t n, char c = 'x') {
     return std::string(n, c);
 }
 
+// A throw-away self-signed certificate for 127.0.0.1, written as PEM files into `dir`.
+bool writeSelfSigned(const std::string& dir) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    if (!key || !cert) return false;
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    bool ok = X509_sign(cert, key, EVP_sha256()) > 0;
+    FILE* c = std::fopen((dir + "/cert.pem").c_str(), "w");
+    FILE* k = std::fopen((dir + "/key.pem").c_str(), "w");
+    ok = ok && c && k && PEM_write_X509(c, cert) && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+    if (c) std::fclose(c);
+    if (k) std::fclose(k);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return ok;
+}
+
 }  // namespace
+
+TEST_CASE("tls: with a certificate the server speaks HTTPS only") {
+    const auto dir = tempDir("tls");
+    REQUIRE(writeSelfSigned(dir));
+    zs::ServerConfig config;
+    config.tlsCert = dir + "/cert.pem";
+    config.tlsKey = dir + "/key.pem";
+    TestServer s(config);
+    httplib::SSLClient tls("127.0.0.1", s.port());
+    tls.enable_server_certificate_verification(false);  // self-signed for the test
+    tls.set_connection_timeout(5);
+    auto r = TestServer::toReply(tls.Get("/api/v1/app/meta"));
+    CHECK_EQ(r.status, 200);
+    CHECK(r.json.is_object());
+    CHECK_EQ(s.call("GET", "app/meta").status, 0);  // plain HTTP gets no answer
+    // A key without its certificate is refused at start, not served in the clear.
+    zs::ServerConfig half;
+    half.tlsKey = dir + "/key.pem";
+    bool refused = false;
+    try {
+        TestServer broken(half);
+    } catch (const std::exception&) {
+        refused = true;
+    }
+    CHECK(refused);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
 
 TEST_CASE("register: validation names the field") {
     TestServer s;
@@ -90,6 +147,28 @@ TEST_CASE("register: validation names the field") {
     CHECK_EQ(v.status, 200);
     CHECK_EQ(v["user"]["mobile"], Json("09121112233"));
     CHECK_EQ(v["user"]["locale"], Json("en"));
+}
+
+TEST_CASE("register: every way of writing an Iranian mobile normalises to 09…") {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"09123456789", "09123456789"},
+        {"0098 912 345 6789", "09123456789"},
+        {"+98 912 345 6789", "09123456789"},
+        {"989123456789", "09123456789"},
+        {"9123456789", "09123456789"},
+        {"۰۰۹۸۹۱۲۳۴۵۶۷۸۹", "09123456789"},
+        {"0912-345-6789", "09123456789"},
+    };
+    for (const auto& [given, expected] : rows) {
+        const auto got = zs::validation::normaliseMobile(given);
+        if (got != expected) report(__FILE__, __LINE__, given + " gave " + got);
+        CHECK(zs::validation::isMobile(got));
+    }
+    TestServer s;
+    auto r = s.call("POST", "auth/register",
+                    Json{{"first_name", "علی"}, {"last_name", "کریمی"}, {"mobile", "0098 912 000 0009"},
+                         {"email", "intl@example.com"}, {"password", "password1"}, {"locale", "fa"}});
+    CHECK_EQ(r.status, 201);
 }
 
 TEST_CASE("sign-in: verification, credentials and the profile map") {
@@ -236,7 +315,71 @@ TEST_CASE("two-factor: switch, code on sign-in, verify") {
     CHECK_EQ(s.call("POST", "auth/login/verify", good).message(), std::string("invalid_code"));
 }
 
-TEST_CASE("sign-in: password guessing is limited per address") {
+TEST_CASE("sign-in: a stranger's failures never lock the owner out") {
+    TestServer s;
+    auto a = s.account("a@example.com", "09120000001");
+    const Json wrong{{"email", a.email}, {"password", "wrong-pass"}};
+    const Json right{{"email", a.email}, {"password", a.password}};
+    // The stranger comes from another client address on the loopback network.
+    auto stranger = s.client();
+    stranger->set_interface("127.0.0.2");
+    auto strangerCall = [&](const Json& body) {
+        return TestServer::toReply(stranger->Post("/api/v1/auth/login", TestServer::auth(""), body.dump(),
+                                                  "application/json"));
+    };
+    for (int i = 0; i < 25; ++i) strangerCall(wrong);
+    CHECK_EQ(strangerCall(right).status, 429);  // tries within the delay are refused unread
+    CHECK_EQ(s.call("POST", "auth/login", right).status, 200);
+    // Past the limit the same client waits a delay that grows with each failure, not a
+    // fixed wall: once it has passed, the right password is accepted.
+    for (int i = 0; i < 10; ++i) CHECK_EQ(s.call("POST", "auth/login", wrong).status, 401);
+    CHECK_EQ(s.call("POST", "auth/login", right).status, 429);
+    s.clock().advance(30 * 1000);
+    CHECK_EQ(s.call("POST", "auth/login", wrong).status, 401);
+    s.clock().advance(30 * 1000);
+    CHECK_EQ(s.call("POST", "auth/login", right).status, 429);  // the delay doubled
+    s.clock().advance(30 * 1000);
+    CHECK_EQ(s.call("POST", "auth/login", right).status, 200);
+}
+
+TEST_CASE("codes: known and unknown addresses get the same answers") {
+    TestServer s;
+    auto a = s.account("a@example.com", "09120000001");
+    auto b = s.account("b@example.com", "09120000002");
+    CHECK_EQ(admin(s, {"disable", "--email", b.email, "--reason", "پرداخت انجام نشده"}), 0);
+    s.clock().advance(zs::limits::kResendWindowMs);  // past the window of the registration mails
+    for (const char* path : {"auth/forgot", "auth/resend"}) {
+        for (const std::string& email : {a.email, b.email, std::string("ghost@example.com")}) {
+            const auto first = s.call("POST", path, Json{{"email", email}});
+            const auto second = s.call("POST", path, Json{{"email", email}});
+            if (first.status != 200 || second.status != 429)
+                report(__FILE__, __LINE__, std::string(path) + " " + email + ": " +
+                                               std::to_string(first.status) + ", " + std::to_string(second.status));
+            CHECK_EQ(first.raw, std::string(R"({"message":"code_sent"})"));
+            CHECK_EQ(second.message(), std::string("too_many_requests"));
+        }
+    }
+}
+
+TEST_CASE("reset: a disabled account's reason needs a valid code") {
+    TestServer s;
+    auto a = s.account("a@example.com", "09120000001");
+    CHECK_EQ(s.call("POST", "auth/forgot", Json{{"email", a.email}}).status, 200);
+    const auto code = s.lastCode(a.email, "reset");
+    CHECK_EQ(admin(s, {"disable", "--email", a.email, "--reason", "پرداخت انجام نشده"}), 0);
+    const std::string wrongCode = code == "999999" ? "999998" : "999999";
+    auto r = s.call("POST", "auth/reset", Json{{"email", a.email}, {"code", wrongCode}, {"password", "new-password"}});
+    CHECK_EQ(r.status, 422);
+    CHECK_EQ(r.message(), std::string("invalid_code"));
+    CHECK(r.raw.find("پرداخت") == std::string::npos);
+    r = s.call("POST", "auth/reset", Json{{"email", a.email}, {"code", code}, {"password", "new-password"}});
+    CHECK_EQ(r.status, 403);
+    CHECK_EQ(r.message(), std::string("account_disabled"));
+    CHECK_EQ(r["reason"], Json("پرداخت انجام نشده"));
+    CHECK_EQ(s.call("POST", "auth/login", Json{{"email", a.email}, {"password", "new-password"}}).status, 401);
+}
+
+TEST_CASE("sign-in: password guessing is limited per address and client") {
     TestServer s;
     auto a = s.account("a@example.com", "09120000001");
     const Json wrong{{"email", a.email}, {"password", "wrong-pass"}};

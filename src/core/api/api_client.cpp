@@ -56,6 +56,9 @@ QNetworkRequest ApiClient::request(const QString& path) const {
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
     QNetworkRequest req(QUrl(base + path));
     req.setRawHeader("Accept", "application/json");
+    // HTTP/1.1 only: the connection time-out stops on requestSent, which Qt's HTTP/2 path does
+    // not promise to emit; over HTTP/2 a slow upload or sync would be cut after 12 s.
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     // Read at send time: a sign-in or sign-out takes effect with the very next request.
     if (LocalStore::isOpen())
         if (const auto token = LocalStore::getSetting(QStringLiteral("token")))

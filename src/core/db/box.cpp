@@ -42,6 +42,28 @@ void Box::deleteFiles(const QString& dir, const QString& name) {
     for (const QString& path : filePaths(dir, name)) QFile::remove(path);
 }
 
+Box::FileKind Box::probe(const QString& dir, const QString& name, const BoxCipher* cipher) {
+    // The same file the opening reads: the data file, or a compaction file left alone.
+    QString path = basePath(dir, name) + dataSuffix();
+    if (!QFile::exists(path)) path = basePath(dir, name) + compactSuffix();
+    QFile file(path);
+    if (!file.exists() || file.size() == 0) return FileKind::Empty;
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
+    const QByteArray head = file.read(4);
+    if (head.size() < 4) return FileKind::Unknown;
+    const auto* u = reinterpret_cast<const unsigned char*>(head.constData());
+    const quint32 length = quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+    if (length < BoxFrame::kMinLength || qint64(length) > file.size()) return FileKind::Unknown;
+    file.seek(0);
+    const QByteArray frame = file.read(length);
+    if (frame.size() != qsizetype(length)) return FileKind::Unknown;
+    if (BoxFrame::checksumMatches(frame.constData(), length, 0)) return FileKind::Plain;
+    if (cipher && BoxFrame::checksumMatches(frame.constData(), length, cipher->crcSeed()))
+        return FileKind::Encrypted;
+    return FileKind::Unknown;
+}
+
 QString Box::preserveBytes(const QString& path, qint64 from, const QString& why) {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly) || source.size() <= from) return {};
@@ -239,7 +261,10 @@ void Box::compact() {
 
     file_.close();
     std::error_code ec;
-    std::filesystem::rename(compacted.toStdString(), dataPath().toStdString(), ec);
+    // Through UTF-16, never the local 8-bit code page: on Windows a folder with Persian letters
+    // would otherwise fail every compaction and let the box grow without end.
+    std::filesystem::rename(std::filesystem::path(compacted.toStdU16String()),
+                            std::filesystem::path(dataPath().toStdU16String()), ec);
     file_.setFileName(dataPath());
     if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) ioError(QStringLiteral("Could not reopen box"), file_);
     if (ec) {

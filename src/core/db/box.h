@@ -51,6 +51,12 @@ public:
     qsizetype staleCount() const { return stale_; }
     QString lastRecoveryFile() const { return recoveryFile_; }
 
+    // How a box's file was written, told from its first frame: the checksum checks with seed 0
+    // (plain) or with the key's seed (encrypted). Empty when there is no file or it has no bytes;
+    // Unknown when the first frame checks with neither (damaged, or written under another key).
+    enum class FileKind { Empty, Plain, Encrypted, Unknown };
+    static FileKind probe(const QString& dir, const QString& name, const BoxCipher* cipher);
+
     // Paths of the files that make up a box; recovery files are not among them.
     static QStringList filePaths(const QString& dir, const QString& name);
     static void deleteFiles(const QString& dir, const QString& name);

@@ -87,6 +87,10 @@ QByteArray BoxFrame::encode(const QString& key, const BoxValue* value, const Box
     return out;
 }
 
+bool BoxFrame::checksumMatches(const char* frame, quint32 length, quint32 seed) {
+    return length >= kMinLength && crc(seed, frame, length - 4) == getU32(frame + length - 4);
+}
+
 FrameScanner::FrameScanner(QIODevice& device, const BoxCipher* cipher)
     : device_(device), cipher_(cipher), seed_(cipher ? cipher->crcSeed() : 0) {}
 

@@ -27,6 +27,9 @@ constexpr int kMaxKeyBytes = 255;
 // One frame; `value` null means a deletion frame. Throws StoreError for a key over 255 bytes.
 QByteArray encode(const QString& key, const BoxValue* value, const BoxCipher* cipher);
 
+// True when a whole frame's checksum checks when started from `seed`.
+bool checksumMatches(const char* frame, quint32 length, quint32 seed);
+
 }  // namespace BoxFrame
 
 // Reads frames from the start of a device. A frame that is too short, runs past the end or

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -30,6 +31,7 @@ struct State {
     QString folder;
     std::shared_ptr<const BoxCipher> cipher;
     std::set<QString> migrated;
+    QSet<QString> unreadable;  // "box/key" of envelopes skipped because they do not decode
     std::unique_ptr<Box> settings;
     std::array<std::unique_ptr<Box>, 13> boxes;
     bool open = false;
@@ -121,7 +123,17 @@ void writeSideFile(const QString& name, const Box::Entries& copy) {
 
 std::unique_ptr<Box> openBox(const QString& name) {
     State& s = state();
-    if (s.migrated.count(name)) return openOrRecreateEncrypted(name);
+    // The first frame tells how the file was written; the set decides only when it cannot.
+    // Opening an encrypted file as plain (or the reverse) would cut it at its first frame.
+    const Box::FileKind kind = Box::probe(s.folder, name, s.cipher.get());
+    if (kind == Box::FileKind::Encrypted && !s.migrated.count(name)) {
+        qCWarning(lcStore) << "box" << name << "is encrypted but missing from the encrypted set; adding it";
+        s.migrated.insert(name);
+        writeMigratedSet();
+    }
+    if (kind == Box::FileKind::Plain && s.migrated.count(name))
+        qCWarning(lcStore) << "box" << name << "is named encrypted but still plain; encrypting it";
+    if (s.migrated.count(name) && kind != Box::FileKind::Plain) return openOrRecreateEncrypted(name);
 
     std::unique_ptr<Box> plain = openPlain(name);
     if (!plain) {
@@ -146,17 +158,42 @@ std::unique_ptr<Box> openBox(const QString& name) {
     return box;
 }
 
+QStringList allBoxNames() {
+    QStringList names{LocalStore::kSettingsBox};
+    for (Collection c : kAllCollections) names.append(boxName(c));
+    return names;
+}
+
 Box& boxOf(Collection c) {
     requireOpen();
     return *state().boxes[size_t(c)];
 }
 
-bool isDirtyText(const QByteArray& text) {
+// One envelope that cannot be decoded must not stop the program: it is skipped and reported
+// once per run, the way the repositories skip a record they cannot read.
+void noteUnreadable(Collection c, const QString& key, const char* why) {
+    const QString id = boxName(c) + u'/' + key;
+    if (state().unreadable.contains(id)) return;
+    state().unreadable.insert(id);
+    qCWarning(lcStore).noquote() << "skipped unreadable envelope" << boxName(c) << key << ":" << why;
+}
+
+std::optional<StoredRecord> decodeOrSkip(Collection c, const QString& key, const QByteArray& text) {
+    try {
+        return StoredRecord::decode(text);
+    } catch (const StoreError& e) {
+        noteUnreadable(c, key, e.what());
+        return std::nullopt;
+    }
+}
+
+bool isDirtyText(Collection c, const QString& key, const QByteArray& text) {
     static const QByteArray dirtyTail = QByteArrayLiteral(",\"dirty\":true}");
     static const QByteArray cleanTail = QByteArrayLiteral(",\"dirty\":false}");
     if (text.endsWith(dirtyTail)) return true;
     if (text.endsWith(cleanTail)) return false;
-    return StoredRecord::decode(text).dirty;
+    const auto r = decodeOrSkip(c, key, text);
+    return r && r->dirty;
 }
 
 void store(Collection c, const StoredRecord& r) { boxOf(c).put(r.uuid, r.encode()); }
@@ -192,22 +229,41 @@ void LocalStore::init() {
         SecureStorage& secure = *s.config.secureStorage;
         std::optional<QString> keyText = secure.read(kKeyEntry);
         if (!keyText) {
+            // A new key would make every encrypted box unreadable and the opening would start
+            // them empty: refuse while any box holds bytes that are not plain.
+            for (const QString& name : allBoxNames()) {
+                if (const auto kind = Box::probe(s.folder, name, nullptr);
+                    kind != Box::FileKind::Empty && kind != Box::FileKind::Plain)
+                    throw StoreError(StoreError::Kind::SecureStorage,
+                                     QStringLiteral("The key of the Zelvant store is missing from the system's "
+                                                    "credential store, but %1 holds encrypted data. Nothing was "
+                                                    "changed. Restore the credential store, or move that folder "
+                                                    "away to start with an empty store.")
+                                         .arg(QDir::toNativeSeparators(s.folder)));
+            }
             keyText = QString::fromLatin1(BoxCipher::randomBytes(BoxCipher::kKeySize).toBase64());
             secure.write(kKeyEntry, *keyText);
         }
         s.cipher = std::make_shared<BoxCipher>(QByteArray::fromBase64(keyText->toLatin1()));
 
         s.migrated.clear();
+        bool rewriteSet = false;
         if (std::optional<QString> set = secure.read(kMigratedEntry)) {
             const std::string text = set->toStdString();
             Json names = Json::parse(text, nullptr, false);
+            rewriteSet = !names.is_array();
             if (names.is_array())
-                for (const auto& n : names)
+                for (const auto& n : names) {
                     if (n.is_string()) s.migrated.insert(QString::fromStdString(n.get<std::string>()));
+                    else rewriteSet = true;
+                }
+            // Unreadable is not empty: each box's kind then comes from its first frame.
+            if (rewriteSet) qCWarning(lcStore) << "the encrypted set is unreadable; telling boxes apart by their files";
         }
 
         s.settings = openBox(kSettingsBox);
         for (Collection c : kAllCollections) s.boxes[size_t(c)] = openBox(boxName(c));
+        if (rewriteSet) writeMigratedSet();
         s.open = true;
         purgeInvalidUuids();
     } catch (...) {
@@ -225,6 +281,7 @@ void LocalStore::shutdown() {
     for (auto& b : s.boxes) b.reset();
     s.cipher.reset();
     s.migrated.clear();
+    s.unreadable.clear();
     s.documents.clear();
 }
 
@@ -239,10 +296,10 @@ std::vector<StoredRecord> LocalStore::records(Collection c, bool includeDeleted)
     std::vector<StoredRecord> out;
     const Box& b = boxOf(c);
     out.reserve(size_t(b.size()));
-    b.forEach([&](const QString&, const BoxValue& value) {
+    b.forEach([&](const QString& key, const BoxValue& value) {
         if (!value) return;
-        StoredRecord r = StoredRecord::decode(*value);
-        if (includeDeleted || !r.deleted) out.push_back(std::move(r));
+        std::optional<StoredRecord> r = decodeOrSkip(c, key, *value);
+        if (r && (includeDeleted || !r->deleted)) out.push_back(std::move(*r));
     });
     return out;
 }
@@ -276,7 +333,9 @@ void LocalStore::softDelete(Collection c, const QString& uuid) {
 
 bool LocalStore::applyRemote(Collection c, const QString& uuid, const Json& payload, qint64 updatedMs,
                              bool deleted) {
-    const auto existing = record(c, uuid);
+    // An unreadable local copy can neither win nor be pushed; the server's readable one replaces it.
+    const BoxValue* stored = boxOf(c).get(uuid);
+    const auto existing = stored && *stored ? decodeOrSkip(c, uuid, **stored) : std::nullopt;
     if (existing && existing->updatedMs >= updatedMs) return false;
     store(c, StoredRecord{uuid, payload, updatedMs, deleted, false});
     return true;
@@ -284,17 +343,25 @@ bool LocalStore::applyRemote(Collection c, const QString& uuid, const Json& payl
 
 void LocalStore::markClean(Collection c, const std::map<QString, qint64>& sentStamps) {
     for (const auto& [uuid, stamp] : sentStamps) {
-        auto existing = record(c, uuid);
+        const BoxValue* stored = boxOf(c).get(uuid);
+        auto existing = stored && *stored ? decodeOrSkip(c, uuid, **stored) : std::nullopt;
         if (!existing || existing->updatedMs != stamp) continue;
         existing->dirty = false;
         store(c, *existing);
     }
 }
 
+QStringList LocalStore::unreadableEnvelopes() {
+    QStringList out(state().unreadable.cbegin(), state().unreadable.cend());
+    out.sort();
+    return out;
+}
+
 std::vector<StoredRecord> LocalStore::dirtyRecords(Collection c) {
     std::vector<StoredRecord> out;
-    boxOf(c).forEach([&](const QString&, const BoxValue& value) {
-        if (value && isDirtyText(*value)) out.push_back(StoredRecord::decode(*value));
+    boxOf(c).forEach([&](const QString& key, const BoxValue& value) {
+        if (!value || !isDirtyText(c, key, *value)) return;
+        if (auto r = decodeOrSkip(c, key, *value)) out.push_back(std::move(*r));
     });
     return out;
 }
@@ -302,15 +369,17 @@ std::vector<StoredRecord> LocalStore::dirtyRecords(Collection c) {
 int LocalStore::syncCounts() {
     int count = 0;
     for (Collection c : kAllCollections)
-        boxOf(c).forEach([&](const QString&, const BoxValue& value) {
-            if (value && isDirtyText(*value)) ++count;
+        boxOf(c).forEach([&](const QString& key, const BoxValue& value) {
+            if (value && isDirtyText(c, key, *value)) ++count;
         });
     return count;
 }
 
 bool LocalStore::isSyncableUuid(const QString& text) {
     static const QRegularExpression re(
-        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"),
+        // Anchored to the whole text: "$" alone also matches before a final newline.
+        QRegularExpression::anchoredPattern(
+            QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")),
         QRegularExpression::CaseInsensitiveOption);
     return re.match(text).hasMatch();
 }

@@ -49,6 +49,8 @@ public:
     static void markClean(Collection c, const std::map<QString, qint64>& sentStamps);
     static std::vector<StoredRecord> dirtyRecords(Collection c);
     static int syncCounts();
+    // "box/key" of every envelope skipped so far because it does not decode (reads go on without it).
+    static QStringList unreadableEnvelopes();
     static bool isSyncableUuid(const QString& text);
     static int purgeInvalidUuids();
     static void clearAllData();

@@ -76,13 +76,12 @@ Json toJson(const std::optional<QString>& s);
 Json dateToJson(const std::optional<QDateTime>& t);
 Json instantToJson(const std::optional<QDateTime>& t);
 
-// Enumerations are stored by name; a missing, null or unknown name reads as the default,
-// a non-text value fails like any other type mismatch.
+// Enumerations are stored by name; a missing, null or unknown name, and a value that is not a
+// text at all, reads as the default: an enumeration never makes reading fail.
 template <typename E, std::size_t N>
 E enumeration(const Json& m, const char* key, const std::array<const char*, N>& names, E fallback) {
     auto it = m.find(key);
-    if (it == m.end() || it->is_null()) return fallback;
-    if (!it->is_string()) throw RecordReadError(key, "is not a text");
+    if (it == m.end() || !it->is_string()) return fallback;
     const auto& s = it->template get_ref<const std::string&>();
     for (std::size_t i = 0; i < N; ++i)
         if (s == names[i]) return static_cast<E>(i);

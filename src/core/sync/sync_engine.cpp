@@ -151,10 +151,16 @@ QCoro::Task<bool> SyncEngine::body() {
             }
 
             QStringList changed;
-            if (auto pull = answer.find("pull"); pull != answer.end() && pull->is_object()) {
+            // A malformed answer fails the pass before the cursor moves past it, so its
+            // records are pulled again rather than skipped for good.
+            auto pull = answer.find("pull");
+            if (pull != answer.end() && !pull->is_null() && !pull->is_object())
+                throw BadAnswer("\"pull\" is not an object");
+            if (pull != answer.end() && pull->is_object()) {
                 for (auto it = pull->begin(); it != pull->end(); ++it) {
                     const auto c = collectionFromName(QString::fromStdString(it.key()));
-                    if (!c || !it->is_array()) continue;
+                    if (!c) continue;
+                    if (!it->is_array()) throw BadAnswer("a pulled collection is not a list");
                     bool applied = false;
                     for (const Json& item : *it) {
                         if (!item.is_object()) throw BadAnswer("pulled item is not an object");
@@ -166,9 +172,15 @@ QCoro::Task<bool> SyncEngine::body() {
                             payload = *p;
                         }
                         qint64 stamp = 0;
-                        if (auto s = item.find("updated_ms"); s != item.end() && s->is_number_integer()) stamp = s->get<qint64>();
+                        if (auto s = item.find("updated_ms"); s != item.end()) {
+                            if (!s->is_number_integer()) throw BadAnswer("pulled \"updated_ms\" is not an integer");
+                            stamp = s->get<qint64>();
+                        }
                         bool deleted = false;
-                        if (auto d = item.find("deleted"); d != item.end() && d->is_boolean()) deleted = d->get<bool>();
+                        if (auto d = item.find("deleted"); d != item.end()) {
+                            if (!d->is_boolean()) throw BadAnswer("pulled \"deleted\" is not a boolean");
+                            deleted = d->get<bool>();
+                        }
                         applied = LocalStore::applyRemote(*c, QString::fromStdString(uuid->get<std::string>()), payload,
                                                           stamp, deleted) || applied;
                     }

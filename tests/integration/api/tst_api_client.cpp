@@ -91,6 +91,7 @@ private slots:
     void errorMapping_data();
     void errorMapping();
     void noConnection();
+    void http2IsNeverOffered();
     void nonObjectAnswersGiveEmptyMap();
     void requestShapes();
     void tokenReadAtSendTime();
@@ -148,6 +149,33 @@ void TestApiClient::noConnection() {
     QCOMPARE(e.message(), QStringLiteral("network_error"));
     QVERIFY(!e.statusCode());
     QCOMPARE(e.toString(), QStringLiteral("ApiException(null, network_error)"));
+}
+
+// The connection time-out stops on requestSent, which the HTTP/2 path may never emit: the client
+// must not offer HTTP/2. The TLS client hello is readable on the wire; its ALPN list tells.
+void TestApiClient::http2IsNeverOffered() {
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QByteArray hello;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* s = server.nextPendingConnection())
+            connect(s, &QTcpSocket::readyRead, s, [&hello, s] {
+                hello += s->readAll();
+                const auto u = [&](int i) { return int(quint8(hello.at(i))); };
+                if (hello.size() >= 5 && hello.size() >= 5 + (u(3) << 8 | u(4))) s->abort();  // one whole record
+            });
+    });
+    ApiClient client;
+    client.setBaseUrl(QUrl(QStringLiteral("https://127.0.0.1:%1/api/v1/").arg(server.serverPort())));
+    for (auto call : {0, 1}) {
+        hello.clear();
+        const ApiException e = failure(call ? client.post(QStringLiteral("sync"), nlohmann::ordered_json::object())
+                                            : client.get(QStringLiteral("me")));
+        QCOMPARE(e.message(), QStringLiteral("network_error"));
+        QVERIFY2(hello.startsWith('\x16'), "no TLS client hello arrived");  // handshake record
+        QVERIFY(!hello.contains(QByteArray("\x02h2\x08http/1.1", 12)));
+        QVERIFY(!hello.contains(QByteArray("\x08http/1.1\x02h2", 12)));
+    }
 }
 
 void TestApiClient::nonObjectAnswersGiveEmptyMap() {

@@ -47,6 +47,7 @@ private slots:
     void compactionThresholds_data();
     void compactionThresholds();
     void compactionFileAtOpen();
+    void compactsInAFolderWithPersianLetters();
     void failedWriteRollsBack();
     void clearTruncates();
     void cipherKeyMustBe32Bytes();
@@ -294,6 +295,20 @@ void TestBox::compactionFileAtOpen() {
     QVERIFY(QFile::exists(data));
     QVERIFY(!QFile::exists(compacted));
     QCOMPARE(**box->get(QStringLiteral("k")), QByteArray("v"));
+}
+
+// The compaction's file replacement takes the path as UTF-16 (on Windows the 8-bit form would
+// be the ANSI code page, and a Documents folder with Persian letters would never compact).
+void TestBox::compactsInAFolderWithPersianLetters() {
+    QTemporaryDir root;
+    const QString dir = QDir(root.path()).filePath(QStringLiteral("اسناد من/zelvant"));
+    auto box = Box::open(dir, QStringLiteral("col_notes"), cipherOf('k'));
+    for (int i = 0; i < 80; ++i) box->put(QStringLiteral("k"), QByteArray::number(i));
+    QCOMPARE(box->staleCount(), qsizetype(80 - 62));  // compacted once, after the 62nd write
+    box.reset();
+    box = Box::open(dir, QStringLiteral("col_notes"), cipherOf('k'));
+    QCOMPARE(**box->get(QStringLiteral("k")), QByteArray("79"));
+    QVERIFY(!QFile::exists(QDir(dir).filePath(QStringLiteral("col_notes.zvc"))));
 }
 
 void TestBox::failedWriteRollsBack() {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTest>
 
 namespace {
@@ -42,9 +43,13 @@ private slots:
     void plainBoxIsMigrated();
     void interruptedMigrationRecovered();
     void unreadableSideFileRemoved();
-    void vanishedKeyKeepsOldBytes();
+    void credentialStates_data();
+    void credentialStates();
     void lockedBoxIsNeverDeleted();
     void secureStorageFailureFailsInit();
+    void unreadableEnvelopeIsSkipped();
+    void syncableUuid_data();
+    void syncableUuid();
     void envelopeDecoding_data();
     void envelopeDecoding();
     void trustedClock_data();
@@ -230,26 +235,73 @@ void TestLocalStore::unreadableSideFileRemoved() {
     QVERIFY(!QFile::exists(LocalStore::sideFilePath(QStringLiteral("col_notes"))));
 }
 
-// With the key entry gone, the boxes cannot be read; their bytes must survive for support.
-void TestLocalStore::vanishedKeyKeepsOldBytes() {
+// Whatever state the secure entries are found in, the store's data stays whole: it opens with
+// every record, or start-up is refused with nothing touched. Never an empty store.
+void TestLocalStore::credentialStates_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("entries intact") << QStringLiteral("intact") << false;
+    QTest::newRow("key missing") << QStringLiteral("key missing") << true;
+    QTest::newRow("key and set missing") << QStringLiteral("key and set missing") << true;
+    QTest::newRow("set missing") << QStringLiteral("set missing") << false;
+    QTest::newRow("set unparsable") << QStringLiteral("set unparsable") << false;
+    QTest::newRow("set not a list of names") << QStringLiteral("set not names") << false;
+    QTest::newRow("set naming a box that is still plain") << QStringLiteral("set names plain") << false;
+}
+
+void TestLocalStore::credentialStates() {
+    QFETCH(QString, state);
+    QFETCH(bool, refused);
     TempStore store;
+    const StoredRecord plainRecord{kB, payload(kB, 2), 4, false, true};
     LocalStore::put(Collection::Clients, kA, payload(kA, 1));
-    const QString oldKey = store.secure()->entries.value(LocalStore::kKeyEntry);
-    const QByteArray before = fileBytes(QDir(store.folder()).filePath(QStringLiteral("col_clients.zvb")));
+    LocalStore::setSetting(QStringLiteral("token"), QStringLiteral("t"));
     store.close();
-    store.secure()->entries.clear();
+    auto& entries = store.secure()->entries;
+    const QString key = entries.value(LocalStore::kKeyEntry);
+    if (state.startsWith(QStringLiteral("key missing")) || state == QStringLiteral("key and set missing"))
+        entries.remove(LocalStore::kKeyEntry);
+    if (state.contains(QStringLiteral("set missing"))) entries.remove(LocalStore::kMigratedEntry);
+    if (state == QStringLiteral("set unparsable")) entries.insert(LocalStore::kMigratedEntry, QStringLiteral("[\"col_cli"));
+    if (state == QStringLiteral("set not names")) entries.insert(LocalStore::kMigratedEntry, QStringLiteral("[1,{}]"));
+    if (state == QStringLiteral("set names plain")) {
+        // An older version's plain file under a name the set already lists.
+        Box::deleteFiles(store.folder(), QStringLiteral("col_notes"));
+        writePlainBox(store.folder(), QStringLiteral("col_notes"), {{kB, plainRecord.encode()}});
+    }
+    QMap<QString, QByteArray> before;
+    for (const QString& f : QDir(store.folder()).entryList({QStringLiteral("*.zvb")}, QDir::Files))
+        before.insert(f, fileBytes(QDir(store.folder()).filePath(f)));
+
+    if (refused) {
+        try {
+            store.open();
+            QFAIL("opened without its key");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.kind(), StoreError::Kind::SecureStorage);
+            QVERIFY2(e.message().contains(QStringLiteral("Nothing was changed")), qPrintable(e.message()));
+        }
+        QVERIFY(!LocalStore::isOpen());
+        QVERIFY(!entries.contains(LocalStore::kKeyEntry));  // no new key that would seal the old data
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(fileBytes(QDir(store.folder()).filePath(it.key())), it.value());
+        entries.insert(LocalStore::kKeyEntry, key);  // the credential store comes back
+    }
     store.open();
-    QVERIFY(LocalStore::records(Collection::Clients, true).empty());
-    QVERIFY(store.secure()->entries.value(LocalStore::kKeyEntry) != oldKey);
-    const QStringList lost = QDir(store.folder()).entryList({QStringLiteral("col_clients.zvb.*.lost")});
-    QCOMPARE(lost.size(), 1);
-    QCOMPARE(fileBytes(QDir(store.folder()).filePath(lost.first())), before);
-    // The kept bytes still open under the old key.
-    QTemporaryDir copy;
-    QFile::copy(QDir(store.folder()).filePath(lost.first()), QDir(copy.path()).filePath(QStringLiteral("col_clients.zvb")));
-    auto box = Box::open(copy.path(), QStringLiteral("col_clients"),
-                         std::make_shared<BoxCipher>(QByteArray::fromBase64(oldKey.toLatin1())));
-    QVERIFY(StoredRecord::decode(**box->get(kA)).payload == payload(kA, 1));
+    QVERIFY(QDir(store.folder()).entryList({QStringLiteral("*.lost")}, QDir::Files).isEmpty());
+    QVERIFY(LocalStore::record(Collection::Clients, kA)->payload == payload(kA, 1));
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("token")), QStringLiteral("t"));
+    if (state == QStringLiteral("set names plain")) {
+        QVERIFY(*LocalStore::record(Collection::Notes, kB) == plainRecord);
+        QVERIFY(!fileBytes(QDir(store.folder()).filePath(QStringLiteral("col_notes.zvb"))).contains("\"n\":2"));
+    }
+    // The set is whole again, so the next start does not depend on the files alone.
+    const Json names = Json::parse(entries.value(LocalStore::kMigratedEntry).toStdString(), nullptr, false);
+    QVERIFY(names.is_array());
+    QCOMPARE(int(names.size()), 14);
+    store.reopen();
+    QVERIFY(LocalStore::record(Collection::Clients, kA));
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("token")), QStringLiteral("t"));
 }
 
 void TestLocalStore::lockedBoxIsNeverDeleted() {
@@ -277,6 +329,46 @@ void TestLocalStore::secureStorageFailureFailsInit() {
     QVERIFY_THROWS_EXCEPTION(StoreError, store.open());
     QVERIFY(!LocalStore::isOpen());
     QVERIFY(!QFile::exists(QDir(store.folder()).filePath(QStringLiteral("zv_settings.zvb"))));
+}
+
+// One envelope that does not decode is skipped by every listing and counted, never thrown.
+void TestLocalStore::unreadableEnvelopeIsSkipped() {
+    TempStore store;
+    LocalStore::put(Collection::Clients, kA, payload(kA, 1));
+    LocalStore::box(Collection::Clients).put(kB, QByteArray(R"({"uuid":7,"payload":{}})"));
+    LocalStore::box(Collection::Notes).put(kB, QByteArray("{not json"));
+    store.reopen();
+    QCOMPARE(LocalStore::syncCounts(), 1);
+    QCOMPARE(LocalStore::dirtyRecords(Collection::Clients).size(), size_t(1));
+    QCOMPARE(LocalStore::dirtyRecords(Collection::Clients)[0].uuid, kA);
+    QCOMPARE(LocalStore::records(Collection::Clients, true).size(), size_t(1));
+    QVERIFY(LocalStore::records(Collection::Notes, true).empty());
+    QCOMPARE(LocalStore::unreadableEnvelopes(),
+             QStringList({QStringLiteral("col_clients/") + kB, QStringLiteral("col_notes/") + kB}));
+    LocalStore::markClean(Collection::Notes, {{kB, 5}});
+    QVERIFY(LocalStore::box(Collection::Notes).contains(kB));  // kept as found
+    // The server's readable copy replaces an unreadable local one.
+    QVERIFY(LocalStore::applyRemote(Collection::Clients, kB, payload(kB, 3), 5, false));
+    QVERIFY(LocalStore::record(Collection::Clients, kB)->payload == payload(kB, 3));
+}
+
+void TestLocalStore::syncableUuid_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("syncable");
+    QTest::newRow("lower case") << kA << true;
+    QTest::newRow("upper case") << kA.toUpper() << true;
+    QTest::newRow("final newline") << kA + QStringLiteral("\n") << false;
+    QTest::newRow("leading newline") << QStringLiteral("\n") + kA << false;
+    QTest::newRow("braces") << QStringLiteral("{") + kA + QStringLiteral("}") << false;
+    QTest::newRow("no hyphens") << QString(kA).remove(u'-') << false;
+    QTest::newRow("one digit short") << kA.chopped(1) << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestLocalStore::syncableUuid() {
+    QFETCH(QString, text);
+    QFETCH(bool, syncable);
+    QCOMPARE(LocalStore::isSyncableUuid(text), syncable);
 }
 
 void TestLocalStore::envelopeDecoding_data() {

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using Json = nlohmann::ordered_json;
@@ -17,6 +19,38 @@ namespace {
 
 QString uuidN(int i) { return QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')); }
 Json payloadN(const QString& uuid, int n) { return Json{{"uuid", uuid.toStdString()}, {"title", "کار " + std::to_string(n)}}; }
+
+// Answers every request with one scripted body: the malformed answers a real server never gives.
+class ScriptedPeer : public QObject {
+public:
+    explicit ScriptedPeer(QByteArray body) : body_(std::move(body)) {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
+        });
+    }
+    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(server_.serverPort())); }
+
+private:
+    void onData(QTcpSocket* s) {
+        QByteArray& buf = buffers_[s];
+        buf += s->readAll();
+        const qsizetype headerEnd = buf.indexOf("\r\n\r\n");
+        if (headerEnd < 0) return;
+        qsizetype length = 0;
+        for (const QByteArray& line : buf.left(headerEnd).split('\n'))
+            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+        if (buf.size() < headerEnd + 4 + length) return;
+        buffers_.remove(s);
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                 QByteArray::number(body_.size()) + "\r\n\r\n" + body_);
+        s->disconnectFromHost();
+    }
+    QTcpServer server_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    QByteArray body_;
+};
 
 int syncRequests(const ReferenceServer& s) {
     return int(s.log().count(QRegularExpression(QStringLiteral("POST /api/v1/sync "))));
@@ -54,6 +88,9 @@ private slots:
     void failureSchedulesRetryOnlyWhenPending();
     void debounceOnlyWhenSignedIn();
     void badUuidsCountButAreNeverSent();
+    void unreadableEnvelopeStopsNothing();
+    void malformedPullFailsThePass_data();
+    void malformedPullFailsThePass();
 
 private:
     std::unique_ptr<ReferenceServer> server_;
@@ -208,6 +245,51 @@ void TestSyncEngine::badUuidsCountButAreNeverSent() {
     QVERIFY(await(a.engine.sync()));
     QCOMPARE(a.engine.pendingCount(), 1);
     QVERIFY(!server_->log().contains(QStringLiteral("error")));
+}
+
+// One envelope that does not decode neither stops the engine from starting nor fails syncs.
+void TestSyncEngine::unreadableEnvelopeStopsNothing() {
+    Device a(*server_);
+    a.signIn();
+    LocalStore::put(Collection::Notes, uuidN(1), payloadN(uuidN(1), 1));
+    LocalStore::box(Collection::Notes).put(uuidN(2), QByteArray(R"({"uuid":7,"payload":{}})"));
+    SyncEngine restarted(a.session);  // the constructor counts pending records
+    QCOMPARE(restarted.pendingCount(), 1);
+    restarted.setApiClient(&a.client);
+    QVERIFY(await(restarted.sync()));
+    QCOMPARE(LocalStore::syncCounts(), 0);
+    QVERIFY(!LocalStore::record(Collection::Notes, uuidN(1))->dirty);
+    QVERIFY(LocalStore::box(Collection::Notes).contains(uuidN(2)));  // kept as it is, not deleted
+}
+
+void TestSyncEngine::malformedPullFailsThePass_data() {
+    QTest::addColumn<QByteArray>("pull");
+    QTest::addColumn<bool>("ok");
+    const QByteArray item = R"({"notes":[{"uuid":"00000000-0000-4000-8000-000000000009","payload":{},)";
+    QTest::newRow("well formed") << QByteArray(item + R"("updated_ms":5,"deleted":false}]})") << true;
+    QTest::newRow("stamp missing reads as 0") << QByteArray(item + R"("deleted":false}]})") << true;
+    QTest::newRow("collection not a list") << QByteArray(R"({"notes":{"a":1}})") << false;
+    QTest::newRow("collection null") << QByteArray(R"({"notes":null})") << false;
+    QTest::newRow("stamp as text") << QByteArray(item + R"("updated_ms":"5","deleted":false}]})") << false;
+    QTest::newRow("fractional stamp") << QByteArray(item + R"("updated_ms":5.5,"deleted":false}]})") << false;
+    QTest::newRow("deleted as number") << QByteArray(item + R"("updated_ms":5,"deleted":1}]})") << false;
+    QTest::newRow("pull not an object") << QByteArray(R"([])") << false;
+}
+
+void TestSyncEngine::malformedPullFailsThePass() {
+    QFETCH(QByteArray, pull);
+    QFETCH(bool, ok);
+    Device a(*server_);
+    a.signIn();
+    LocalStore::setSetting(QStringLiteral("sync_cursor"), QStringLiteral("40"));
+    QByteArray body = R"({"server_ms":50,"next_cursor_ms":99,"has_more":false,"pull":)" + pull + "}";
+    ScriptedPeer peer(body);
+    a.client.setBaseUrl(peer.base());
+    QCOMPARE(await(a.engine.sync()), ok);
+    QCOMPARE(a.engine.lastFailed(), !ok);
+    // The cursor moves only past an answer that was applied whole.
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("sync_cursor")), ok ? QStringLiteral("99") : QStringLiteral("40"));
+    if (ok) QVERIFY(LocalStore::record(Collection::Notes, uuidN(9)));
 }
 
 QTEST_GUILESS_MAIN(TestSyncEngine)

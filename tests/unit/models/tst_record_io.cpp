@@ -191,6 +191,21 @@ private slots:
         QTest::newRow("list with a text") << R"({"v":[{}, "x"]})"
                                           << "list"
                                           << "fail";
+        QTest::newRow("enum name") << R"({"v":"done"})"
+                                   << "enum"
+                                   << "done";
+        QTest::newRow("enum unknown name") << R"({"v":"archived"})"
+                                           << "enum"
+                                           << "inProgress";
+        QTest::newRow("enum from number") << R"({"v":2})"
+                                          << "enum"
+                                          << "inProgress";
+        QTest::newRow("enum from bool") << R"({"v":true})"
+                                        << "enum"
+                                        << "inProgress";
+        QTest::newRow("enum from map") << R"({"v":{"name":"done"}})"
+                                       << "enum"
+                                       << "inProgress";
         QTest::newRow("uuid") << R"({"uuid":"a"})"
                               << "uuid"
                               << "a";
@@ -223,7 +238,11 @@ private slots:
                 got = shown(optDate(m, "v"));
             else if (kind == "list")
                 got = QString::number(mapList(m, "v") ? mapList(m, "v")->size() : 0);
-            else if (kind == "uuid")
+            else if (kind == "enum") {
+                enum class Step { todo, inProgress, done };
+                static constexpr std::array<const char*, 3> names{"todo", "inProgress", "done"};
+                got = QString::fromUtf8(names[std::size_t(enumeration(m, "v", names, Step::inProgress))]);
+            } else if (kind == "uuid")
                 got = requiredUuid(m);
         } catch (const RecordReadError&) {
             got = QStringLiteral("fail");

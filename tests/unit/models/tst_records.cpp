@@ -364,8 +364,6 @@ private slots:
                                                 << R"({"client_uuid":3})";
         QTest::newRow("required ref as bool") << "milestones"
                                               << R"({"project_uuid":false})";
-        QTest::newRow("enum as number") << "projects"
-                                        << R"({"status":1})";
         QTest::newRow("bool as int") << "time_entries"
                                      << R"({"billable":1})";
         QTest::newRow("bool as text") << "ledger_entries"
@@ -407,7 +405,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(RecordReadError, types().at(type).readWrite(m));
     }
 
-    void unknownEnumNames_data() {
+    void unreadableEnumValues_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("fallback");
@@ -451,12 +449,14 @@ private slots:
                                          << "budget_type"
                                          << "fixed";
     }
-    void unknownEnumNames() {
+    void unreadableEnumValues() {
         QFETCH(QString, type);
         QFETCH(QString, key);
         QFETCH(QString, fallback);
         const std::string k = key.toStdString();
-        for (const char* bad : {"archived", "", "Active", "IN_PROGRESS"}) {
+        // Names it does not know and values that are not names at all: never a failed read.
+        const Json bads = Json::parse(R"(["archived", "", "Active", "IN_PROGRESS", 1, 0.5, true, [], {"name":"done"}])");
+        for (const Json& bad : bads) {
             Json m = withUuid("{}");
             m[k] = bad;
             QCOMPARE(types().at(type).readWrite(m)[k].get<std::string>(), fallback.toStdString());
