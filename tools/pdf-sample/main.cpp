@@ -2,12 +2,12 @@
 #include "sample_document.h"
 
 #include <QDir>
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     try {
         for (const bool rtl : {true, false}) {
