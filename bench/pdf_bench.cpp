@@ -22,15 +22,15 @@ QList<QStringList> tableRows(bool fa, int count) {
     QList<QStringList> rows;
     rows.reserve(count);
     for (int r = 0; r < count; ++r) {
-        QStringList row{
-            QString::number(r + 1),
-            fa ? QStringLiteral("طراحی صفحه شماره %1").arg(r + 1)
-               : QStringLiteral("Design of page %1").arg(r + 1),
-            fa ? QStringLiteral("در جریان") : QStringLiteral("In progress"),
-            QStringLiteral("1403/02/%1").arg(1 + r % 28, 2, 10, QLatin1Char('0')),
-            QStringLiteral("%1,000").arg((r + 1) * 125)};
+        QStringList row{QString::number(r + 1),
+                        fa ? QStringLiteral("طراحی صفحه شماره %1").arg(r + 1)
+                           : QStringLiteral("Design of page %1").arg(r + 1),
+                        fa ? QStringLiteral("در جریان") : QStringLiteral("In progress"),
+                        QStringLiteral("1403/02/%1").arg(1 + r % 28, 2, 10, QLatin1Char('0')),
+                        QStringLiteral("%1,000").arg((r + 1) * 125)};
         if (fa) {
-            for (QString& cell : row) cell = persianDigits(cell).replace(QLatin1Char(','), QChar(0x066C));
+            for (QString& cell : row)
+                cell = persianDigits(cell).replace(QLatin1Char(','), QChar(0x066C));
         }
         rows << row;
     }
@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
         const QList<QStringList> rows = tableRows(fa, kRows);
         const QStringList headers =
             fa ? QStringList{QStringLiteral("ردیف"), QStringLiteral("عنوان"),
-                             QStringLiteral("وضعیت"), QStringLiteral("تاریخ"), QStringLiteral("مبلغ")}
+                             QStringLiteral("وضعیت"), QStringLiteral("تاریخ"),
+                             QStringLiteral("مبلغ")}
                : QStringList{QStringLiteral("#"), QStringLiteral("Title"), QStringLiteral("Status"),
                              QStringLiteral("Date"), QStringLiteral("Amount")};
         qint64 best = -1, bestLayout = -1;
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
         std::printf("pdf_table_%s_pages %d pages\n", lang, pages);
         std::printf("pdf_table_%s_size %.3f MB\n", lang, bytes.size() / 1e6);
         if (!saveTo.isEmpty()) {
-            QFile out(QDir(saveTo).filePath(QStringLiteral("table-%1.pdf").arg(QLatin1String(lang))));
+            QFile out(
+                QDir(saveTo).filePath(QStringLiteral("table-%1.pdf").arg(QLatin1String(lang))));
             if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
                 std::fprintf(stderr, "cannot save %s\n", qPrintable(out.fileName()));
                 return 1;

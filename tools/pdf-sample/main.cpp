@@ -1,8 +1,8 @@
 // Writes the sample documents: zelvant-pdf-sample <folder> -> sample-fa.pdf, sample-en.pdf.
 #include "sample_document.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 

@@ -137,8 +137,8 @@ QStringList PdfSample::printedTexts(bool rtl) {
     QStringList out{t.title};
     out << t.headerLines;
     for (const auto& [label, value] : t.cards) out << label << value;
-    out << t.section1 << t.section2 << t.section3 << t.subsection << t.sentence
-        << t.secondParagraph << t.emptyText << t.tableHeaders;
+    out << t.section1 << t.section2 << t.section3 << t.subsection << t.sentence << t.secondParagraph
+        << t.emptyText << t.tableHeaders;
     for (const QStringList& row : tableRows(t, rtl)) {
         for (const QString& cell : row) out << cell.split(QLatin1Char('\n'));
     }

@@ -185,7 +185,8 @@ PdfTextRun PdfFlow::text(const QString& text, double size, bool bold, const QCol
     const QByteArray utf8 = shown.toUtf8();
 
     PdfTextRun run;
-    run.layout = PdfLayoutPtr(pango_layout_new(context_), [](PangoLayout* l) { g_object_unref(l); });
+    run.layout =
+        PdfLayoutPtr(pango_layout_new(context_), [](PangoLayout* l) { g_object_unref(l); });
     PangoLayout* layout = run.layout.get();
     // The paragraph direction is the document's, so that alignment is too (an automatic
     // direction would right-align a Latin line of a Persian table differently from its row).
@@ -224,8 +225,8 @@ PdfDocument PdfFlow::finish() {
     const double bottom = PdfKit::contentBottom();
     data->pages.emplace_back();
     double y = top;
-    bool empty = true;      // nothing on the current page yet
-    double lastAfter = 0;   // space the previous piece wants below it
+    bool empty = true;     // nothing on the current page yet
+    double lastAfter = 0;  // space the previous piece wants below it
     auto newPage = [&] {
         data->pages.emplace_back();
         y = top;
@@ -266,9 +267,9 @@ PdfDocument PdfFlow::finish() {
     // own left-to-right order on a Persian page.
     const int count = int(data->pages.size());
     for (int p = 0; p < count; ++p) {
-        PdfTextRun footer = text(QStringLiteral("Zelvant \u2014 %1/%2").arg(p + 1).arg(count),
-                                 kFooterSize, false, PdfColors::gray, PdfKit::contentWidth(),
-                                 Align::Center);
+        PdfTextRun footer =
+            text(QStringLiteral("Zelvant \u2014 %1/%2").arg(p + 1).arg(count), kFooterSize, false,
+                 PdfColors::gray, PdfKit::contentWidth(), Align::Center);
         pango_layout_set_auto_dir(footer.layout.get(), TRUE);
         data->footers.push_back(std::move(footer));
     }
@@ -302,7 +303,8 @@ QByteArray render(const PdfDocument::Data& d) {
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
         appendTo, &out, PdfKit::kPageWidth, PdfKit::kPageHeight);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        const QString why = QString::fromUtf8(cairo_status_to_string(cairo_surface_status(surface)));
+        const QString why =
+            QString::fromUtf8(cairo_status_to_string(cairo_surface_status(surface)));
         cairo_surface_destroy(surface);
         throw PdfError(QStringLiteral("cannot start the PDF: %1").arg(why));
     }
@@ -370,15 +372,18 @@ QByteArray pdfWithLanguage(const QByteArray& pdf, const QString& language) {
     const qsizetype startAt = pdf.lastIndexOf("startxref");
     if (trailerAt < 0 || startAt < trailerAt) throw PdfError(QStringLiteral("PDF has no trailer"));
     const QString trailer = QString::fromLatin1(pdf.mid(trailerAt, startAt - trailerAt));
-    const auto root = QRegularExpression(QStringLiteral("/Root\\s+(\\d+)\\s+(\\d+)\\s+R")).match(trailer);
+    const auto root =
+        QRegularExpression(QStringLiteral("/Root\\s+(\\d+)\\s+(\\d+)\\s+R")).match(trailer);
     const auto size = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(trailer);
-    const auto info = QRegularExpression(QStringLiteral("/Info\\s+\\d+\\s+\\d+\\s+R")).match(trailer);
+    const auto info =
+        QRegularExpression(QStringLiteral("/Info\\s+\\d+\\s+\\d+\\s+R")).match(trailer);
     const auto prev = QRegularExpression(QStringLiteral("startxref\\s+(\\d+)"))
                           .match(QString::fromLatin1(pdf.mid(startAt)));
     if (!root.hasMatch() || !size.hasMatch() || !prev.hasMatch())
         throw PdfError(QStringLiteral("PDF trailer not understood"));
 
-    const QByteArray objHead = root.captured(1).toLatin1() + ' ' + root.captured(2).toLatin1() + " obj";
+    const QByteArray objHead =
+        root.captured(1).toLatin1() + ' ' + root.captured(2).toLatin1() + " obj";
     qsizetype objAt = -1;
     for (qsizetype from = 0;;) {
         const qsizetype at = pdf.indexOf(objHead, from);

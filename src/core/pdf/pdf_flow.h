@@ -21,7 +21,7 @@ using PdfLayoutPtr = std::shared_ptr<PangoLayout>;
 struct PdfTextRun {
     PdfLayoutPtr layout;
     QColor color;
-    double width = 0;     // logical extent, points
+    double width = 0;  // logical extent, points
     double height = 0;
     double baseline = 0;  // from the top of the layout
 };
@@ -55,8 +55,8 @@ public:
     enum class Align { Start, End, Center };
     // Sets `text` (filtered down to what the fonts can draw) at `size` points, wrapped at `width`
     // points (no wrapping when width <= 0).
-    PdfTextRun text(const QString& text, double size, bool bold, const QColor& color,
-                    double width, Align align = Align::Start, double lineSpacing = 0) const;
+    PdfTextRun text(const QString& text, double size, bool bold, const QColor& color, double width,
+                    Align align = Align::Start, double lineSpacing = 0) const;
 
     void add(PdfItem item) { items_.push_back(std::make_shared<PdfItem>(std::move(item))); }
     void add(PdfItemPtr item) { items_.push_back(std::move(item)); }

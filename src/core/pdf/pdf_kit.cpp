@@ -30,8 +30,8 @@ void fill(cairo_t* cr, const QColor& color, double x, double y, double w, double
 }  // namespace
 
 PdfKit PdfKit::load(bool rtl, const QString& language) {
-    const QString tag = language.isEmpty() ? (rtl ? QStringLiteral("fa") : QStringLiteral("en"))
-                                           : language;
+    const QString tag =
+        language.isEmpty() ? (rtl ? QStringLiteral("fa") : QStringLiteral("en")) : language;
     return PdfKit(rtl, tag, pdfFonts());
 }
 
@@ -162,7 +162,8 @@ PdfBlock PdfKit::table(const QString& emptyText, const QStringList& headers,
         const bool rtl = f.rtl();
         if (rows.isEmpty() || headers.isEmpty()) {
             constexpr double pad = 10;
-            auto t = f.text(PdfText::safe(emptyText), 9.5, false, PdfColors::gray, kWidth - 2 * pad);
+            auto t =
+                f.text(PdfText::safe(emptyText), 9.5, false, PdfColors::gray, kWidth - 2 * pad);
             PdfItem item;
             item.before = 6;
             item.after = 6;
@@ -222,8 +223,8 @@ PdfBlock PdfKit::table(const QString& emptyText, const QStringList& headers,
         std::vector<Cell> head;
         double headH = 0;
         for (int k = 0; k < n; ++k) {
-            head.push_back({f.text(PdfText::safe(headers.at(k)), 10, true, Qt::white, cellWidth(k)),
-                            colX[k]});
+            head.push_back(
+                {f.text(PdfText::safe(headers.at(k)), 10, true, Qt::white, cellWidth(k)), colX[k]});
             headH = std::max(headH, head.back().text.height);
         }
         PdfItem headItem = makeRow(head, headH + 2 * padV, PdfColors::brand, 4);
@@ -242,14 +243,16 @@ PdfBlock PdfKit::table(const QString& emptyText, const QStringList& headers,
                 if (cellColor) {
                     if (const std::optional<QColor> c = cellColor(r, k)) color = *c;
                 }
-                cells.push_back({f.text(PdfText::prepareCell(k < row.size() ? row.at(k) : QString()),
-                                        9.5, false, color, cellWidth(k)),
-                                 colX[k]});
+                cells.push_back(
+                    {f.text(PdfText::prepareCell(k < row.size() ? row.at(k) : QString()), 9.5,
+                            false, color, cellWidth(k)),
+                     colX[k]});
                 h = std::max(h, cells.back().text.height);
             }
             // Every second data row is striped.
-            PdfItem item = makeRow(cells, h + 2 * padV,
-                                   r % 2 == 1 ? std::optional(PdfColors::inkSoft) : std::nullopt, 0);
+            PdfItem item =
+                makeRow(cells, h + 2 * padV,
+                        r % 2 == 1 ? std::optional(PdfColors::inkSoft) : std::nullopt, 0);
             item.repeatHeader = header;
             if (r == rows.size() - 1) item.after = 6;
             f.add(std::move(item));
@@ -271,20 +274,21 @@ PdfBlock PdfKit::totalsBox(const QList<std::pair<QString, QString>>& rows,
         double h = 2 * padV;
         for (const auto& [labelText, valueText] : rows) {
             const bool emph = !emphasisLabel.isEmpty() && labelText == emphasisLabel;
-            PdfTextRun value = emph ? f.text(PdfText::safe(valueText), 13, true, PdfColors::brand, 0)
-                                    : f.text(PdfText::safe(valueText), 10.5, true, kInk, 0);
+            PdfTextRun value = emph
+                                   ? f.text(PdfText::safe(valueText), 13, true, PdfColors::brand, 0)
+                                   : f.text(PdfText::safe(valueText), 10.5, true, kInk, 0);
             // A very long value wraps in at most half of the line; the label takes the rest.
             const double valueW = std::min(value.width, inner / 2);
             if (value.width > valueW)
                 value = f.text(PdfText::safe(valueText), emph ? 13 : 10.5, true, value.color,
                                valueW, Align::End);
-            PdfTextRun label = emph ? f.text(PdfText::safe(labelText), 12, true, kInk,
-                                             inner - valueW - valueGap)
-                                    : f.text(PdfText::safe(labelText), 10, false, PdfColors::gray,
-                                             inner - valueW - valueGap);
+            PdfTextRun label =
+                emph ? f.text(PdfText::safe(labelText), 12, true, kInk, inner - valueW - valueGap)
+                     : f.text(PdfText::safe(labelText), 10, false, PdfColors::gray,
+                              inner - valueW - valueGap);
             const double baseline = std::max(label.baseline, value.baseline);
-            const double height = baseline + std::max(label.height - label.baseline,
-                                                       value.height - value.baseline);
+            const double height =
+                baseline + std::max(label.height - label.baseline, value.height - value.baseline);
             h += height + (lines.empty() ? 0 : lineGap);
             lines.push_back({std::move(label), std::move(value), baseline, height});
         }

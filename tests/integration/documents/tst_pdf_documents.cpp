@@ -241,7 +241,8 @@ void TestPdfDocuments::metadata() {
     };
     QCOMPARE(field(QStringLiteral("Title")), title);
     QCOMPARE(field(QStringLiteral("Author")), QStringLiteral("Zelvant"));
-    const QDateTime created = QDateTime::fromString(field(QStringLiteral("CreationDate")), Qt::ISODate);
+    const QDateTime created =
+        QDateTime::fromString(field(QStringLiteral("CreationDate")), Qt::ISODate);
     QVERIFY2(created.isValid(), qPrintable(info));
     QVERIFY(qAbs(created.secsTo(QDateTime::currentDateTime())) < 600);
 
@@ -266,14 +267,15 @@ void TestPdfDocuments::metadata() {
 void TestPdfDocuments::missingGlyphsLeftOut() {
     QTemporaryDir dir;
     QList<QImage> pages;
-    for (const QString& text : {QStringLiteral("سلام دنیا ab"), QStringLiteral("سلام \u6F22دنیا a\u3042b")}) {
+    for (const QString& text :
+         {QStringLiteral("سلام دنیا ab"), QStringLiteral("سلام \u6F22دنیا a\u3042b")}) {
         const PdfKit kit = PdfKit::load(true);
         const QString pdf = dir.filePath(QStringLiteral("g%1.pdf").arg(pages.size()));
         kit.document([&] { return QList<PdfBlock>{kit.paragraph(text)}; }).save(pdf);
         const QString png = dir.filePath(QStringLiteral("g%1").arg(pages.size()));
-        run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                         QStringLiteral("60"), QStringLiteral("-singlefile"), pdf,
-                                         png});
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+             QStringLiteral("-singlefile"), pdf, png});
         pages << QImage(png + QStringLiteral(".png"));
         QVERIFY(!pages.last().isNull());
     }
@@ -310,7 +312,8 @@ void TestPdfDocuments::tableHeaderOnEveryPage() {
         if (!hasRows) continue;
         ++tablePages;
         for (const QString& h : headers)
-            QVERIFY2(letters(text).contains(letters(h)), qPrintable(QStringLiteral("page %1: %2").arg(page).arg(h)));
+            QVERIFY2(letters(text).contains(letters(h)),
+                     qPrintable(QStringLiteral("page %1: %2").arg(page).arg(h)));
     }
     QVERIFY(tablePages >= 3);
     QCOMPARE(seenRows.size(), PdfSample::kTableRows);
