@@ -1,13 +1,13 @@
 // Writes the sample documents: zelvant-pdf-sample <folder> -> sample-fa.pdf, sample-en.pdf.
 #include "sample_document.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     try {
         for (const bool rtl : {true, false}) {

@@ -12,6 +12,8 @@ struct Texts {
     QList<std::pair<QString, QString>> cards;
     QString section1, section2, section3;
     QString subsection;
+    QString sentence;  // the long paragraph repeats it
+    QString secondParagraph;
     QString longParagraph;
     QString cleaned;
     QStringList tableHeaders;
@@ -39,12 +41,10 @@ Texts persian() {
     t.section2 = QStringLiteral("فهرست کارها");
     t.section3 = QStringLiteral("جمع‌بندی");
     t.subsection = QStringLiteral("یادداشت‌های جلسه با کارفرما");
-    QString p;
-    for (int i = 0; i < 6; ++i)
-        p += QStringLiteral(
-            "طراحی صفحه اصلی و فهرست محصولات با هماهنگی کارفرما انجام شد و نسخه "
-            "نخست برای بازبینی فرستاده شد. ");
-    t.longParagraph = p + QStringLiteral("\n\n\n\n\nبند دوم پس از پنج سطر خالی.");
+    t.sentence = QStringLiteral(
+        "طراحی صفحه اصلی و فهرست محصولات با هماهنگی کارفرما انجام شد و نسخه "
+        "نخست برای بازبینی فرستاده شد.");
+    t.secondParagraph = QStringLiteral("بند دوم پس از پنج سطر خالی.");
     t.cleaned = QStringLiteral(
         "پاک‌سازی: می\u200Cروم \u200Fمتن\u200E ۱۲٪ ½ \u2026 → ✓ ★ ● "
         "ﻻ "
@@ -78,12 +78,10 @@ Texts english() {
     t.section2 = QStringLiteral("Task list");
     t.section3 = QStringLiteral("Conclusion");
     t.subsection = QStringLiteral("Notes from the client meeting");
-    QString p;
-    for (int i = 0; i < 6; ++i)
-        p += QStringLiteral(
-            "The home page and the product list were designed together with the "
-            "client and the first version was sent for review. ");
-    t.longParagraph = p + QStringLiteral("\n\n\n\n\nSecond paragraph after five empty lines.");
+    t.sentence = QStringLiteral(
+        "The home page and the product list were designed together with the "
+        "client and the first version was sent for review.");
+    t.secondParagraph = QStringLiteral("Second paragraph after five empty lines.");
     t.cleaned = QStringLiteral(
         "Cleaning: soft\u00ADhyphen \u200Bzero width ½ ™ \u2026 → ⇒ ✓ ✗ ★ ● ﬁ e\u0301 "
         "😀\u200D👍 \uFEFFend");
@@ -103,18 +101,21 @@ Texts english() {
     return t;
 }
 
-}  // namespace
+Texts texts(bool fa) {
+    Texts t = fa ? persian() : english();
+    for (int i = 0; i < 6; ++i) t.longParagraph += t.sentence + QLatin1Char(' ');
+    t.longParagraph += QStringLiteral("\n\n\n\n\n") + t.secondParagraph;
+    return t;
+}
 
-PdfDocument PdfSample::build(const PdfKit& kit) {
-    const bool fa = kit.rtl();
-    const Texts t = fa ? persian() : english();
+QList<QStringList> tableRows(const Texts& t, bool fa) {
     const QStringList statuses =
         fa ? QStringList{QStringLiteral("انجام‌شده"), QStringLiteral("در جریان"),
                          QStringLiteral("باز")}
            : QStringList{QStringLiteral("Done"), QStringLiteral("In progress"),
                          QStringLiteral("Open")};
     QList<QStringList> rows;
-    for (int r = 0; r < kTableRows; ++r) {
+    for (int r = 0; r < PdfSample::kTableRows; ++r) {
         QString hours = QString::number(1 + r % 9) + QStringLiteral(":30");
         QString amount = QStringLiteral("%1,000").arg((r + 1) * 150);
         QString title = t.rowTitle.arg(r + 1);
@@ -124,8 +125,33 @@ PdfDocument PdfSample::build(const PdfKit& kit) {
             title = persianDigits(title);
         }
         if (r % 17 == 5) title += QStringLiteral("\n") + t.subsection;  // a two-line cell
-        rows << QStringList{rowId(r), title, statuses.at(r % 3), hours, amount};
+        rows << QStringList{PdfSample::rowId(r), title, statuses.at(r % 3), hours, amount};
     }
+    return rows;
+}
+
+}  // namespace
+
+QStringList PdfSample::printedTexts(bool rtl) {
+    const Texts t = texts(rtl);
+    QStringList out{t.title};
+    out << t.headerLines;
+    for (const auto& [label, value] : t.cards) out << label << value;
+    out << t.section1 << t.section2 << t.section3 << t.subsection << t.sentence << t.secondParagraph
+        << t.emptyText << t.tableHeaders;
+    for (const QStringList& row : tableRows(t, rtl)) {
+        for (const QString& cell : row) out << cell.split(QLatin1Char('\n'));
+    }
+    for (const auto& [label, value] : t.totals) out << label << value;
+    out << t.dateLabel << t.note << t.signatureLabel;
+    for (const auto& [title, name] : t.parties) out << title << name;
+    return out;
+}
+
+PdfDocument PdfSample::build(const PdfKit& kit) {
+    const bool fa = kit.rtl();
+    const Texts t = texts(fa);
+    const QList<QStringList> rows = tableRows(t, fa);
     PdfCellColor color = [](int row, int column) -> std::optional<QColor> {
         if (column == 4 && row % 3 == 0) return PdfColors::success;
         return std::nullopt;

@@ -14,4 +14,8 @@ QString rowId(int row);
 
 PdfDocument build(const PdfKit& kit);
 
+// Every text the document prints, as handed to the kit, split where the document wraps or
+// cleans it: a reader must find each of them in the extracted text.
+QStringList printedTexts(bool rtl);
+
 }  // namespace PdfSample

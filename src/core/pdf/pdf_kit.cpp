@@ -1,171 +1,45 @@
 #include "pdf/pdf_kit.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QBuffer>
-#include <QFile>
-#include <QFontDatabase>
-#include <QImage>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
-#include <QUrl>
+#include "pdf/pdf_flow.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
-// Lengths in text formats are counted in 96-per-inch units and scaled to the device by the
-// layout; the document is specified in points.
-constexpr double px(double points) {
-    return points * 96.0 / 72.0;
-}
-// The writer draws at 1200 units per inch; page geometry in those units.
-constexpr int kResolution = 1200;
-constexpr double dev(double points) {
-    return points * kResolution / 72.0;
-}
+using Align = PdfFlow::Align;
+const QColor kInk(0x11, 0x11, 0x11);
 
-constexpr double kFooterGap = 12;
-constexpr double kFooterSize = 8.5;
+constexpr double kWidth = PdfKit::contentWidth();
 
-QString familyOf(const char* path) {
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
-    if (id < 0) return {};
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    return families.isEmpty() ? QString() : families.first();
+// x of a box `index` of `count` equally wide boxes `gap` apart, counted from the start side.
+double boxX(bool rtl, int index, double boxWidth, double gap) {
+    const double fromStart = index * (boxWidth + gap);
+    return rtl ? kWidth - fromStart - boxWidth : fromStart;
 }
 
-// Both faces are registered once per process; they share one family name.
-QString vazirmatnFamily() {
-    static std::once_flag once;
-    static QString family;
-    std::call_once(once, [] {
-        const QString regular = familyOf(":/fonts/Vazirmatn-Regular.ttf");
-        const QString bold = familyOf(":/fonts/Vazirmatn-Bold.ttf");
-        if (!regular.isEmpty() && regular == bold) family = regular;
-    });
-    return family;
-}
-
-QUrl imageUrl(const QColor& color) {
-    return QUrl(QStringLiteral("zelvant-pdf://fill/%1").arg(color.name(QColor::HexArgb).mid(1)));
-}
-
-// A filled rectangle drawn inline: bars, rules and spacers.
-QTextImageFormat filledImage(QTextDocument* doc, const QColor& color, double wPt, double hPt) {
-    const QUrl url = imageUrl(color);
-    if (!doc->resource(QTextDocument::ImageResource, url).isValid()) {
-        QImage img(4, 4, QImage::Format_ARGB32);
-        img.fill(color);
-        doc->addResource(QTextDocument::ImageResource, url, img);
-    }
-    QTextImageFormat f;
-    f.setName(url.toString());
-    f.setWidth(px(wPt));
-    f.setHeight(px(hPt));
-    f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-    return f;
-}
-
-QString lineBreaks(QString text) {
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return text;
+void fill(cairo_t* cr, const QColor& color, double x, double y, double w, double h,
+          double radius = 0) {
+    pdfSetColor(cr, color);
+    if (radius > 0)
+        pdfRoundedRect(cr, x, y, w, h, radius);
+    else
+        cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
 }
 
 }  // namespace
 
-// ---- PdfDocument ----
-
-PdfDocument::PdfDocument(std::unique_ptr<QTextDocument> doc, QFont footerFont)
-    : doc_(std::move(doc)), footerFont_(std::move(footerFont)) {}
-PdfDocument::PdfDocument(PdfDocument&&) noexcept = default;
-PdfDocument& PdfDocument::operator=(PdfDocument&&) noexcept = default;
-PdfDocument::~PdfDocument() = default;
-
-int PdfDocument::write(QIODevice* device) const {
-    QPdfWriter writer(device);
-    writer.setResolution(kResolution);
-    writer.setCreator(QStringLiteral("Zelvant"));
-    if (!writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                          QMarginsF(0, 0, 0, 0), QPageLayout::Point)))
-        throw PdfError(QStringLiteral("page layout refused"));
-
-    const double contentW = dev(PdfKit::contentWidth());
-    const double contentH = dev(PdfKit::kPageHeight - PdfKit::kMarginTop - PdfKit::kMarginBottom);
-    QAbstractTextDocumentLayout* layout = doc_->documentLayout();
-    layout->setPaintDevice(&writer);
-    doc_->setPageSize(QSizeF(contentW, contentH));
-    const int pages = std::max(1, doc_->pageCount());
-
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        layout->setPaintDevice(nullptr);
-        throw PdfError(QStringLiteral("cannot start the PDF"));
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QFontMetricsF fm(footerFont_, &writer);
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0) writer.newPage();
-        painter.save();
-        painter.translate(dev(PdfKit::kMarginSide), dev(PdfKit::kMarginTop) - page * contentH);
-        QAbstractTextDocumentLayout::PaintContext ctx;
-        ctx.clip = QRectF(0, page * contentH, contentW, contentH);
-        painter.setClipRect(ctx.clip);
-        layout->draw(&painter, ctx);
-        painter.restore();
-
-        painter.setFont(footerFont_);
-        painter.setPen(PdfColors::gray);
-        const QString footer = QStringLiteral("Zelvant \u2014 %1/%2").arg(page + 1).arg(pages);
-        const QRectF box(0, dev(PdfKit::kMarginTop) + contentH + dev(kFooterGap),
-                         dev(PdfKit::kPageWidth), fm.height() * 1.5);
-        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, footer);
-    }
-    const bool ok = painter.end();
-    layout->setPaintDevice(nullptr);
-    if (!ok) throw PdfError(QStringLiteral("cannot finish the PDF"));
-    return pages;
+PdfKit PdfKit::load(bool rtl, const QString& language) {
+    const QString tag =
+        language.isEmpty() ? (rtl ? QStringLiteral("fa") : QStringLiteral("en")) : language;
+    return PdfKit(rtl, tag, pdfFonts());
 }
 
-QByteArray PdfDocument::bytes() const {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    write(&buffer);
-    return out;
-}
-
-void PdfDocument::save(const QString& path) const {
-    // Written whole or not at all: an interrupted save leaves no half file behind.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw PdfError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    write(&file);
-    if (!file.commit())
-        throw PdfError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-}
-
-// ---- PdfKit ----
-
-PdfKit PdfKit::load(bool rtl) {
-    const QString family = vazirmatnFamily();
-    if (family.isEmpty()) throw PdfError(QStringLiteral("document fonts not available"));
-    return PdfKit(rtl, family);
-}
-
-QFont PdfKit::font(double points, bool bold) const {
-    QFont f;
-    f.setFamilies({family_});
-    f.setPointSizeF(points);
-    f.setWeight(bold ? QFont::Bold : QFont::Normal);
-    // Characters Vazirmatn lacks are cleaned away beforehand; never borrow a system face.
-    f.setStyleStrategy(QFont::NoFontMerging);
-    return f;
+PdfDocument PdfKit::document(const std::function<QList<PdfBlock>()>& build) const {
+    PdfFlow flow(fonts_, rtl_, language_);
+    for (const PdfBlock& block : build())
+        if (block) block(flow);
+    return flow.finish();
 }
 
 bool PdfKit::share(const PdfDocument& document, const QString& fileName,
@@ -178,341 +52,372 @@ bool PdfKit::share(const PdfDocument& document, const QString& fileName,
     return true;
 }
 
-namespace {
-
-// Per-document helpers bound to one kit.
-struct Style {
-    PdfKit kit;  // a copy: blocks may run after the kit that made them is gone
-
-    Qt::Alignment start() const {
-        return Qt::AlignAbsolute | (kit.rtl() ? Qt::AlignRight : Qt::AlignLeft);
-    }
-    Qt::Alignment end() const {
-        return Qt::AlignAbsolute | (kit.rtl() ? Qt::AlignLeft : Qt::AlignRight);
-    }
-
-    QTextBlockFormat block(double topPt = 0, double bottomPt = 0,
-                           std::optional<Qt::Alignment> align = {}) const {
-        QTextBlockFormat f;
-        f.setLayoutDirection(kit.rtl() ? Qt::RightToLeft : Qt::LeftToRight);
-        f.setAlignment(align.value_or(start()));
-        f.setTopMargin(px(topPt));
-        f.setBottomMargin(px(bottomPt));
-        return f;
-    }
-
-    QTextCharFormat text(double points, bool bold = false, QColor color = Qt::black) const {
-        QTextCharFormat f;
-        f.setFont(kit.font(points, bold), QTextCharFormat::FontPropertiesAll);
-        f.setForeground(color);
-        return f;
-    }
-
-    // Starts a block: the empty block the cursor stands in is reused (a fresh cell, the block
-    // after a table) so that no stray empty lines appear.
-    void startBlock(QTextCursor& c, const QTextBlockFormat& bf, const QTextCharFormat& cf) const {
-        if (c.block().length() <= 1) {
-            // A cell keeps its own format (background, padding) in its first block's character
-            // format: merge into it, never replace it.
-            c.setBlockFormat(bf);
-            c.mergeBlockCharFormat(cf);
-            c.setCharFormat(cf);
-        } else {
-            c.insertBlock(bf, cf);
-        }
-    }
-
-    void line(QTextCursor& c, const QString& s, const QTextBlockFormat& bf,
-              const QTextCharFormat& cf) const {
-        startBlock(c, bf, cf);
-        c.insertText(lineBreaks(s), cf);
-    }
-
-    // A full-width rule of the given thickness.
-    void rule(QTextCursor& c, const QColor& color, double widthPt, double thickPt, double topPt,
-              double bottomPt) const {
-        QTextCharFormat tiny = text(1);
-        startBlock(c, block(topPt, bottomPt), tiny);
-        c.insertImage(filledImage(c.document(), color, widthPt, thickPt));
-    }
-
-    // The empty block a table is inserted after stays; keep it from taking up a line.
-    void shrinkCurrentEmptyBlock(QTextCursor& c) const {
-        if (c.block().length() <= 1) {
-            QTextBlockFormat bf = block();
-            bf.setLineHeight(0, QTextBlockFormat::FixedHeight);
-            c.setBlockFormat(bf);
-            c.mergeBlockCharFormat(text(0.5));
-        }
-    }
-
-    QTextTable* insertTable(QTextCursor& c, int rows, int cols, const QList<QTextLength>& widths,
-                            double topPt, double bottomPt) const {
-        shrinkCurrentEmptyBlock(c);
-        QTextTableFormat tf;
-        tf.setBorder(0);
-        tf.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-        tf.setCellSpacing(0);
-        tf.setCellPadding(0);
-        tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        tf.setTopMargin(px(topPt));
-        tf.setBottomMargin(px(bottomPt));
-        tf.setLeftMargin(0);
-        tf.setRightMargin(0);
-        if (!widths.isEmpty()) tf.setColumnWidthConstraints(widths);
-        return c.insertTable(rows, cols, tf);
-    }
-
-    static QTextTableCellFormat cellFormat(const QColor& bg, double padH, double padTop,
-                                           double padBottom) {
-        QTextTableCellFormat f;
-        if (bg.isValid()) f.setBackground(bg);
-        f.setLeftPadding(px(padH));
-        f.setRightPadding(px(padH));
-        f.setTopPadding(px(padTop));
-        f.setBottomPadding(px(padBottom));
-        return f;
-    }
-
-    // A full-width coloured box; returns a cursor inside it.
-    QTextCursor box(QTextCursor& c, const QColor& bg, double padH, double padV, double topPt,
-                    double bottomPt) const {
-        QTextTable* t = insertTable(c, 1, 1, {}, topPt, bottomPt);
-        QTextTableCell cell = t->cellAt(0, 0);
-        cell.setFormat(cellFormat(bg, padH, padV, padV));
-        return cell.firstCursorPosition();
-    }
-
-    static void leave(QTextCursor& c) { c.movePosition(QTextCursor::End); }
-};
-
-}  // namespace
-
-PdfDocument PdfKit::document(const std::function<QList<PdfBlock>()>& build) const {
-    auto doc = std::make_unique<QTextDocument>();
-    doc->setDocumentMargin(0);
-    doc->setUseDesignMetrics(true);
-    doc->setDefaultFont(font(10));
-    QTextOption opt;
-    opt.setTextDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
-    opt.setAlignment(Style{*this}.start());
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    doc->setDefaultTextOption(opt);
-    QTextCursor cursor(doc.get());
-    for (const PdfBlock& b : build()) {
-        cursor.movePosition(QTextCursor::End);
-        b(cursor);
-    }
-    return PdfDocument(std::move(doc), font(kFooterSize));
-}
-
 PdfBlock PdfKit::header(const QString& title, const QStringList& lines) const {
-    return [s = Style{*this}, title, lines](QTextCursor& c) {
-        s.line(c, PdfText::safe(title), s.block(), s.text(18, true, PdfColors::brand));
-        for (const QString& l : lines)
-            s.line(c, PdfText::safe(l), s.block(3), s.text(10.5, false, PdfColors::gray));
-        s.rule(c, PdfColors::brand, PdfKit::contentWidth(), 2, 12, 0);
+    return [title, lines](PdfFlow& f) {
+        const QString cleanTitle = PdfText::safe(title);
+        f.offerTitle(cleanTitle);
+        auto head = f.text(cleanTitle, 18, true, PdfColors::brand, kWidth);
+        std::vector<PdfTextRun> rest;
+        double h = head.height;
+        for (const QString& l : lines) {
+            rest.push_back(f.text(PdfText::safe(l), 10.5, false, PdfColors::gray, kWidth));
+            h += 3 + rest.back().height;
+        }
+        constexpr double padding = 12, rule = 2;
+        PdfItem item;
+        item.height = h + padding + rule;
+        item.draw = [head, rest, h](cairo_t* cr, double x, double y) {
+            pdfDrawText(cr, head, x, y);
+            double at = y + head.height;
+            for (const PdfTextRun& r : rest) {
+                pdfDrawText(cr, r, x, at + 3);
+                at += 3 + r.height;
+            }
+            fill(cr, PdfColors::brand, x, y + h + padding, kWidth, rule);
+        };
+        f.add(std::move(item));
     };
 }
 
 PdfBlock PdfKit::sectionTitle(const QString& text) const {
-    return [s = Style{*this}, text](QTextCursor& c) {
-        const QTextCharFormat cf = s.text(12.5, true);
-        s.startBlock(c, s.block(18, 8), cf);
-        c.insertImage(filledImage(c.document(), PdfColors::brand, 4, 14));
-        c.insertImage(filledImage(c.document(), Qt::transparent, 6, 1));
-        c.insertText(lineBreaks(PdfText::safe(text)), cf);
+    return [text](PdfFlow& f) {
+        constexpr double barW = 4, barH = 14, gap = 6;
+        auto t = f.text(PdfText::safe(text), 12.5, true, kInk, kWidth - barW - gap);
+        // The bar stands beside the first line, centred on it.
+        double firstLine = t.height;
+        if (PangoLayoutLine* line = pango_layout_get_line_readonly(t.layout.get(), 0)) {
+            PangoRectangle r;
+            pango_layout_line_get_extents(line, nullptr, &r);
+            firstLine = double(r.height) / PANGO_SCALE;
+        }
+        PdfItem item;
+        item.before = 18;
+        item.after = 8;
+        item.keepWithNext = true;
+        item.height = std::max(t.height, barH);
+        const bool rtl = f.rtl();
+        item.draw = [t, firstLine, rtl](cairo_t* cr, double x, double y) {
+            const double barY = y + std::max(0.0, (firstLine - barH) / 2);
+            fill(cr, PdfColors::brand, rtl ? x + kWidth - barW : x, barY, barW, barH);
+            pdfDrawText(cr, t, rtl ? x : x + barW + gap, y);
+        };
+        f.add(std::move(item));
     };
 }
 
 PdfBlock PdfKit::subsectionTitle(const QString& text) const {
-    return [s = Style{*this}, text](QTextCursor& c) {
-        QTextCursor in = s.box(c, PdfColors::inkSoft, 10, 7, 14, 6);
-        s.line(in, PdfText::safe(PdfText::clip(text, PdfText::kSubsectionChars)), s.block(),
-               s.text(11, true));
-        Style::leave(c);
+    return [text](PdfFlow& f) {
+        constexpr double padH = 10, padV = 7;
+        auto t = f.text(PdfText::safe(PdfText::clip(text, PdfText::kSubsectionChars)), 11, true,
+                        kInk, kWidth - 2 * padH);
+        PdfItem item;
+        item.before = 14;
+        item.after = 6;
+        item.keepWithNext = true;
+        item.height = t.height + 2 * padV;
+        item.draw = [t, h = item.height](cairo_t* cr, double x, double y) {
+            fill(cr, PdfColors::inkSoft, x, y, kWidth, h, 6);
+            pdfDrawText(cr, t, x + padH, y + padV);
+        };
+        f.add(std::move(item));
     };
 }
 
 PdfBlock PdfKit::paragraph(const QString& text) const {
-    return [s = Style{*this}, text](QTextCursor& c) {
-        s.line(c, PdfText::prepareParagraph(text), s.block(0, 6),
-               s.text(10, false, PdfColors::gray));
+    return [text](PdfFlow& f) {
+        const QString prepared = PdfText::prepareParagraph(text);
+        if (prepared.isEmpty()) return;
+        const PdfTextRun t = f.text(prepared, 10, false, PdfColors::gray, kWidth);
+        // Line by line, so that a long paragraph continues on the next page.
+        PangoLayoutIter* it = pango_layout_get_iter(t.layout.get());
+        std::vector<PdfItem> lines;
+        do {
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(it, nullptr, &logical);
+            int top = 0, bottom = 0;
+            pango_layout_iter_get_line_yrange(it, &top, &bottom);
+            const int baseline = pango_layout_iter_get_baseline(it);
+            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+            PdfItem item;
+            item.height = double(bottom - top) / PANGO_SCALE;
+            const double dx = double(logical.x) / PANGO_SCALE;
+            const double dy = double(baseline - top) / PANGO_SCALE;
+            item.draw = [t, line, dx, dy](cairo_t* cr, double x, double y) {
+                pdfSetColor(cr, t.color);
+                cairo_move_to(cr, x + dx, y + dy);
+                pango_cairo_show_layout_line(cr, line);
+            };
+            lines.push_back(std::move(item));
+        } while (pango_layout_iter_next_line(it));
+        pango_layout_iter_free(it);
+        lines.back().after = 6;
+        for (PdfItem& l : lines) f.add(std::move(l));
     };
 }
 
 PdfBlock PdfKit::table(const QString& emptyText, const QStringList& headers,
                        const QList<QStringList>& rows, const QMap<int, PdfColumnWidth>& widths,
                        const PdfCellColor& cellColor) const {
-    return [s = Style{*this}, emptyText, headers, rows, widths, cellColor](QTextCursor& c) {
+    return [emptyText, headers, rows, widths, cellColor](PdfFlow& f) {
+        const bool rtl = f.rtl();
         if (rows.isEmpty() || headers.isEmpty()) {
-            QTextCursor in = s.box(c, PdfColors::inkSoft, 10, 10, 6, 6);
-            s.line(in, PdfText::safe(emptyText), s.block(), s.text(9.5, false, PdfColors::gray));
-            Style::leave(c);
+            constexpr double pad = 10;
+            auto t =
+                f.text(PdfText::safe(emptyText), 9.5, false, PdfColors::gray, kWidth - 2 * pad);
+            PdfItem item;
+            item.before = 6;
+            item.after = 6;
+            item.height = t.height + 2 * pad;
+            item.draw = [t, h = item.height](cairo_t* cr, double x, double y) {
+                fill(cr, PdfColors::inkSoft, x, y, kWidth, h, 6);
+                pdfDrawText(cr, t, x + pad, y + pad);
+            };
+            f.add(std::move(item));
             return;
         }
-        const int n = int(headers.size());
-        const bool rtl = s.kit.rtl();
-        // Display column d shows logical column logical(d): the first logical column stands at
-        // the right in a right-to-left document.
-        auto logical = [&](int d) { return rtl ? n - 1 - d : d; };
 
+        // Column geometry in logical order; a right-to-left table places logical column 0 at
+        // the right edge, so a width given for column 0 is the right-most column's.
+        const int n = int(headers.size());
         double fixedTotal = 0, shares = 0;
         for (int k = 0; k < n; ++k) {
             const PdfColumnWidth w = widths.value(k, PdfColumnWidth::flex());
-            if (w.kind == PdfColumnWidth::Kind::Fixed)
-                fixedTotal += std::max(0.0, w.value);
-            else
-                shares += std::max(0.0, w.value);
+            (w.kind == PdfColumnWidth::Kind::Fixed ? fixedTotal : shares) += std::max(0.0, w.value);
         }
-        const double full = PdfKit::contentWidth();
-        const double left = std::max(0.0, full - fixedTotal);
-        QList<QTextLength> lengths;
-        for (int d = 0; d < n; ++d) {
-            const PdfColumnWidth w = widths.value(logical(d), PdfColumnWidth::flex());
-            const double pts = w.kind == PdfColumnWidth::Kind::Fixed
-                                   ? std::max(0.0, w.value)
-                                   : (shares > 0 ? left * std::max(0.0, w.value) / shares : 0);
-            lengths << QTextLength(QTextLength::PercentageLength, 100.0 * pts / full);
+        const double left = std::max(0.0, kWidth - fixedTotal);
+        std::vector<double> colW(n), colX(n);
+        for (int k = 0; k < n; ++k) {
+            const PdfColumnWidth w = widths.value(k, PdfColumnWidth::flex());
+            colW[k] = w.kind == PdfColumnWidth::Kind::Fixed
+                          ? std::max(0.0, w.value)
+                          : (shares > 0 ? left * std::max(0.0, w.value) / shares : 0);
+        }
+        // When the fixed widths alone exceed the page, everything shrinks to fit.
+        double total = 0;
+        for (double w : colW) total += w;
+        const double scale = total > kWidth ? kWidth / total : 1;
+        double at = 0;
+        for (int k = 0; k < n; ++k) {
+            colW[k] *= scale;
+            colX[k] = rtl ? kWidth - at - colW[k] : at;
+            at += colW[k];
         }
 
-        QTextTable* t = s.insertTable(c, int(rows.size()) + 1, n, lengths, 6, 6);
-        QTextTableFormat tf = t->format();
-        tf.setHeaderRowCount(1);
-        t->setFormat(tf);
+        constexpr double padH = 8, padV = 5;
+        struct Cell {
+            PdfTextRun text;
+            double x;
+        };
+        auto makeRow = [&](const std::vector<Cell>& cells, double height, std::optional<QColor> bg,
+                           double radius) {
+            PdfItem item;
+            item.height = height;
+            item.draw = [cells, height, bg, radius](cairo_t* cr, double x, double y) {
+                if (bg) fill(cr, *bg, x, y, kWidth, height, radius);
+                for (const Cell& c : cells) pdfDrawText(cr, c.text, x + c.x + padH, y + padV);
+            };
+            return item;
+        };
+        auto cellWidth = [&](int k) { return std::max(1.0, colW[k] - 2 * padH); };
 
-        const QTextBlockFormat bf = s.block();
-        const QTextCharFormat headFmt = s.text(10, true, Qt::white);
-        const QTextTableCellFormat headCell = Style::cellFormat(PdfColors::brand, 8, 5, 5);
-        for (int d = 0; d < n; ++d) {
-            QTextTableCell cell = t->cellAt(0, d);
-            cell.setFormat(headCell);
-            QTextCursor in = cell.firstCursorPosition();
-            s.line(in, PdfText::safe(headers.at(logical(d))), bf, headFmt);
+        std::vector<Cell> head;
+        double headH = 0;
+        for (int k = 0; k < n; ++k) {
+            head.push_back(
+                {f.text(PdfText::safe(headers.at(k)), 10, true, Qt::white, cellWidth(k)), colX[k]});
+            headH = std::max(headH, head.back().text.height);
         }
-        const QTextCharFormat cellFmt = s.text(9.5);
-        const QTextTableCellFormat plain = Style::cellFormat({}, 8, 5, 5);
-        const QTextTableCellFormat striped = Style::cellFormat(PdfColors::inkSoft, 8, 5, 5);
+        PdfItem headItem = makeRow(head, headH + 2 * padV, PdfColors::brand, 4);
+        headItem.before = 6;
+        headItem.keepWithNext = true;
+        auto header = std::make_shared<const PdfItem>(std::move(headItem));
+        f.add(header);
+
         for (int r = 0; r < rows.size(); ++r) {
             const QStringList& row = rows.at(r);
-            for (int d = 0; d < n; ++d) {
-                const int k = logical(d);
-                QTextTableCell cell = t->cellAt(r + 1, d);
-                cell.setFormat(r % 2 == 1 ? striped : plain);
-                QTextCharFormat cf = cellFmt;
+            std::vector<Cell> cells;
+            cells.reserve(n);
+            double h = 0;
+            for (int k = 0; k < n; ++k) {
+                QColor color = kInk;
                 if (cellColor) {
-                    if (const std::optional<QColor> color = cellColor(r, k))
-                        cf.setForeground(*color);
+                    if (const std::optional<QColor> c = cellColor(r, k)) color = *c;
                 }
-                QTextCursor in = cell.firstCursorPosition();
-                s.line(in, PdfText::prepareCell(k < row.size() ? row.at(k) : QString()), bf, cf);
+                cells.push_back(
+                    {f.text(PdfText::prepareCell(k < row.size() ? row.at(k) : QString()), 9.5,
+                            false, color, cellWidth(k)),
+                     colX[k]});
+                h = std::max(h, cells.back().text.height);
             }
+            // Every second data row is striped.
+            PdfItem item =
+                makeRow(cells, h + 2 * padV,
+                        r % 2 == 1 ? std::optional(PdfColors::inkSoft) : std::nullopt, 0);
+            item.repeatHeader = header;
+            if (r == rows.size() - 1) item.after = 6;
+            f.add(std::move(item));
         }
-        Style::leave(c);
     };
 }
 
 PdfBlock PdfKit::totalsBox(const QList<std::pair<QString, QString>>& rows,
                            const QString& emphasisLabel) const {
-    return [s = Style{*this}, rows, emphasisLabel](QTextCursor& c) {
+    return [rows, emphasisLabel](PdfFlow& f) {
         if (rows.isEmpty()) return;
-        const bool rtl = s.kit.rtl();
-        const int labelCol = rtl ? 1 : 0, valueCol = rtl ? 0 : 1;
-        QList<QTextLength> lengths(2);
-        lengths[labelCol] = QTextLength(QTextLength::PercentageLength, 62);
-        lengths[valueCol] = QTextLength(QTextLength::PercentageLength, 38);
-        QTextTable* t = s.insertTable(c, int(rows.size()), 2, lengths, 10, 10);
-        for (int r = 0; r < rows.size(); ++r) {
-            const bool first = r == 0, last = r == rows.size() - 1;
-            const bool emph = !emphasisLabel.isEmpty() && rows.at(r).first == emphasisLabel;
-            for (int col = 0; col < 2; ++col) {
-                QTextTableCell cell = t->cellAt(r, col);
-                QTextTableCellFormat f =
-                    Style::cellFormat(PdfColors::inkSoft, 14, first ? 12 : 0, last ? 12 : 7);
-                cell.setFormat(f);
-                QTextCursor in = cell.firstCursorPosition();
-                if (col == labelCol) {
-                    s.line(in, PdfText::safe(rows.at(r).first), s.block(),
-                           emph ? s.text(12, true) : s.text(10, false, PdfColors::gray));
-                } else {
-                    s.line(in, PdfText::safe(rows.at(r).second), s.block(0, 0, s.end()),
-                           emph ? s.text(13, true, PdfColors::brand) : s.text(10.5, true));
-                }
-            }
+        constexpr double padH = 14, padV = 12, lineGap = 7, valueGap = 12;
+        const double inner = kWidth - 2 * padH;
+        struct Line {
+            PdfTextRun label, value;
+            double baseline, height;
+        };
+        std::vector<Line> lines;
+        double h = 2 * padV;
+        for (const auto& [labelText, valueText] : rows) {
+            const bool emph = !emphasisLabel.isEmpty() && labelText == emphasisLabel;
+            PdfTextRun value = emph
+                                   ? f.text(PdfText::safe(valueText), 13, true, PdfColors::brand, 0)
+                                   : f.text(PdfText::safe(valueText), 10.5, true, kInk, 0);
+            // A very long value wraps in at most half of the line; the label takes the rest.
+            const double valueW = std::min(value.width, inner / 2);
+            if (value.width > valueW)
+                value = f.text(PdfText::safe(valueText), emph ? 13 : 10.5, true, value.color,
+                               valueW, Align::End);
+            PdfTextRun label =
+                emph ? f.text(PdfText::safe(labelText), 12, true, kInk, inner - valueW - valueGap)
+                     : f.text(PdfText::safe(labelText), 10, false, PdfColors::gray,
+                              inner - valueW - valueGap);
+            const double baseline = std::max(label.baseline, value.baseline);
+            const double height =
+                baseline + std::max(label.height - label.baseline, value.height - value.baseline);
+            h += height + (lines.empty() ? 0 : lineGap);
+            lines.push_back({std::move(label), std::move(value), baseline, height});
         }
-        Style::leave(c);
+        PdfItem item;
+        item.before = 10;
+        item.after = 10;
+        item.height = h;
+        const bool rtl = f.rtl();
+        item.draw = [lines, h, rtl, inner](cairo_t* cr, double x, double y) {
+            fill(cr, PdfColors::inkSoft, x, y, kWidth, h, 8);
+            double at = y + padV;
+            for (const Line& l : lines) {
+                const double labelW = inner - std::min(l.value.width, inner / 2) - valueGap;
+                const double valueW = std::min(l.value.width, inner / 2);
+                const double labelX = rtl ? x + padH + inner - labelW : x + padH;
+                const double valueX = rtl ? x + padH : x + padH + inner - valueW;
+                pdfDrawText(cr, l.label, labelX, at + l.baseline - l.label.baseline);
+                pdfDrawText(cr, l.value, valueX, at + l.baseline - l.value.baseline);
+                at += l.height + lineGap;
+            }
+        };
+        f.add(std::move(item));
     };
 }
 
-namespace {
-// Columns for a row of equally wide boxes with fixed gaps between them, in display order.
-QList<QTextLength> boxColumns(int count, double gapPt) {
-    const double full = PdfKit::contentWidth();
-    const double gapPct = 100.0 * gapPt / full;
-    const double boxPct = (100.0 - gapPct * (count - 1)) / count;
-    QList<QTextLength> out;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) out << QTextLength(QTextLength::PercentageLength, gapPct);
-        out << QTextLength(QTextLength::PercentageLength, boxPct);
-    }
-    return out;
-}
-}  // namespace
-
 PdfBlock PdfKit::summaryCards(const QList<std::pair<QString, QString>>& cards) const {
-    return [s = Style{*this}, cards](QTextCursor& c) {
+    return [cards](PdfFlow& f) {
         if (cards.isEmpty()) return;
+        constexpr double gap = 8, pad = 10;
         const int n = int(cards.size());
-        QTextTable* t = s.insertTable(c, 1, 2 * n - 1, boxColumns(n, 8), 8, 8);
-        for (int i = 0; i < n; ++i) {
-            const auto& card = cards.at(s.kit.rtl() ? n - 1 - i : i);
-            QTextTableCell cell = t->cellAt(0, 2 * i);
-            cell.setFormat(Style::cellFormat(PdfColors::brandSoft, 10, 10, 10));
-            QTextCursor in = cell.firstCursorPosition();
-            s.line(in, PdfText::safe(card.second), s.block(), s.text(13, true, PdfColors::brand));
-            s.line(in, PdfText::safe(card.first), s.block(3), s.text(9, false, PdfColors::gray));
+        const double cardW = (kWidth - gap * (n - 1)) / n;
+        struct Card {
+            PdfTextRun value, label;
+        };
+        std::vector<Card> made;
+        double h = 0;
+        for (const auto& [label, value] : cards) {
+            Card c{f.text(PdfText::safe(value), 13, true, PdfColors::brand, cardW - 2 * pad),
+                   f.text(PdfText::safe(label), 9, false, PdfColors::gray, cardW - 2 * pad)};
+            h = std::max(h, 2 * pad + c.value.height + 3 + c.label.height);
+            made.push_back(std::move(c));
         }
-        Style::leave(c);
+        PdfItem item;
+        item.before = 8;
+        item.after = 8;
+        item.height = h;
+        const bool rtl = f.rtl();
+        item.draw = [made, h, cardW, rtl](cairo_t* cr, double x, double y) {
+            for (int i = 0; i < int(made.size()); ++i) {
+                const double cx = x + boxX(rtl, i, cardW, gap);
+                fill(cr, PdfColors::brandSoft, cx, y, cardW, h, 8);
+                pdfDrawText(cr, made[i].value, cx + pad, y + pad);
+                pdfDrawText(cr, made[i].label, cx + pad, y + pad + made[i].value.height + 3);
+            }
+        };
+        f.add(std::move(item));
     };
 }
 
 PdfBlock PdfKit::signatures(const QString& dateLabel, const QString& note,
                             const QList<std::pair<QString, QString>>& parties,
                             const QString& signatureLabel) const {
-    return [s = Style{*this}, dateLabel, note, parties, signatureLabel](QTextCursor& c) {
-        {
-            QTextCursor in = s.box(c, PdfColors::brandSoft, 10, 10, 10, 16);
-            QTextBlockFormat bf = s.block();
-            bf.setLineHeight(160, QTextBlockFormat::ProportionalHeight);
-            s.line(in, PdfText::prepareParagraph(note), bf, s.text(9.5));
-            Style::leave(c);
+    return [dateLabel, note, parties, signatureLabel](PdfFlow& f) {
+        const QString prepared = PdfText::prepareParagraph(note);
+        if (!prepared.isEmpty()) {
+            constexpr double pad = 10;
+            auto t = f.text(prepared, 9.5, false, kInk, kWidth - 2 * pad, Align::Start, 1.6);
+            PdfItem item;
+            item.before = 10;
+            item.after = 16;
+            item.keepWithNext = !parties.isEmpty();  // the note stays with the signatures
+            item.height = t.height + 2 * pad;
+            item.draw = [t, h = item.height](cairo_t* cr, double x, double y) {
+                fill(cr, PdfColors::brandSoft, x, y, kWidth, h, 6);
+                pdfDrawText(cr, t, x + pad, y + pad);
+            };
+            f.add(std::move(item));
         }
         if (parties.isEmpty()) return;
+
+        constexpr double gap = 12, pad = 12, border = 0.6, rule = 0.8;
         const int n = int(parties.size());
-        constexpr double gap = 12, pad = 12, border = 0.6;
-        QTextTable* t = s.insertTable(c, 1, 2 * n - 1, boxColumns(n, gap), 0, 6);
-        QTextTableFormat tf = t->format();
-        tf.setBorderCollapse(true);
-        t->setFormat(tf);
-        const double ruleWidth = (PdfKit::contentWidth() - gap * (n - 1)) / n - 2 * pad - 2;
-        auto signatureLine = [&](QTextCursor& in, const QString& label, double topPt) {
-            s.line(in, PdfText::safe(label), s.block(topPt), s.text(9, false, PdfColors::gray));
-            s.rule(in, PdfColors::gray, ruleWidth, 0.8, 14, 0);
+        const double boxW = (kWidth - gap * (n - 1)) / n;
+        const double inner = boxW - 2 * pad;
+        struct Party {
+            PdfTextRun title, name, date, signature;
         };
-        for (int i = 0; i < n; ++i) {
-            const auto& party = parties.at(s.kit.rtl() ? n - 1 - i : i);
-            QTextTableCell cell = t->cellAt(0, 2 * i);
-            QTextTableCellFormat f = Style::cellFormat({}, pad, pad, pad);
-            f.setBorder(px(border));
-            f.setBorderBrush(PdfColors::gray);
-            f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-            cell.setFormat(f);
-            QTextCursor in = cell.firstCursorPosition();
-            s.line(in, PdfText::safe(party.first), s.block(), s.text(10.5, true, PdfColors::brand));
-            s.line(in, PdfText::safe(party.second), s.block(3), s.text(10));
-            signatureLine(in, dateLabel, 16);
-            signatureLine(in, signatureLabel, 16);
+        std::vector<Party> made;
+        double h = 0;
+        for (const auto& [title, name] : parties) {
+            Party p{f.text(PdfText::safe(title), 10.5, true, PdfColors::brand, inner),
+                    f.text(PdfText::safe(name), 10, false, kInk, inner),
+                    f.text(PdfText::safe(dateLabel), 9, false, PdfColors::gray, inner),
+                    f.text(PdfText::safe(signatureLabel), 9, false, PdfColors::gray, inner)};
+            h = std::max(h, 2 * pad + p.title.height + 3 + p.name.height + 16 + p.date.height + 14 +
+                                rule + 16 + p.signature.height + 14 + rule);
+            made.push_back(std::move(p));
         }
-        Style::leave(c);
+        PdfItem item;
+        item.before = 0;
+        item.after = 6;
+        item.height = h;
+        const bool rtl = f.rtl();
+        item.draw = [made, h, boxW, inner, rtl](cairo_t* cr, double x, double y) {
+            // A signature line: its label, 14 points, then a full-width rule.
+            auto signatureLine = [&](const PdfTextRun& label, double lx, double at) {
+                pdfDrawText(cr, label, lx, at);
+                at += label.height + 14;
+                fill(cr, PdfColors::gray, lx, at, inner, rule);
+                return at + rule;
+            };
+            for (int i = 0; i < int(made.size()); ++i) {
+                const Party& p = made[i];
+                const double bx = x + boxX(rtl, i, boxW, gap);
+                // The border is stroked inside the box so that it keeps its width.
+                pdfSetColor(cr, PdfColors::gray);
+                cairo_set_line_width(cr, border);
+                pdfRoundedRect(cr, bx + border / 2, y + border / 2, boxW - border, h - border, 6);
+                cairo_stroke(cr);
+                const double lx = bx + pad;
+                double at = y + pad;
+                pdfDrawText(cr, p.title, lx, at);
+                at += p.title.height + 3;
+                pdfDrawText(cr, p.name, lx, at);
+                at += p.name.height + 16;
+                at = signatureLine(p.date, lx, at) + 16;
+                signatureLine(p.signature, lx, at);
+            }
+        };
+        f.add(std::move(item));
     };
 }

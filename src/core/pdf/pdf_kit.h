@@ -3,7 +3,6 @@
 #include "pdf/pdf_text.h"
 
 #include <QColor>
-#include <QFont>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -16,8 +15,8 @@
 #include <utility>
 
 class QIODevice;
-class QTextCursor;
-class QTextDocument;
+class PdfFlow;
+struct PdfFonts;
 
 // Font loading, layout, rendering and saving failures of a document.
 class PdfError : public std::runtime_error {
@@ -45,27 +44,28 @@ struct PdfColumnWidth {
 // (data row index, logical column index) -> text colour of that cell, or nothing.
 using PdfCellColor = std::function<std::optional<QColor>(int row, int column)>;
 
-class PdfKit;
-// One piece of a document; appends itself at the cursor.
-using PdfBlock = std::function<void(QTextCursor&)>;
+// One piece of a document; appends itself to the page flow.
+using PdfBlock = std::function<void(PdfFlow&)>;
 
-// A laid-out document, ready to be rendered into PDF as often as needed.
+// A laid-out and paginated document, ready to be rendered into PDF as often as needed.
 class PdfDocument {
 public:
     PdfDocument(PdfDocument&&) noexcept;
     PdfDocument& operator=(PdfDocument&&) noexcept;
     ~PdfDocument();
 
+    int pageCount() const;
     // Writes the PDF; returns the page count. Throws PdfError.
     int write(QIODevice* device) const;
     QByteArray bytes() const;
     void save(const QString& path) const;
 
+    struct Data;
+
 private:
-    friend class PdfKit;
-    PdfDocument(std::unique_ptr<QTextDocument> doc, QFont footerFont);
-    std::unique_ptr<QTextDocument> doc_;
-    QFont footerFont_;
+    friend class PdfFlow;
+    explicit PdfDocument(std::shared_ptr<const Data> data);
+    std::shared_ptr<const Data> d_;
 };
 
 // How a finished document reaches the user: the save dialog (nothing when cancelled) and the
@@ -79,10 +79,13 @@ struct PdfShareHooks {
 // page layout, footer and text cleaning. Callers put the blocks together in their own order.
 class PdfKit {
 public:
-    // Loads the two bundled Vazirmatn faces. Throws PdfError when a font cannot be loaded.
-    static PdfKit load(bool rtl);
+    // Loads the two bundled Vazirmatn faces. `language` is the document's language tag for
+    // its metadata and shaping; empty means "fa" for a right-to-left document, "en" otherwise.
+    // Throws PdfError when a font cannot be loaded.
+    static PdfKit load(bool rtl, const QString& language = {});
 
     bool rtl() const { return rtl_; }
+    QString language() const { return language_; }
 
     PdfDocument document(const std::function<QList<PdfBlock>()>& build) const;
     // Saves the document where the user chooses and opens it; false when the dialog was
@@ -116,11 +119,12 @@ public:
     static constexpr double kMarginTop = 36;
     static constexpr double kMarginBottom = 42;
     static constexpr double contentWidth() { return kPageWidth - 2 * kMarginSide; }
-
-    QFont font(double points, bool bold = false) const;
+    static constexpr double contentBottom() { return kPageHeight - kMarginBottom; }
 
 private:
-    PdfKit(bool rtl, QString family) : rtl_(rtl), family_(std::move(family)) {}
+    PdfKit(bool rtl, QString language, std::shared_ptr<PdfFonts> fonts)
+        : rtl_(rtl), language_(std::move(language)), fonts_(std::move(fonts)) {}
     bool rtl_;
-    QString family_;
+    QString language_;
+    std::shared_ptr<PdfFonts> fonts_;
 };

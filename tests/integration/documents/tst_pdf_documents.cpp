@@ -17,10 +17,21 @@ QByteArray run(const QString& program, const QStringList& args) {
     return p.readAllStandardOutput();
 }
 
-// pdftotext gives Arabic presentation forms wrapped in direction marks; compare logical text.
+// Extracted text may hold presentation forms and direction marks; compare logical text.
 QString logical(const QString& text) {
     QString s = text.normalized(QString::NormalizationForm_KC);
     s.remove(QRegularExpression(QStringLiteral("[\u200E\u200F\u202A-\u202E]")));
+    return s;
+}
+
+// The letters in reading order. Blanks are left out: poppler splits a Persian word where a
+// shaped glyph's position strays from its advance width, and the line breaks are the layout's.
+// Poppler also gives a lam-alef ligature back in visual order ("ال" for "لا"), so both sides
+// spell it that way.
+QString letters(const QString& text) {
+    QString s = logical(text);
+    s.remove(QRegularExpression(QStringLiteral("\\s+")));
+    s.replace(QStringLiteral("\u0644\u0627"), QStringLiteral("\u0627\u0644"));
     return s;
 }
 
@@ -29,6 +40,10 @@ QString pageText(const QString& pdf, int page) {
     return logical(QString::fromUtf8(
         run(QStringLiteral("pdftotext"),
             {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")})));
+}
+
+QString documentText(const QString& pdf) {
+    return letters(QString::fromUtf8(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})));
 }
 
 int pageCount(const QString& pdf) {
@@ -68,10 +83,15 @@ private slots:
     void initTestCase();
     void fiveLaidOutPages_data();
     void fiveLaidOutPages();
+    void everyTextInReadingOrder_data();
+    void everyTextInReadingOrder();
     void persianInReadingOrder();
     void cleanedTextPrinted();
     void onlyTheBundledFonts_data();
     void onlyTheBundledFonts();
+    void metadata_data();
+    void metadata();
+    void missingGlyphsLeftOut();
     void tableHeaderOnEveryPage_data();
     void tableHeaderOnEveryPage();
     void firstColumnStandsAtTheStart_data();
@@ -115,24 +135,47 @@ void TestPdfDocuments::fiveLaidOutPages() {
 }
 
 void TestPdfDocuments::persianInReadingOrder() {
-    const QString page1 = pageText(fa_, 1);
+    const QString page1 = letters(pageText(fa_, 1));
     for (const QString& phrase :
          {QStringLiteral("خلاصه کار"),
           QStringLiteral("طراحی صفحه اصلی و فهرست محصولات با هماهنگی کارفرما انجام شد"),
           QStringLiteral("بند دوم پس از پنج سطر خالی."),
           QStringLiteral("یادداشت های جلسه با کارفرما"),  // the joiner printed as a blank
           QStringLiteral("موردی برای نمایش نیست")})
-        QVERIFY2(page1.contains(phrase), qPrintable(phrase));
-    // Glyphs that Vazirmatn reaches only through its shaping rules (initial peh, medial teh
-    // and Farsi yeh) have no character map entry, and Qt's PDF writer gives them no text:
-    // they print correctly but drop out of extracted text.
-    QEXPECT_FAIL("", "Qt's PDF writer maps shaped-only glyphs to no text", Continue);
-    QVERIFY(page1.contains(QStringLiteral("استودیو نقش")));
+        QVERIFY2(page1.contains(letters(phrase)), qPrintable(phrase));
+    // Initial peh, medial teh and Farsi yeh are glyphs reached only through shaping rules:
+    // they need the run's source text to come back.
+    QVERIFY(page1.contains(letters(QStringLiteral("استودیو نقش"))));
+    QVERIFY(page1.contains(QStringLiteral("پروژه")));
+}
+
+void TestPdfDocuments::everyTextInReadingOrder_data() {
+    fiveLaidOutPages_data();
+}
+
+// Search, copy and screen readers see the document's text: every text handed to the kit comes
+// back, in logical order, letters and digits as written.
+void TestPdfDocuments::everyTextInReadingOrder() {
+    QFETCH(bool, rtl);
+    const QString all = documentText(rtl ? fa_ : en_);
+    QStringList missing;
+    for (const QString& text : PdfSample::printedTexts(rtl)) {
+        // A colon between a Persian word and a number is a neutral: the extractor's own bidi
+        // pass may put it on either side of the number, so the pieces are looked for apart.
+        for (const QString& piece : PdfKit::safe(text).split(QLatin1Char(':'))) {
+            const QString expected = letters(piece);
+            if (!all.contains(expected)) missing << expected;
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(" | "))));
 }
 
 void TestPdfDocuments::cleanedTextPrinted() {
     const QString fa = pageText(fa_, 1);
-    QVERIFY(fa.contains(QStringLiteral("<- ...")));
+    // In a right-to-left line the arrow's "<" is drawn mirrored, and read back as drawn.
+    QVERIFY2(fa.contains(QStringLiteral("<- ...")) || fa.contains(QStringLiteral("... >-")) ||
+                 fa.contains(QStringLiteral(">- ...")),
+             qPrintable(fa));
     const QString en = pageText(en_, 1);
     QVERIFY(en.contains(QStringLiteral("softhyphen zero width")));
     QVERIFY(en.contains(QStringLiteral("TM ... -> => √ × * • fi e end")));
@@ -150,12 +193,93 @@ void TestPdfDocuments::onlyTheBundledFonts() {
     QFETCH(bool, rtl);
     const QStringList lines = QString::fromUtf8(run(QStringLiteral("pdffonts"), {rtl ? fa_ : en_}))
                                   .split(QLatin1Char('\n'));
+    // name type... emb sub uni object generation; the type may be two words.
     QStringList names;
-    for (const QString& l : lines.mid(2))
-        if (!l.trimmed().isEmpty()) names << l.section(QLatin1Char(' '), 0, 0);
+    for (const QString& l : lines.mid(2)) {
+        const QStringList cols = l.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (cols.size() < 6) continue;
+        const QString name = cols.first();
+        // Subsets are named with a six-letter tag and a plus sign.
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")).match(name).hasMatch(),
+                 qPrintable(l));
+        const QStringList flags = cols.mid(cols.size() - 5, 3);
+        QCOMPARE(flags, (QStringList{QStringLiteral("yes"), QStringLiteral("yes"),
+                                     QStringLiteral("yes")}));  // embedded, subset, Unicode map
+        names << name.mid(7);
+    }
     names.sort();
+    names.removeDuplicates();
     QCOMPARE(names,
              (QStringList{QStringLiteral("Vazirmatn-Bold"), QStringLiteral("Vazirmatn-Regular")}));
+}
+
+void TestPdfDocuments::metadata_data() {
+    QTest::addColumn<bool>("rtl");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("fa") << true << QStringLiteral("گزارش پروژه ها") << QStringLiteral("fa");
+    QTest::newRow("en") << false << QStringLiteral("Project report") << QStringLiteral("en");
+}
+
+void TestPdfDocuments::metadata() {
+    QFETCH(bool, rtl);
+    QFETCH(QString, title);
+    QFETCH(QString, language);
+    const QString pdf = rtl ? fa_ : en_;
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-isodates"), pdf});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    // The language is added after the fact: the file must still read cleanly.
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    auto field = [&](const QString& name) {
+        const auto m = QRegularExpression(QStringLiteral("^%1:\\s+(.*)$").arg(name),
+                                          QRegularExpression::MultilineOption)
+                           .match(info);
+        return m.hasMatch() ? m.captured(1).trimmed() : QString();
+    };
+    QCOMPARE(field(QStringLiteral("Title")), title);
+    QCOMPARE(field(QStringLiteral("Author")), QStringLiteral("Zelvant"));
+    const QDateTime created =
+        QDateTime::fromString(field(QStringLiteral("CreationDate")), Qt::ISODate);
+    QVERIFY2(created.isValid(), qPrintable(info));
+    QVERIFY(qAbs(created.secsTo(QDateTime::currentDateTime())) < 600);
+
+    // The catalog in force is the last one written for the trailer's /Root.
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto root = QRegularExpression(QStringLiteral("/Root (\\d+) 0 R"))
+                          .globalMatch(QString::fromLatin1(bytes));
+    QString rootId;
+    for (auto it = root; it.hasNext();) rootId = it.next().captured(1);
+    QVERIFY(!rootId.isEmpty());
+    const qsizetype at = bytes.lastIndexOf(QByteArray("\n") + rootId.toLatin1() + " 0 obj");
+    QVERIFY(at >= 0);
+    const QByteArray catalog = bytes.mid(at, bytes.indexOf("endobj", at) - at);
+    QVERIFY2(catalog.contains("/Type /Catalog"), catalog.constData());
+    QVERIFY2(catalog.contains("/Lang (" + language.toLatin1() + ")"), catalog.constData());
+}
+
+// A character neither face has is left out, not drawn as an empty box: the page looks exactly
+// like the page without it.
+void TestPdfDocuments::missingGlyphsLeftOut() {
+    QTemporaryDir dir;
+    QList<QImage> pages;
+    for (const QString& text :
+         {QStringLiteral("سلام دنیا ab"), QStringLiteral("سلام \u6F22دنیا a\u3042b")}) {
+        const PdfKit kit = PdfKit::load(true);
+        const QString pdf = dir.filePath(QStringLiteral("g%1.pdf").arg(pages.size()));
+        kit.document([&] { return QList<PdfBlock>{kit.paragraph(text)}; }).save(pdf);
+        const QString png = dir.filePath(QStringLiteral("g%1").arg(pages.size()));
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+             QStringLiteral("-singlefile"), pdf, png});
+        pages << QImage(png + QStringLiteral(".png"));
+        QVERIFY(!pages.last().isNull());
+    }
+    QCOMPARE(pages.at(1), pages.at(0));
 }
 
 void TestPdfDocuments::tableHeaderOnEveryPage_data() {
@@ -188,7 +312,8 @@ void TestPdfDocuments::tableHeaderOnEveryPage() {
         if (!hasRows) continue;
         ++tablePages;
         for (const QString& h : headers)
-            QVERIFY2(text.contains(h), qPrintable(QStringLiteral("page %1: %2").arg(page).arg(h)));
+            QVERIFY2(letters(text).contains(letters(h)),
+                     qPrintable(QStringLiteral("page %1: %2").arg(page).arg(h)));
     }
     QVERIFY(tablePages >= 3);
     QCOMPARE(seenRows.size(), PdfSample::kTableRows);
