@@ -46,8 +46,6 @@ AppSheet {
         width: parent.width
         text: form.initialTitle
         selectByMouse: true
-        // The caret and the text at the start edge of the interface, whatever the script.
-        horizontalAlignment: TextInput.AlignLeft
     }
 
     FieldLabel {
