@@ -61,22 +61,22 @@ QString Route::titleKey(int route) {
     }
 }
 
-void Nav::setNavigator(QQuickItem* navigator) {
+void Nav::setNavigator(QObject* navigator) {
     if (navigator_ == navigator) return;
     navigator_ = navigator;
     emit navigatorChanged();
 }
 
 // StackView's push/replace/pop take JavaScript arguments: they are called as JavaScript.
-QQuickItem* Nav::call(const char* function, const QJSValueList& args) {
+QObject* Nav::call(const char* function, const QJSValueList& args) {
     QJSEngine* js = navigator_ ? qjsEngine(navigator_) : nullptr;
     if (!js) return nullptr;
     QJSValue view = js->newQObject(navigator_);
     const QJSValue result = view.property(QLatin1String(function)).callWithInstance(view, args);
-    return qobject_cast<QQuickItem*>(result.toQObject());
+    return result.toQObject();
 }
 
-QQuickItem* Nav::open(int route, const QVariantMap& properties) {
+QObject* Nav::open(int route, const QVariantMap& properties) {
     if (Route::isTab(route)) {
         tab(route);
         toFirstRoute();
@@ -90,7 +90,7 @@ QQuickItem* Nav::open(int route, const QVariantMap& properties) {
     return call("push", {QJSValue(address.toString()), js->toScriptValue(props)});
 }
 
-QQuickItem* Nav::replace(int route, const QVariantMap& properties) {
+QObject* Nav::replace(int route, const QVariantMap& properties) {
     const QUrl address = Route::address(route);
     QJSEngine* js = navigator_ ? qjsEngine(navigator_) : nullptr;
     if (address.isEmpty() || !js) return nullptr;

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QQuickItem>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -45,19 +44,19 @@ class Nav : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QQuickItem* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
+    Q_PROPERTY(QObject* navigator READ navigator WRITE setNavigator NOTIFY navigatorChanged)
 
 public:
     using QObject::QObject;
 
-    QQuickItem* navigator() const { return navigator_; }
-    void setNavigator(QQuickItem* navigator);
+    QObject* navigator() const { return navigator_; }
+    void setNavigator(QObject* navigator);
 
     // A page route is pushed (with `route` and the given properties set on the page); a tab
     // route shows its tab over the first page. Returns the pushed page, or null.
-    Q_INVOKABLE QQuickItem* open(int route, const QVariantMap& properties = {});
+    Q_INVOKABLE QObject* open(int route, const QVariantMap& properties = {});
     // Replaces the top page (a step not to come back to).
-    Q_INVOKABLE QQuickItem* replace(int route, const QVariantMap& properties = {});
+    Q_INVOKABLE QObject* replace(int route, const QVariantMap& properties = {});
     Q_INVOKABLE void tab(int route);
     Q_INVOKABLE bool isCurrentTab(int route) const;
     // Pages above the first one.
@@ -69,7 +68,7 @@ signals:
     void navigatorChanged();
 
 private:
-    QQuickItem* call(const char* function, const QJSValueList& args);
+    QObject* call(const char* function, const QJSValueList& args);
 
-    QPointer<QQuickItem> navigator_;
+    QPointer<QObject> navigator_;
 };

@@ -49,8 +49,6 @@ AppSheet {
         text: form.title
         onTextEdited: form.title = text
         selectByMouse: true
-        // The caret and the text at the start edge of the interface, whatever the script.
-        horizontalAlignment: TextInput.AlignLeft
     }
 
     FieldLabel {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Zelvant
 
 // Stands in for a tab's screen until that screen lands. A searchable one behaves like the list

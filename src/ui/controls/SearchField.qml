@@ -56,8 +56,10 @@ Rectangle {
         anchors.rightMargin: clearButton.visible ? 0 : 12
         anchors.verticalCenter: parent.verticalCenter
         placeholderText: field.hint
-        // The caret and the query at the start edge of the interface, whatever the script.
-        horizontalAlignment: TextInput.AlignLeft
+        // Empty, the caret waits at the interface's start edge (the mirrored AlignLeft). Written,
+        // a line edit reads its alignment relative to the text's own direction, so the mirrored
+        // AlignRight lets the query keep to its own start.
+        horizontalAlignment: length === 0 || !LayoutMirroring.enabled ? TextInput.AlignLeft : TextInput.AlignRight
         background: null
         topPadding: Theme.spacingS
         bottomPadding: Theme.spacingS

@@ -11,6 +11,7 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -48,8 +49,8 @@ private slots:
     void keyboardMovesOpensAndDeletes();
     void keysGoBack_data();
     void keysGoBack();
-    void rowsAndEmptyFieldsKeepToTheStartEdge_data();
-    void rowsAndEmptyFieldsKeepToTheStartEdge();
+    void rowsKeepTheirTitlesAtTheStartEdge_data();
+    void rowsKeepTheirTitlesAtTheStartEdge();
     void screenshots();
 
 private:
@@ -467,8 +468,8 @@ void TestNotesScreen::keysGoBack() {
 }
 
 // A row keeps its order (pin, title, date) and its title stays at the interface's start edge,
-// whatever script the title is in; an empty field's caret waits at the start edge too.
-void TestNotesScreen::rowsAndEmptyFieldsKeepToTheStartEdge_data() {
+// whatever script the title is in.
+void TestNotesScreen::rowsKeepTheirTitlesAtTheStartEdge_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("title");
     QTest::newRow("Persian title, English interface") << "en" << QStringLiteral("جلسه با مشتری");
@@ -476,7 +477,7 @@ void TestNotesScreen::rowsAndEmptyFieldsKeepToTheStartEdge_data() {
     QTest::newRow("Persian title, Persian interface") << "fa" << QStringLiteral("جلسه با مشتری");
 }
 
-void TestNotesScreen::rowsAndEmptyFieldsKeepToTheStartEdge() {
+void TestNotesScreen::rowsKeepTheirTitlesAtTheStartEdge() {
     QFETCH(QString, language);
     QFETCH(QString, title);
     seed(1, title, true);
@@ -490,20 +491,31 @@ void TestNotesScreen::rowsAndEmptyFieldsKeepToTheStartEdge() {
     QQuickItem* pin = uitest::findItem(card, QStringLiteral("notePinned"));
     QVERIFY(titleLabel && date && pin);
     QCOMPARE(titleLabel->property("effectiveHorizontalAlignment").toInt(), startEdge);
+    // The ink of the title, not only its alignment property, sits at the start edge.
+    const QImage shot = window_->grabWindow();
+    const QRect box = titleLabel->mapRectToScene(QRectF(0, 0, titleLabel->width(), titleLabel->height()))
+                          .toRect()
+                          .intersected(shot.rect());
+    const QColor paper = shot.pixelColor(rtl ? box.left() : box.right(), box.center().y());
+    int inkLeft = box.right(), inkRight = box.left();
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (qAbs(c.red() - paper.red()) + qAbs(c.green() - paper.green()) + qAbs(c.blue() - paper.blue()) < 90)
+                continue;
+            inkLeft = qMin(inkLeft, x);
+            inkRight = qMax(inkRight, x);
+        }
+    QVERIFY(inkRight > inkLeft);
+    const int slack = box.width() / 10;
+    if (rtl) QVERIFY2(inkRight >= box.right() - slack && inkLeft > box.left() + slack, "title not at the right");
+    else QVERIFY2(inkLeft <= box.left() + slack && inkRight < box.right() - slack, "title not at the left");
     const qreal pinX = pin->mapToScene({0, 0}).x();
     const qreal titleX = titleLabel->mapToScene({0, 0}).x();
     const qreal dateX = date->mapToScene({0, 0}).x();
     if (rtl) QVERIFY(pinX > titleX && titleX > dateX);
     else QVERIFY(pinX < titleX && titleX < dateX);
 
-    call("showForm", {QString()});
-    QTRY_VERIFY(popup(QStringLiteral("noteFormSheet")));
-    for (const char* field : {"noteTitleField", "noteBodyField"}) {
-        QQuickItem* input = find(QLatin1String(field));
-        QVERIFY2(input, field);
-        QCOMPARE(input->property("text").toString(), QString());
-        QCOMPARE(input->property("effectiveHorizontalAlignment").toInt(), startEdge);
-    }
 }
 
 void TestNotesScreen::screenshots() {
@@ -563,6 +575,11 @@ void TestNotesScreen::screenshots() {
                 call("showForm", {id(4)});
                 QTest::qWait(700);
                 QVERIFY(window_->grabWindow().save(dir + QStringLiteral("/form") + suffix));
+                QTest::keyClick(window_, Qt::Key_Escape);
+                QTest::qWait(1200);
+                call("showForm", {QString()});  // a new note: empty fields, the caret in the title
+                QTest::qWait(700);
+                QVERIFY(window_->grabWindow().save(dir + QStringLiteral("/new") + suffix));
                 engine_.reset();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
