@@ -49,6 +49,10 @@ AppSheet {
         text: form.title
         onTextEdited: form.title = text
         selectByMouse: true
+        // Empty, the caret stands at the interface's start edge; written, the title follows its
+        // own direction. Absolute alignments, so the sheet's mirroring does not turn them again.
+        LayoutMirroring.enabled: false
+        horizontalAlignment: (length === 0 ? L10n.rtl : Ui.isRightToLeft(text)) ? TextInput.AlignRight : TextInput.AlignLeft
     }
 
     FieldLabel {

@@ -28,6 +28,8 @@ public:
     Q_INVOKABLE QQuickItem* windowRoot(QQuickItem* item) const;
     Q_INVOKABLE void clearFocus(QQuickItem* item) const;
     Q_INVOKABLE bool isWide(qreal width) const;
+    // Whether the text's own direction is right to left (its first strong letter).
+    Q_INVOKABLE bool isRightToLeft(const QString& text) const { return text.isRightToLeft(); }
 
     // The engine behind an item. Items that controls build in C++ (a popup's content item, say)
     // have no QML context of their own, so the nearest ancestor or the window that has one answers.

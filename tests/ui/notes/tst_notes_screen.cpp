@@ -51,6 +51,8 @@ private slots:
     void keysGoBack();
     void rowsKeepTheirTitlesAtTheStartEdge_data();
     void rowsKeepTheirTitlesAtTheStartEdge();
+    void emptyTitleCaretAtTheStartEdge_data();
+    void emptyTitleCaretAtTheStartEdge();
     void screenshots();
 
 private:
@@ -516,6 +518,34 @@ void TestNotesScreen::rowsKeepTheirTitlesAtTheStartEdge() {
     if (rtl) QVERIFY(pinX > titleX && titleX > dateX);
     else QVERIFY(pinX < titleX && titleX < dateX);
 
+}
+
+// The new note's empty title shows its caret at the interface's start edge; a written title
+// follows its own direction.
+void TestNotesScreen::emptyTitleCaretAtTheStartEdge_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("typedAtRight");
+    QTest::newRow("fa, Persian typed") << "fa" << QStringLiteral("خرید") << true;
+    QTest::newRow("fa, English typed") << "fa" << QStringLiteral("Groceries") << false;
+    QTest::newRow("en, Persian typed") << "en" << QStringLiteral("خرید") << true;
+    QTest::newRow("en, English typed") << "en" << QStringLiteral("Groceries") << false;
+}
+
+void TestNotesScreen::emptyTitleCaretAtTheStartEdge() {
+    QFETCH(QString, language);
+    QFETCH(QString, typed);
+    QFETCH(bool, typedAtRight);
+    load(language);
+    call("showForm", {QString()});
+    QTRY_VERIFY(find(QStringLiteral("noteTitleField")));
+    QQuickItem* field = find(QStringLiteral("noteTitleField"));
+    const auto caretAtRight = [field] {
+        return field->property("cursorRectangle").toRectF().x() > field->width() / 2;
+    };
+    QCOMPARE(caretAtRight(), language == QLatin1String("fa"));
+    field->setProperty("text", typed);
+    QTRY_COMPARE(caretAtRight(), typedAtRight);
 }
 
 void TestNotesScreen::screenshots() {
