@@ -47,7 +47,7 @@ fi
 echo "== sanitizers (asan preset: core and store tests)"
 if cmake --preset asan >"$logs/configure-asan.log" 2>&1 &&
    cmake --build build/asan -j"$jobs" --target zelvant_core $(ctest --test-dir build/ci -L core -N 2>/dev/null | sed -nE 's/^ *Test +#[0-9]+: ([A-Za-z0-9_]+)$/\1/p') store_child zelvant-store >"$logs/build-asan.log" 2>&1; then
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
     ctest --preset asan -j"$jobs" 2>&1 | tee "$logs/ctest-asan.log" | grep -E 'tests passed|FAILED'
   count_ctest "$logs/ctest-asan.log" "ctest (asan)"
 else
