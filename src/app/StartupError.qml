@@ -16,7 +16,10 @@ ApplicationWindow {
     Material.accent: Theme.brand
 
     property string errorText: ""
+    // The start-up that showed the window; retry() runs it again.
+    property var startup: null
     signal retry()
+    onRetry: if (startup) startup.retry()
 
     ColumnLayout {
         anchors.fill: parent

@@ -118,11 +118,9 @@ void Startup::showError(const QString& text) {
     failed_ = true;
     errorText_ = text;
     engine_ = newEngine();
-    engine_->setInitialProperties({{QStringLiteral("errorText"), text}});
+    engine_->setInitialProperties({{QStringLiteral("errorText"), text},
+                                   {QStringLiteral("startup"), QVariant::fromValue<QObject*>(this)}});
     engine_->load(QUrl(QStringLiteral("qrc:/Zelvant/app/StartupError.qml")));
-    if (QObject* w = window()) {
-        connect(w, SIGNAL(retry()), this, SLOT(retry()));
-    }
     emit finished(false);
 }
 

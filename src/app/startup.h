@@ -34,12 +34,11 @@ public:
     QString errorText() const { return errorText_; }
     QQuickWindow* window() const;
     QQmlApplicationEngine* engine() const { return engine_.get(); }
+    // Asked by the failure window: runs the start-up again, once that window is gone.
+    Q_INVOKABLE void retry();
 
 signals:
     void finished(bool storeOpened);
-
-private slots:
-    void retry();
 
 private:
     void showRoot();

@@ -27,9 +27,8 @@ class DialogWaiter : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-public slots:
-    void onAccepted() { emit done(true); }
-    void onRejected() { emit done(false); }
+    // Called by the dialog (AppFileDialog.qml) when it closes.
+    Q_INVOKABLE void answer(bool accepted) { emit done(accepted); }
 signals:
     void done(bool accepted);
 };
@@ -52,9 +51,10 @@ QCoro::Task<std::optional<QString>> QuickFileDialogs::run(bool save, QString sug
     QQuickWindow* window = activeWindow();
     QQmlEngine* engine = window ? qmlEngine(window) : nullptr;
     if (!engine) throw FileDialogError(QStringLiteral("no window to open a file dialog over"));
-    QQmlComponent component(engine);
-    component.setData("import QtQuick\nimport QtQuick.Dialogs\nFileDialog {}\n", QUrl());
-    std::unique_ptr<QObject> dialog(component.create());
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Zelvant/ui/controls/AppFileDialog.qml")));
+    DialogWaiter waiter;
+    std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+        {{QStringLiteral("waiter"), QVariant::fromValue<QObject*>(&waiter)}}));
     if (!dialog) throw FileDialogError(component.errorString());
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     dialog->setProperty("parentWindow", QVariant::fromValue<QWindow*>(window));
@@ -63,9 +63,6 @@ QCoro::Task<std::optional<QString>> QuickFileDialogs::run(bool save, QString sug
     if (save)
         dialog->setProperty("selectedFile",
                             QUrl::fromLocalFile(QDir(documents).filePath(suggestedName)));
-    DialogWaiter waiter;
-    QObject::connect(dialog.get(), SIGNAL(accepted()), &waiter, SLOT(onAccepted()));
-    QObject::connect(dialog.get(), SIGNAL(rejected()), &waiter, SLOT(onRejected()));
     QMetaObject::invokeMethod(dialog.get(), "open");
     const bool accepted = co_await qCoro(&waiter, &DialogWaiter::done);
     if (!accepted) co_return std::nullopt;

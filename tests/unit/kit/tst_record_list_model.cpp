@@ -9,9 +9,9 @@
 namespace {
 
 // Rows from a text such as "a b' c": one row per letter, a quote marks changed content.
-std::vector<RecordListModel::Row> rowsOf(const QString& spec) {
+std::vector<RecordListModel::Row> rowsOf(const QString& letters) {
     std::vector<RecordListModel::Row> rows;
-    for (const QString& word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString& word : letters.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         rows.push_back({word.left(1), {word}});
     return rows;
 }
@@ -21,8 +21,8 @@ class FakeListModel : public RecordListModel {
 
 public:
     using RecordListModel::RecordListModel;
-    void show(const QString& spec) {
-        next_ = spec;
+    void show(const QString& letters) {
+        next_ = letters;
         refresh();
     }
     QString shown() const {
