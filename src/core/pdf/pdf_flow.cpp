@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
+#include <vector>
 
 // ---- Fonts ----
 
@@ -112,11 +114,89 @@ void pdfSetColor(cairo_t* cr, const QColor& color) {
     cairo_set_source_rgba(cr, color.redF(), color.greenF(), color.blueF(), color.alphaF());
 }
 
+namespace {
+
+constexpr double fromPango(int units) { return double(units) / PANGO_SCALE; }
+
+// One run's glyphs with its source text, both in visual order. Pango hands Cairo a
+// right-to-left run as backward clusters, and Cairo then writes its glyphs right to left, each
+// one stepping back over the previous; poppler reads every such step as a word break in a short
+// line ("ش نا سه"). Written left to right, with each cluster still carrying its own text, the
+// run reads back whole.
+void showRun(cairo_t* cr, const PangoGlyphItem* run, const char* text, double x, double y) {
+    const PangoGlyphString* glyphs = run->glyphs;
+    const PangoItem* item = run->item;
+    const int count = glyphs->num_glyphs;
+    if (count <= 0) return;
+    const bool rtl = item->analysis.level % 2 == 1;
+
+    std::vector<cairo_glyph_t> drawn;
+    drawn.reserve(size_t(count));
+    std::vector<cairo_text_cluster_t> clusters;
+    std::string utf8;
+    utf8.reserve(size_t(item->length));
+
+    double pen = x;
+    int i = 0;
+    while (i < count) {
+        // A cluster: the glyphs sharing one text offset, adjacent in a glyph string.
+        const int start = glyphs->log_clusters[i];
+        int next = i;
+        int drawnHere = 0;
+        for (; next < count && glyphs->log_clusters[next] == start; ++next) {
+            const PangoGlyphInfo& g = glyphs->glyphs[next];
+            // Empty glyphs (zero-width marks) and glyphs the bundled faces lack draw nothing;
+            // their text still belongs to the cluster.
+            if (g.glyph != PANGO_GLYPH_EMPTY && !(g.glyph & PANGO_GLYPH_UNKNOWN_FLAG)) {
+                drawn.push_back({g.glyph, pen + fromPango(g.geometry.x_offset),
+                                 y + fromPango(g.geometry.y_offset)});
+                ++drawnHere;
+            }
+            pen += fromPango(g.geometry.width);
+        }
+        // The cluster's text ends where its logical successor starts: the glyph group before it
+        // in a right-to-left run, the one after it otherwise.
+        int end = item->length;
+        if (rtl && i > 0) end = glyphs->log_clusters[i - 1];
+        if (!rtl && next < count) end = glyphs->log_clusters[next];
+        const int bytes = std::max(0, end - start);
+        utf8.append(text + item->offset + start, size_t(bytes));
+        if (bytes > 0 || drawnHere > 0) clusters.push_back({bytes, drawnHere});
+        i = next;
+    }
+
+    cairo_scaled_font_t* font =
+        pango_cairo_font_get_scaled_font(reinterpret_cast<PangoCairoFont*>(item->analysis.font));
+    if (!font) return;
+    cairo_set_scaled_font(cr, font);
+    cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), drawn.data(), int(drawn.size()),
+                           clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+}
+
+}  // namespace
+
+void pdfShowLine(cairo_t* cr, PangoLayoutLine* line) {
+    double x = 0, y = 0;
+    cairo_get_current_point(cr, &x, &y);
+    const char* text = pango_layout_get_text(line->layout);
+    for (GSList* r = line->runs; r; r = r->next) {
+        const auto* run = static_cast<const PangoGlyphItem*>(r->data);
+        showRun(cr, run, text, x, y - fromPango(run->y_offset));
+        x += fromPango(pango_glyph_string_get_width(run->glyphs));
+    }
+}
+
 void pdfDrawText(cairo_t* cr, const PdfTextRun& run, double x, double y) {
     if (!run.layout) return;
     pdfSetColor(cr, run.color);
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, run.layout.get());
+    PangoLayoutIter* it = pango_layout_get_iter(run.layout.get());
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        cairo_move_to(cr, x + fromPango(logical.x), y + fromPango(pango_layout_iter_get_baseline(it)));
+        pdfShowLine(cr, pango_layout_iter_get_line_readonly(it));
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
 }
 
 void pdfRoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius) {
@@ -135,9 +215,6 @@ namespace {
 constexpr double kFooterGap = 12;
 constexpr double kFooterSize = 8.5;
 
-double fromPango(int units) {
-    return double(units) / PANGO_SCALE;
-}
 }  // namespace
 
 PdfFlow::PdfFlow(std::shared_ptr<PdfFonts> fonts, bool rtl, const QString& language)

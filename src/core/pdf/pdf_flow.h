@@ -82,6 +82,8 @@ private:
 
 // Draws a run with its top-left corner at (x, y).
 void pdfDrawText(cairo_t* cr, const PdfTextRun& run, double x, double y);
+// One laid-out line with its baseline at the current point.
+void pdfShowLine(cairo_t* cr, PangoLayoutLine* line);
 void pdfSetColor(cairo_t* cr, const QColor& color);
 void pdfRoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 

@@ -145,7 +145,7 @@ PdfBlock PdfKit::paragraph(const QString& text) const {
             item.draw = [t, line, dx, dy](cairo_t* cr, double x, double y) {
                 pdfSetColor(cr, t.color);
                 cairo_move_to(cr, x + dx, y + dy);
-                pango_cairo_show_layout_line(cr, line);
+                pdfShowLine(cr, line);
             };
             lines.push_back(std::move(item));
         } while (pango_layout_iter_next_line(it));

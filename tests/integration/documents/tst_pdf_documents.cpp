@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,9 +25,8 @@ QString logical(const QString& text) {
     return s;
 }
 
-// The letters in reading order. Blanks are left out: poppler splits a Persian word where a
-// shaped glyph's position strays from its advance width, and the line breaks are the layout's.
-// Poppler also gives a lam-alef ligature back in visual order ("ال" for "لا"), so both sides
+// The letters in reading order. Blanks are left out: the line breaks are the layout's, and the
+// extractor's own bidi pass moves neutrals and their blanks around numbers. Poppler also gives a lam-alef ligature back in visual order ("ال" for "لا"), so both sides
 // spell it that way.
 QString letters(const QString& text) {
     QString s = logical(text);
@@ -86,6 +86,7 @@ private slots:
     void everyTextInReadingOrder_data();
     void everyTextInReadingOrder();
     void persianInReadingOrder();
+    void persianWordsComeBackWhole();
     void cleanedTextPrinted();
     void onlyTheBundledFonts_data();
     void onlyTheBundledFonts();
@@ -147,6 +148,34 @@ void TestPdfDocuments::persianInReadingOrder() {
     // they need the run's source text to come back.
     QVERIFY(page1.contains(letters(QStringLiteral("استودیو نقش"))));
     QVERIFY(page1.contains(QStringLiteral("پروژه")));
+}
+
+// A search for a Persian word finds it: the extractor gives every word back unbroken, however
+// short its line or cell.
+void TestPdfDocuments::persianWordsComeBackWhole() {
+    const auto words = [](const QString& text) {
+        QSet<QString> out;
+        QString word;
+        const QString s = logical(text).replace(QStringLiteral("\u0644\u0627"),
+                                                QStringLiteral("\u0627\u0644"));
+        for (const QChar c : s + QLatin1Char(' ')) {
+            if ((c.isLetter() || c.isMark()) && c.script() == QChar::Script_Arabic) {
+                word += c;
+            } else if (!word.isEmpty()) {
+                out.insert(word);
+                word.clear();
+            }
+        }
+        return out;
+    };
+    const QSet<QString> extracted =
+        words(QString::fromUtf8(run(QStringLiteral("pdftotext"), {fa_, QStringLiteral("-")})));
+    QStringList broken;
+    for (const QString& text : PdfSample::printedTexts(true))
+        for (const QString& word : words(PdfKit::safe(text)))
+            if (!extracted.contains(word)) broken << word;
+    broken.removeDuplicates();
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral(" | "))));
 }
 
 void TestPdfDocuments::everyTextInReadingOrder_data() {
