@@ -30,6 +30,9 @@ commands:
            [--link KEY=URL]... [--clear-links]
   seed-demo --email E --password P [--first-name F --last-name L --mobile M] [--fast-hash]
                                           create (if missing) and fill a demo account
+  seed-large --email E --password P [--records N] [--fast-hash]
+                                          create an account filled with N (100000) records
+                                          of the demo's shapes, spread over six years
 )";
 
 struct Args {
@@ -204,6 +207,32 @@ int runAdmin(const std::vector<std::string>& argv) {
                 }
             });
             std::cout << "app/meta updated\n";
+            return 0;
+        }
+        if (command == "seed-large") {
+            const auto email = toLower(trim(a.get("email")));
+            int records = 100000;
+            try {
+                records = std::stoi(a.get("records", "100000"));
+            } catch (const std::exception&) {
+                return usage("--records must be a number");
+            }
+            if (records < 1 || records > 10000000) return usage("--records must be 1 to 10000000");
+            std::optional<User> existing;
+            store.transaction([&] { existing = store.userByEmail(email); });
+            if (existing) {
+                std::cerr << "error: account already exists: " << email << "\n";
+                return 1;
+            }
+            Args withDefaults = a;
+            if (!a.has("first-name")) withDefaults.values["first-name"] = "سارا";
+            if (!a.has("last-name")) withDefaults.values["last-name"] = "رحیمی";
+            if (!a.has("mobile")) withDefaults.values["mobile"] = "09120000000";
+            const auto id = createUser(store, withDefaults, fast, clock);
+            if (!id) return 1;
+            int count = 0;
+            store.transaction([&] { count = seedLargeData(store, id, clock.nowMs(), records); });
+            std::cout << "account " << email << " seeded with " << count << " records\n";
             return 0;
         }
         if (command == "seed-demo") {

@@ -1,14 +1,19 @@
 #include "api_server.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
+
+#include <zlib.h>
 
 #include "crypto.h"
 #include "validation.h"
@@ -52,6 +57,61 @@ struct HttpError {
 void sendJson(httplib::Response& res, int status, const Json& body) {
     res.status = status;
     res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+}
+
+// Whether the client lists gzip among the codings it accepts (and has not refused it with q=0).
+bool acceptsGzip(const httplib::Request& req) {
+    const std::string accepted = req.get_header_value("Accept-Encoding");
+    size_t at = 0;
+    while (at < accepted.size()) {
+        size_t end = accepted.find(',', at);
+        if (end == std::string::npos) end = accepted.size();
+        std::string item = accepted.substr(at, end - at);
+        at = end + 1;
+        std::transform(item.begin(), item.end(), item.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        item.erase(std::remove(item.begin(), item.end(), ' '), item.end());
+        const size_t semi = item.find(';');
+        if (item.substr(0, semi) != "gzip" && item.substr(0, semi) != "x-gzip") continue;
+        const size_t q = item.find(";q=");
+        return q == std::string::npos || std::strtod(item.c_str() + q + 3, nullptr) > 0;
+    }
+    return false;
+}
+
+// One pass of zlib's fastest level over the whole body: a few milliseconds for a page of 1,000
+// records, where the library's own compression took about half a second.
+std::optional<std::string> gzipFast(const std::string& body) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::nullopt;
+    std::string out(deflateBound(&z, static_cast<uLong>(body.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    z.avail_in = static_cast<uInt>(body.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&z, Z_FINISH);
+    const size_t written = out.size() - z.avail_out;
+    deflateEnd(&z);
+    if (status != Z_STREAM_END) return std::nullopt;
+    out.resize(written);
+    return out;
+}
+
+// A large JSON answer, compressed here when the client takes gzip. The content type carries a
+// charset so that the library does not compress it a second time.
+void sendLargeJson(const httplib::Request& req, httplib::Response& res, std::string body) {
+    res.status = 200;
+    constexpr size_t kWorthCompressing = 1024;
+    if (body.size() >= kWorthCompressing && body.size() < (size_t(1) << 31) && acceptsGzip(req)) {
+        if (auto packed = gzipFast(body)) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_header("Vary", "Accept-Encoding");
+            res.set_content(std::move(*packed), "application/json; charset=utf-8");
+            return;
+        }
+    }
+    res.set_content(std::move(body), "application/json; charset=utf-8");
 }
 
 // Deepest bracket nesting outside strings; cheap enough for the large sync bodies.
@@ -981,8 +1041,7 @@ void ApiServer::Impl::sync(const httplib::Request& req, httplib::Response& res) 
     answer += "},\"next_cursor_ms\":" + std::to_string(nextCursor);
     answer += ",\"server_ms\":" + std::to_string(now());
     answer += hasMore ? ",\"has_more\":true}" : ",\"has_more\":false}";
-    res.status = 200;
-    res.set_content(answer, "application/json");
+    sendLargeJson(req, res, std::move(answer));
 }
 
 // ---- attachments -----------------------------------------------------------------------

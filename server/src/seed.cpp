@@ -2,8 +2,11 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <random>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -431,6 +434,197 @@ int seedDemoData(Storage& store, int64_t userId, int64_t nowMs) {
     note("کتاب‌های پیشنهادی", "طراحی چیزهای روزمره - دونالد نورمن", "", false,
          -40);
 
+    return s.finish();
+}
+
+int seedLargeData(Storage& store, int64_t userId, int64_t nowMs, int records) {
+    Seeder s(store, userId, nowMs);
+    std::mt19937 rng(20261214);  // the same account shape on every run
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const auto chance = [&](int percent) { return pick(100) < percent; };
+    const auto one = [&](const auto& list) { return list[static_cast<size_t>(pick(int(list.size())))]; };
+    // Shares per 100,000 records of a working account.
+    const auto share = [&](int per100k) { return std::max(1, int(int64_t(records) * per100k / 100000)); };
+    constexpr int kDays = 6 * 365;
+
+    static const std::vector<const char*> firstNames = {"علی", "نگار", "رضا", "مریم", "حمید", "سارا", "مهدی", "لیلا", "امیر", "زهرا"};
+    static const std::vector<const char*> lastNames = {"محمدی", "احمدی", "کریمی", "حسینی", "صادقی", "رحیمی", "موسوی", "جعفری", "نوری", "کاظمی"};
+    static const std::vector<const char*> companies = {"کافه بهار", "استودیو نقش", "کتاب‌یار", "کلینیک لبخند", "داده‌پرداز", "نشر افق", "آموزشگاه پویا", "رستوران سنتی"};
+    static const std::vector<const char*> works = {"طراحی هویت بصری", "وب‌سایت", "پشتیبانی سایت", "مدیریت شبکه‌های اجتماعی", "اپ موبایل", "داشبورد گزارش‌گیری", "طراحی کاتالوگ", "سئو و محتوا"};
+    static const std::vector<const char*> taskTitles = {"جلسه با کارفرما", "طرح اولیه", "اعمال بازخورد", "آماده‌سازی فایل نهایی", "رفع اشکال", "نوشتن محتوا", "آزمون نسخه موبایل", "تحویل و آموزش"};
+    static const std::vector<const char*> statuses = {"lead", "active", "active", "paused", "done", "done", "done", "cancelled"};
+    static const std::vector<const char*> taskStatuses = {"todo", "doing", "blocked", "done", "done", "done"};
+    static const std::vector<const char*> priorities = {"low", "medium", "medium", "high", "urgent"};
+    static const std::vector<const char*> budgetTypes = {"fixed", "fixed", "hourly", "retainer"};
+    static const std::vector<const char*> methods = {"cash", "card", "transfer", "other"};
+    static const std::vector<const char*> expenseCategories = {"software", "hardware", "outsourcing", "transport", "office", "tax", "other"};
+    static const std::vector<const char*> ledgerCategories = {"rent", "bills", "health", "family", "education", "other"};
+
+    const auto name = [&] { return std::string(one(firstNames)) + " " + one(lastNames); };
+
+    std::vector<std::string> clients;
+    for (int i = 0; i < share(500); ++i)
+        clients.push_back(s.put("clients", Json{{"uuid", newUuid()},
+                                                {"name", name()},
+                                                {"company", one(companies)},
+                                                {"phone", "0912" + std::to_string(1000000 + pick(8999999))},
+                                                {"email", "client" + std::to_string(i) + "@example.com"},
+                                                {"notes", chance(30) ? "پرداخت‌ها معمولاً آخر ماه انجام می‌شود." : ""}}));
+
+    struct Project { std::string uuid, client; int start; };
+    std::vector<Project> projects;
+    for (int i = 0; i < share(3000); ++i) {
+        const int start = -pick(kDays);
+        const std::string type = one(budgetTypes);
+        const std::string client = chance(90) ? one(clients) : "";
+        projects.push_back({s.put("projects",
+                                  Json{{"uuid", newUuid()},
+                                       {"title", std::string(one(works)) + " " + std::to_string(i + 1)},
+                                       {"client_uuid", opt(client)},
+                                       {"description", "شرح کار و تحویل‌دادنی‌ها"},
+                                       {"status", one(statuses)},
+                                       {"budget_type", type},
+                                       {"budget_amount", type == "fixed" ? 5000000 + pick(80) * 1000000 : 0},
+                                       {"hourly_rate", type == "hourly" ? 300000 + pick(10) * 50000 : 0},
+                                       {"monthly_fee", type == "retainer" ? 8000000 + pick(10) * 1000000 : 0},
+                                       {"start_date", s.date(start)},
+                                       {"due_date", chance(70) ? Json(s.date(start + 30 + pick(120))) : Json(nullptr)},
+                                       {"scope", "صفحه اصلی، نمونه‌کارها، تماس"},
+                                       {"revisions_included", pick(4)},
+                                       {"extra_revision_fee", pick(3) * 500000},
+                                       {"prepayment_percent", pick(5) * 10}}),
+                            client, start});
+    }
+    const auto project = [&] { return projects[static_cast<size_t>(pick(int(projects.size())))]; };
+
+    for (int i = 0; i < share(6000); ++i) {
+        const Project& p = project();
+        s.put("milestones", Json{{"uuid", newUuid()},
+                                 {"project_uuid", p.uuid},
+                                 {"title", "مرحله " + std::to_string(i % 4 + 1)},
+                                 {"amount", 2000000 + pick(20) * 500000},
+                                 {"due_date", s.date(p.start + 20 + pick(90))},
+                                 {"status", chance(60) ? "paid" : "pending"},
+                                 {"sort", i % 4}});
+    }
+    for (int i = 0; i < share(1500); ++i) {
+        const Project& p = project();
+        s.put("scope_changes", Json{{"uuid", newUuid()},
+                                    {"project_uuid", p.uuid},
+                                    {"title", "افزودن بخش وبلاگ"},
+                                    {"description", "درخواست کارفرما پس از جلسه"},
+                                    {"extra_cost", 1000000 + pick(10) * 500000},
+                                    {"extra_days", pick(10)},
+                                    {"status", chance(50) ? "approved" : "proposed"},
+                                    {"created_at", s.instant(p.start + pick(60), 11, 20)}});
+    }
+
+    struct Task { std::string uuid, project; };
+    std::vector<Task> tasks;
+    for (int i = 0; i < share(30000); ++i) {
+        const Project p = chance(92) ? project() : Project{};
+        const std::string status = one(taskStatuses);
+        const int created = p.uuid.empty() ? -pick(kDays) : p.start + pick(60);
+        Json checklist = Json::array();
+        for (int c = 0; c < pick(4); ++c)
+            checklist.push_back(Json{{"t", "مورد " + std::to_string(c + 1)}, {"d", chance(50)}});
+        tasks.push_back({s.put("tasks", Json{{"uuid", newUuid()},
+                                             {"title", one(taskTitles)},
+                                             {"note", chance(40) ? "بازخورد جلسه دوم اعمال شود" : ""},
+                                             {"project_uuid", opt(p.uuid)},
+                                             {"status", status},
+                                             {"priority", one(priorities)},
+                                             {"due_at", chance(80) ? Json(s.date(created + pick(30))) : Json(nullptr)},
+                                             {"estimate_minutes", pick(16) * 30},
+                                             {"checklist", checklist},
+                                             {"attachments", Json::array()},
+                                             {"created_at", s.instant(created, 9, 15)},
+                                             {"done_at", status == "done" ? Json(s.instant(created + 3, 17, 40)) : Json(nullptr)},
+                                             {"repeat", chance(5) ? "weekly" : "none"}}),
+                         p.uuid});
+    }
+    for (int i = 0; i < share(40000); ++i) {
+        const Task& t = tasks[static_cast<size_t>(pick(int(tasks.size())))];
+        const std::string projectUuid = t.project.empty() ? project().uuid : t.project;
+        s.put("time_entries", Json{{"uuid", newUuid()},
+                                   {"project_uuid", projectUuid},
+                                   {"task_uuid", opt(t.project.empty() ? "" : t.uuid)},
+                                   {"started_at", s.instant(-pick(kDays), 8 + pick(10))},
+                                   {"duration_seconds", (15 + pick(16) * 15) * 60},
+                                   {"note", chance(50) ? "طراحی" : ""},
+                                   {"billable", chance(85)}});
+    }
+
+    std::vector<std::pair<std::string, Project>> invoices;
+    for (int i = 0; i < share(5000); ++i) {
+        const Project& p = project();
+        const int issue = p.start + pick(120);
+        const int64_t qty = 1 + pick(20);
+        invoices.push_back({s.put("invoices", Json{{"uuid", newUuid()},
+                                                   {"number", std::to_string(1400 + i / 1000) + "-" + std::to_string(i % 1000 + 1)},
+                                                   {"client_uuid", opt(p.client)},
+                                                   {"client_name", p.client.empty() ? "" : one(companies)},
+                                                   {"project_uuid", p.uuid},
+                                                   {"issue_date", s.date(issue)},
+                                                   {"due_date", s.date(issue + 14)},
+                                                   {"items", Json::array({Json{{"title", "ساعت توسعه و پشتیبانی"}, {"qty", qty}, {"unit_price", 450000}}})},
+                                                   {"discount", 0},
+                                                   {"tax_percent", chance(30) ? 9 : 0},
+                                                   {"status", chance(70) ? "paid" : "sent"},
+                                                   {"notes", ""}}),
+                            p});
+    }
+    for (int i = 0; i < share(7000); ++i) {
+        const auto& [invoice, p] = invoices[static_cast<size_t>(pick(int(invoices.size())))];
+        const bool linked = chance(80);
+        s.put("payment_records", Json{{"uuid", newUuid()},
+                                      {"amount", 1000000 + pick(40) * 500000},
+                                      {"date", s.date(p.start + pick(150))},
+                                      {"method", one(methods)},
+                                      {"invoice_uuid", opt(linked ? invoice : "")},
+                                      {"project_uuid", opt(p.uuid)},
+                                      {"client_uuid", opt(p.client)},
+                                      {"note", chance(20) ? "قسط اول" : ""},
+                                      {"transfer_invoice_uuid", nullptr},
+                                      {"transfer_group_uuid", nullptr}});
+    }
+    for (int i = 0; i < share(4000); ++i)
+        s.put("expenses", Json{{"uuid", newUuid()},
+                               {"amount", 100000 + pick(50) * 100000},
+                               {"date", s.date(-pick(kDays))},
+                               {"category", one(expenseCategories)},
+                               {"project_uuid", opt(chance(40) ? project().uuid : "")},
+                               {"note", "اشتراک ماهانه"}});
+    for (int i = 0; i < std::max(3, share(50)); ++i)  // a household has a few at any scale
+        s.put("ledger_rules", Json{{"uuid", newUuid()},
+                                                   {"kind", chance(80) ? "expense" : "income"},
+                                                   {"title", "قسط وام " + std::to_string(i + 1)},
+                                                   {"amount", 500000 + pick(40) * 250000},
+                                                   {"start_date", s.date(-pick(kDays))},
+                                                   {"category", one(ledgerCategories)},
+                                                   {"day_of_month", 1 + pick(28)},
+                                                   {"end_date", nullptr},
+                                                   {"active", chance(80)},
+                                                   {"remind_days_before", pick(4)},
+                                                   {"note", ""}});
+    for (int i = 0; i < share(2500); ++i)
+        s.put("ledger_entries", Json{{"uuid", newUuid()},
+                                     {"kind", chance(85) ? "expense" : "income"},
+                                     {"title", "خرید ماهانه"},
+                                     {"amount", 200000 + pick(40) * 100000},
+                                     {"date", s.date(-pick(kDays))},
+                                     {"category", one(ledgerCategories)},
+                                     {"paid", chance(90)},
+                                     {"rule_uuid", nullptr},  // the scheduler makes rule entries itself
+                                     {"remind_days_before", 0},
+                                     {"note", ""}});
+    for (int i = 0; i < share(450); ++i)
+        s.put("notes", Json{{"uuid", newUuid()},
+                            {"title", "یادداشت " + std::to_string(i + 1)},
+                            {"body", "سبز زیتونی، کرم، قهوه‌ای سوخته"},
+                            {"project_uuid", opt(chance(50) ? project().uuid : "")},
+                            {"pinned", chance(5)},
+                            {"updated_at", s.instant(-pick(kDays), 20, 10)}});
     return s.finish();
 }
 

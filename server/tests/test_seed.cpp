@@ -4,29 +4,22 @@
 #include <regex>
 #include <set>
 
+#include <zlib.h>
+
 #include "admin.h"
 #include "harness.h"
 #include "mailer.h"
 
 using namespace zt;
 
-TEST_CASE("seed: demo account in the program's record maps") {
-    TestServer s;
-    const auto db = s.dir() + "/db.sqlite";
-    REQUIRE(zs::runAdmin({"--db", db, "seed-demo", "--email", "demo@zelvant.example", "--password",
-                          "demo-password", "--fast-hash"}) == 0);
-    // Seeding again keeps the account as it is.
-    REQUIRE(zs::runAdmin({"--db", db, "seed-demo", "--email", "demo@zelvant.example", "--password",
-                          "other-password", "--fast-hash"}) == 0);
-    auto login = s.call("POST", "auth/login",
-                        Json{{"email", "demo@zelvant.example"}, {"password", "demo-password"}});
-    REQUIRE(login.status == 200);
-    CHECK_EQ(login["user"]["bank_card_number"], Json("6104337812345678"));
+using Records = std::map<std::string, std::vector<Json>>;
 
+// Every record of the account, by collection, pulled as the program pulls them.
+Records pullAll(TestServer& s, const std::string& token) {
     std::map<std::string, std::vector<Json>> byCollection;
     int64_t cursor = 0;
     for (;;) {
-        auto r = s.call("POST", "sync", Json{{"last_pulled_ms", cursor}}, login["token"]);
+        auto r = s.call("POST", "sync", Json{{"last_pulled_ms", cursor}}, token);
         REQUIRE(r.status == 200);
         for (auto& [name, list] : r.json["pull"].items())
             for (auto& rec : list) {
@@ -37,6 +30,11 @@ TEST_CASE("seed: demo account in the program's record maps") {
         cursor = r["next_cursor_ms"];
         if (!r["has_more"].get<bool>()) break;
     }
+    return byCollection;
+}
+
+// The records are the program's own maps: keys in order, dates, instants and uuids well formed.
+void checkProgramShapes(Records& byCollection) {
     const std::map<std::string, std::vector<std::string>> keys = {
         {"clients", {"uuid", "name", "company", "phone", "email", "notes"}},
         {"projects",
@@ -97,6 +95,23 @@ TEST_CASE("seed: demo account in the program's record maps") {
             CHECK(std::regex_match(rec["uuid"].get<std::string>(), uuidV4));
         }
     }
+}
+
+TEST_CASE("seed: demo account in the program's record maps") {
+    TestServer s;
+    const auto db = s.dir() + "/db.sqlite";
+    REQUIRE(zs::runAdmin({"--db", db, "seed-demo", "--email", "demo@zelvant.example", "--password",
+                          "demo-password", "--fast-hash"}) == 0);
+    // Seeding again keeps the account as it is.
+    REQUIRE(zs::runAdmin({"--db", db, "seed-demo", "--email", "demo@zelvant.example", "--password",
+                          "other-password", "--fast-hash"}) == 0);
+    auto login = s.call("POST", "auth/login",
+                        Json{{"email", "demo@zelvant.example"}, {"password", "demo-password"}});
+    REQUIRE(login.status == 200);
+    CHECK_EQ(login["user"]["bank_card_number"], Json("6104337812345678"));
+
+    Records byCollection = pullAll(s, login["token"]);
+    checkProgramShapes(byCollection);
     auto values = [&](const std::string& name, const char* key) {
         std::set<std::string> out;
         for (const auto& r : byCollection[name]) out.insert(r[key].get<std::string>());
@@ -131,6 +146,109 @@ TEST_CASE("seed: demo account in the program's record maps") {
         const int64_t paid = paidTo[inv["uuid"]];
         if (status == "paid") CHECK_EQ(paid, total);
         if (status == "partial") CHECK(paid > 0 && paid < total);
+    }
+}
+
+TEST_CASE("seed: a large account of the demo's shapes, every reference resolving") {
+    TestServer s;
+    const auto db = s.dir() + "/db.sqlite";
+    const std::vector<std::string> seed = {"--db", db, "seed-large", "--email", "big@zelvant.example",
+                                           "--password", "big-password", "--records", "3000",
+                                           "--fast-hash"};
+    REQUIRE(zs::runAdmin(seed) == 0);
+    // A second run never adds to an existing account.
+    CHECK(zs::runAdmin(seed) != 0);
+    CHECK(zs::runAdmin({"--db", db, "seed-large", "--email", "x@zelvant.example", "--password",
+                        "big-password", "--records", "many", "--fast-hash"}) != 0);
+
+    auto login = s.call("POST", "auth/login",
+                        Json{{"email", "big@zelvant.example"}, {"password", "big-password"}});
+    REQUIRE(login.status == 200);
+    Records byCollection = pullAll(s, login["token"]);
+    checkProgramShapes(byCollection);
+
+    size_t total = 0;
+    std::map<std::string, std::set<std::string>> uuids;
+    for (const auto& [name, list] : byCollection) {
+        total += list.size();
+        for (const auto& r : list) uuids[name].insert(r["uuid"].get<std::string>());
+    }
+    CHECK(total >= 2900);
+    CHECK(total <= 3010);  // a few collections have a floor
+    CHECK(byCollection["tasks"].size() > byCollection["projects"].size());
+    CHECK(byCollection["time_entries"].size() > byCollection["clients"].size());
+
+    const std::map<std::string, std::string> refers = {{"client_uuid", "clients"},
+                                                       {"project_uuid", "projects"},
+                                                       {"task_uuid", "tasks"},
+                                                       {"invoice_uuid", "invoices"}};
+    for (const auto& [name, list] : byCollection)
+        for (const auto& r : list)
+            for (const auto& [key, target] : refers)
+                if (r.contains(key) && !r[key].is_null() &&
+                    !uuids[target].count(r[key].get<std::string>()))
+                    report(__FILE__, __LINE__, name + "." + key + " points nowhere: " + r.dump());
+}
+
+std::string gunzip(const std::string& packed) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return {};
+    std::string out;
+    char buffer[65536];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? out : std::string();
+}
+
+TEST_CASE("sync: a large page travels gzipped once, only to clients that take gzip") {
+    TestServer s;
+    const auto db = s.dir() + "/db.sqlite";
+    REQUIRE(zs::runAdmin({"--db", db, "seed-large", "--email", "big@zelvant.example", "--password",
+                          "big-password", "--records", "1500", "--fast-hash"}) == 0);
+    auto login = s.call("POST", "auth/login",
+                        Json{{"email", "big@zelvant.example"}, {"password", "big-password"}});
+    REQUIRE(login.status == 200);
+    const std::string token = login["token"];
+    const std::string body = Json{{"last_pulled_ms", 0}}.dump();
+    const auto page = [&](const std::string& accept) {
+        auto c = s.client();
+        c->set_decompress(false);
+        httplib::Headers h{{"Authorization", "Bearer " + token}};
+        if (!accept.empty()) h.emplace("Accept-Encoding", accept);
+        return c->Post("/api/v1/sync", h, body, "application/json");
+    };
+    const auto plain = page("");
+    REQUIRE(plain && plain->status == 200);
+    const Json expected = Json::parse(plain->body);
+    CHECK(expected["pull"].size() > 3);
+
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"gzip, deflate", true}, {"GZIP", true},          {"deflate, gzip;q=0.5", true},
+        {"gzip;q=0", false},     {"gzip; q=0.0", false},  {"br", false},
+        {"identity", false},     {"x-gzip", true},
+    };
+    for (const auto& [accept, gzipped] : cases) {
+        const auto r = page(accept);
+        REQUIRE(r && r->status == 200);
+        const bool packed = r->get_header_value("Content-Encoding") == "gzip";
+        if (packed != gzipped) report(__FILE__, __LINE__, "Accept-Encoding: " + accept);
+        // Same answer, apart from the server's clock.
+        Json got = Json::parse(packed ? gunzip(r->body) : r->body, nullptr, false);
+        if (got.is_discarded()) {
+            report(__FILE__, __LINE__, "unreadable body for " + accept);
+            continue;
+        }
+        got["server_ms"] = expected["server_ms"];
+        if (got != expected) report(__FILE__, __LINE__, "different page for " + accept);
+        if (packed) CHECK(r->body.size() * 3 < plain->body.size());
     }
 }
 
