@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "repos/uuid_index.h"
+
 #include <QString>
 
 #include <memory>
@@ -35,13 +36,12 @@ public:
             return -1;
         }
         if (!index_) {
-            auto idx = std::make_unique<QHash<QString, qsizetype>>();
+            auto idx = std::make_unique<UuidIndex>();
             idx->reserve(size());
-            for (std::size_t i = 0; i < items_.size(); ++i)
-                idx->insert(items_[i].uuid, qsizetype(i));
+            for (std::size_t i = 0; i < items_.size(); ++i) idx->insert(items_[i].uuid, qsizetype(i));
             index_ = std::move(idx);
         }
-        return index_->value(uuid, -1);
+        return index_->find(uuid);
     }
 
     const T* find(const QString& uuid) const {
@@ -53,7 +53,7 @@ public:
 
 private:
     std::vector<T> items_;
-    mutable std::unique_ptr<const QHash<QString, qsizetype>> index_;
+    mutable std::unique_ptr<const UuidIndex> index_;
 };
 
 template <typename T>
