@@ -5,6 +5,7 @@
 #include "repos/record_list.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 
@@ -33,6 +34,7 @@ public:
     Collection collection() const { return collection_; }
     RepoNotifier* notifier() const { return notifier_.get(); }
     virtual void reload() = 0;
+    virtual void refresh(const QStringList& uuids) = 0;
     virtual qsizetype count() const = 0;
 
 protected:
@@ -48,6 +50,8 @@ namespace RepoDetail {
 void noteLocalChange();
 // Skips and reports a stored entry that cannot be read; the store keeps it untouched.
 void beginLoad(Collection c);
+// Before some records of the collection are read again: their old problems are gone.
+void forgetUnreadable(Collection c, const QSet<QString>& uuids);
 void reportUnreadable(Collection c, const QString& uuid, const QString& reason);
 // Runs fn over [0, n) in contiguous slices, on a few threads for large collections, and returns
 // once all are done. fn must only read shared state and write its own slice.
@@ -103,6 +107,51 @@ public:
 
     void reload() override { replace(load()); }
 
+    // Takes in the stored state of these records only, in one replacement of the list: a pulled
+    // page changes some hundreds of records of a list that may hold tens of thousands, and
+    // decoding the whole collection again for it would hold the interface for long.
+    void refresh(const QStringList& uuids) override {
+        // Stale texts in the cache (of records saved here since) only ever miss.
+        if (!cache_) {
+            reload();
+            return;
+        }
+        const Collection c = T::kCollection;
+        const QSet<QString> wanted(uuids.cbegin(), uuids.cend());
+        RepoDetail::forgetUnreadable(c, wanted);
+        const Box& box = LocalStore::box(c);
+        const List current = items_;
+        std::vector<T> next = current->items();
+        QSet<QString> gone;
+        for (const QString& uuid : wanted) {
+            const BoxValue* value = box.get(uuid);
+            std::optional<T> live;
+            if (value && *value) {
+                try {
+                    StoredRecord env = StoredRecord::decode(**value);
+                    if (!env.deleted) live = T::fromMap(env.payload);
+                } catch (const std::exception& e) {
+                    RepoDetail::reportUnreadable(c, uuid, QString::fromUtf8(e.what()));
+                }
+            }
+            const qsizetype at = current->indexOf(uuid);
+            if (live) {
+                cache_->texts.insert(uuid, **value);
+                if (at >= 0)
+                    next[std::size_t(at)] = std::move(*live);
+                else
+                    next.push_back(std::move(*live));
+            } else {
+                cache_->texts.remove(uuid);
+                if (at >= 0) gone.insert(uuid);
+            }
+        }
+        if (!gone.isEmpty())
+            std::erase_if(next, [&](const T& r) { return gone.contains(r.uuid); });
+        cache_->list = std::make_shared<const RecordList<T>>(std::move(next));
+        replace(cache_->list);
+    }
+
 private:
     // Decodes the collection. Entries whose stored text is the very one read by the previous
     // load (same shared buffer) reuse that load's record; only changed ones are parsed again.
@@ -121,16 +170,20 @@ private:
         enum : signed char { kTombstone, kLive, kUnreadable };
         std::vector<signed char> kind(n, kTombstone);
         const LoadCache* cache = cache_.get();
+        // Built here: the decode threads below only read it.
+        if (cache) cache->list->buildIndex();
         RepoDetail::runChunked(n, [&](std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
                 const auto& [key, text] = raw[i];
                 if (cache) {
                     auto hit = cache->texts.constFind(key);
-                    if (hit != cache->texts.cend() && hit->first.constData() == text.constData() &&
-                        hit->first.size() == text.size()) {
-                        decoded[i] = (*cache->list)[hit->second];
-                        kind[i] = kLive;
-                        continue;
+                    if (hit != cache->texts.cend() && hit->constData() == text.constData() &&
+                        hit->size() == text.size()) {
+                        if (const T* same = cache->list->find(key)) {
+                            decoded[i] = *same;
+                            kind[i] = kLive;
+                            continue;
+                        }
                     }
                 }
                 try {
@@ -151,7 +204,7 @@ private:
         for (std::size_t i = 0; i < n; ++i) {
             if (kind[i] == kUnreadable) RepoDetail::reportUnreadable(c, raw[i].first, problems[i]);
             if (kind[i] != kLive) continue;
-            next->texts.insert(raw[i].first, {raw[i].second, qsizetype(items.size())});
+            next->texts.insert(raw[i].first, raw[i].second);
             items.push_back(std::move(decoded[i]));
         }
         next->list = std::make_shared<const RecordList<T>>(std::move(items));
@@ -161,9 +214,9 @@ private:
 
     struct LoadCache {
         List list;
-        // uuid → the stored text it was decoded from (held, so its buffer cannot be reused) and
-        // its position in `list`
-        QHash<QString, std::pair<QByteArray, qsizetype>> texts;
+        // uuid → the stored text its record in `list` was decoded from (held, so its buffer
+        // cannot be reused)
+        QHash<QString, QByteArray> texts;
     };
 
     void replace(List next) {

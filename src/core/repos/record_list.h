@@ -35,13 +35,18 @@ public:
                 if (items_[i].uuid == uuid) return qsizetype(i);
             return -1;
         }
-        if (!index_) {
-            auto idx = std::make_unique<UuidIndex>();
-            idx->reserve(size());
-            for (std::size_t i = 0; i < items_.size(); ++i) idx->insert(items_[i].uuid, qsizetype(i));
-            index_ = std::move(idx);
-        }
+        buildIndex();
         return index_->find(uuid);
+    }
+
+    // The index is built on first use; a list about to be read from several threads builds it
+    // first, on one.
+    void buildIndex() const {
+        if (index_ || size() < kIndexThreshold) return;
+        auto idx = std::make_unique<UuidIndex>();
+        idx->reserve(size());
+        for (std::size_t i = 0; i < items_.size(); ++i) idx->insert(items_[i].uuid, qsizetype(i));
+        index_ = std::move(idx);
     }
 
     const T* find(const QString& uuid) const {

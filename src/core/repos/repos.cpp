@@ -85,6 +85,12 @@ void beginLoad(Collection c) {
     state().unreadable.erase(c);
 }
 
+void forgetUnreadable(Collection c, const QSet<QString>& uuids) {
+    auto it = state().unreadable.find(c);
+    if (it == state().unreadable.end()) return;
+    std::erase_if(it->second, [&](const UnreadableRecord& r) { return uuids.contains(r.uuid); });
+}
+
 void reportUnreadable(Collection c, const QString& uuid, const QString& reason) {
     state().unreadable[c].push_back({c, uuid, reason});
     const QString key = collectionName(c) + u'/' + uuid + u'/' + reason;
@@ -187,6 +193,10 @@ void reloadRepos(const QStringList& collections) {
     for (const QString& name : collections)
         for (const auto& [key, reload] : table)
             if (key == name) reload();
+}
+
+void refreshRepo(Collection c, const QStringList& uuids) {
+    if (auto& slot = state().repos[std::size_t(c)]) slot->refresh(uuids);
 }
 
 void reloadAllRepos() {

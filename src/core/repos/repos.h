@@ -36,6 +36,8 @@ const std::vector<std::pair<QString, std::function<void()>>>& repoReloaders();
 // Unknown names are ignored.
 void reloadRepos(const QStringList& collections);
 void reloadAllRepos();
+// Brings the repository of `c`, if created, in line with the stored state of these records.
+void refreshRepo(Collection c, const QStringList& uuids);
 
 // A stored entry a repository could not read. It stays in the store as it is.
 struct UnreadableRecord {

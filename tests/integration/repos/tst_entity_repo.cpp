@@ -256,6 +256,59 @@ private slots:
         QCOMPARE((*first)[0].name, QString("a"));
     }
 
+    // Taking in only the records a page brought gives what a full reload gives: changed,
+    // new, deleted, unreadable, healed, unknown and repeated uuids, in one notification.
+    void refreshByUuidsMatchesAFullReload() {
+        Box::Entries entries;
+        for (int i = 0; i < 40; ++i) {
+            Json payload = client(id(i), QString::number(i)).toMap();
+            if (i == 7) payload["name"] = 7;  // unreadable until healed below
+            entries.emplace_back(id(i), StoredRecord{id(i), payload, 1, false, false}.encode());
+        }
+        LocalStore::box(Collection::Clients).putAll(entries);
+        auto& repo = clientsRepoProvider();
+        QCOMPARE(repo.items()->size(), 39);
+        QCOMPARE(Repos::unreadableCount(Collection::Clients), 1);
+        repo.save(client(id(3), "saved here"));  // the list moves past the loaded one
+
+        const auto remote = [](int n, const QString& name, bool deleted = false) {
+            QVERIFY(LocalStore::applyRemote(Collection::Clients, id(n), client(id(n), name).toMap(),
+                                            4'000'000'000'000, deleted));  // newer than any here
+        };
+        remote(2, "two changed");
+        remote(5, "", true);
+        remote(7, "seven healed");
+        remote(50, "new fifty");
+        remote(51, "new fifty-one");
+        LocalStore::box(Collection::Clients).put(id(9), QByteArray("{not json"));
+        const auto untouched = repo.byUuid(id(20));
+
+        QSignalSpy spy(repo.notifier(), &RepoNotifier::changed);
+        repo.refresh({id(2), id(5), id(7), id(9), id(50), id(51), id(50), id(99)});
+        QCOMPARE(spy.count(), 1);
+
+        const auto byUuid = [](const EntityRepo<Client>& r) {
+            QMap<QString, QString> out;
+            for (const Client& c : *r.items()) out.insert(c.uuid, c.name);
+            return out;
+        };
+        const QMap<QString, QString> refreshed = byUuid(repo);
+        QCOMPARE(refreshed.value(id(2)), QString("two changed"));
+        QCOMPARE(refreshed.value(id(3)), QString("saved here"));
+        QCOMPARE(refreshed.value(id(7)), QString("seven healed"));
+        QVERIFY(!refreshed.contains(id(5)) && !refreshed.contains(id(9)));
+        QCOMPARE(repo.byUuid(id(51))->name, QString("new fifty-one"));
+        QCOMPARE(repo.items()->size(), 40 - 2 + 2);  // 5 and 9 gone, 50 and 51 new
+        QCOMPARE(repo.byUuid(id(20))->name, untouched->name);
+        const auto bad = Repos::unreadableRecords();
+        QCOMPARE(bad.size(), std::size_t(1));
+        QCOMPARE(bad[0].uuid, id(9));
+
+        repo.reload();
+        QCOMPARE(byUuid(repo), refreshed);
+        QCOMPARE(Repos::unreadableCount(Collection::Clients), 1);
+    }
+
     void largeCollectionLoadsInOrder() {
         // Large enough to be decoded in slices; bad entries sit in different slices.
         const int n = 9000;
