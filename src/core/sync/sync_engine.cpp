@@ -150,7 +150,8 @@ QCoro::Task<bool> SyncEngine::body() {
                 LocalStore::markClean(c, stamps);
             }
 
-            QStringList changed;
+            // The records this page changed, by collection: the repositories take in these alone.
+            std::map<Collection, QStringList> changed;
             // A malformed answer fails the pass before the cursor moves past it, so its
             // records are pulled again rather than skipped for good.
             auto pull = answer.find("pull");
@@ -161,7 +162,6 @@ QCoro::Task<bool> SyncEngine::body() {
                     const auto c = collectionFromName(QString::fromStdString(it.key()));
                     if (!c) continue;
                     if (!it->is_array()) throw BadAnswer("a pulled collection is not a list");
-                    bool applied = false;
                     for (const Json& item : *it) {
                         if (!item.is_object()) throw BadAnswer("pulled item is not an object");
                         auto uuid = item.find("uuid");
@@ -181,10 +181,9 @@ QCoro::Task<bool> SyncEngine::body() {
                             if (!d->is_boolean()) throw BadAnswer("pulled \"deleted\" is not a boolean");
                             deleted = d->get<bool>();
                         }
-                        applied = LocalStore::applyRemote(*c, QString::fromStdString(uuid->get<std::string>()), payload,
-                                                          stamp, deleted) || applied;
+                        const QString id = QString::fromStdString(uuid->get<std::string>());
+                        if (LocalStore::applyRemote(*c, id, payload, stamp, deleted)) changed[*c] << id;
                     }
-                    if (applied && !changed.contains(collectionName(*c))) changed << collectionName(*c);
                 }
             }
             if (auto next = answer.find("next_cursor_ms"); next != answer.end() && next->is_number_integer())
@@ -192,7 +191,7 @@ QCoro::Task<bool> SyncEngine::body() {
             if (auto server = answer.find("server_ms"); server != answer.end()) TrustedClock::observeServerMs(*server);
             bool hasMore = false;
             if (auto more = answer.find("has_more"); more != answer.end() && more->is_boolean()) hasMore = more->get<bool>();
-            if (!changed.isEmpty()) reloadRepos(changed);
+            for (const auto& [c, uuids] : changed) refreshRepo(c, uuids);
             if (!hasMore) break;
         }
         if (sessionChanged(epoch)) {
