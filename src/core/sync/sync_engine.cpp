@@ -8,6 +8,8 @@
 #include "utils/clock.h"
 #include "utils/trusted_clock.h"
 
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -18,7 +20,12 @@ Q_LOGGING_CATEGORY(lcSync, "zelvant.sync")
 
 using Json = nlohmann::ordered_json;
 
+using namespace std::chrono_literals;
+
 namespace {
+// The longest the engine stores pulled records before the event loop gets a turn.
+constexpr qint64 kBreathMs = 8;
+
 qint64 storedCursor() {
     const auto text = LocalStore::getSetting(QStringLiteral("sync_cursor"));
     if (!text) return 0;
@@ -152,6 +159,8 @@ QCoro::Task<bool> SyncEngine::body() {
 
             // The records this page changed, by collection: the repositories take in these alone.
             std::map<Collection, QStringList> changed;
+            QElapsedTimer sinceBreath;
+            sinceBreath.start();
             // A malformed answer fails the pass before the cursor moves past it, so its
             // records are pulled again rather than skipped for good.
             auto pull = answer.find("pull");
@@ -183,6 +192,17 @@ QCoro::Task<bool> SyncEngine::body() {
                         }
                         const QString id = QString::fromStdString(uuid->get<std::string>());
                         if (LocalStore::applyRemote(*c, id, payload, stamp, deleted)) changed[*c] << id;
+                        // A page of a thousand records takes longer than a frame to store: the
+                        // window gets its turn in between. The cursor moves only after the page.
+                        if (sinceBreath.elapsed() >= kBreathMs) {
+                            co_await QCoro::sleepFor(0ms);
+                            if (!self) co_return false;
+                            if (sessionChanged(epoch)) {
+                                setInfo(info_.copyWith(false, std::nullopt, std::nullopt));
+                                co_return false;
+                            }
+                            sinceBreath.restart();
+                        }
                     }
                 }
             }
