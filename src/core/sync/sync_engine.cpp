@@ -47,7 +47,7 @@ struct BadAnswer : std::runtime_error {
 }  // namespace
 
 SyncEngine::SyncEngine(SessionController& session, QObject* parent) : QObject(parent), session_(session) {
-    info_ = {false, storedLastSync(), false, LocalStore::syncCounts()};
+    info_ = {false, storedLastSync(), false, LocalStore::syncCounts(), 0};
     debounce_.setSingleShot(true);
     retry_.setSingleShot(true);
     connect(&debounce_, &QTimer::timeout, this, [this] { sync(); });
@@ -110,7 +110,9 @@ QCoro::Task<bool> SyncEngine::body() {
     // The engine goes away with the application context; a request answered after that
     // must not touch it.
     QPointer<SyncEngine> self(this);
-    setInfo(info_.copyWith(true, std::nullopt, std::nullopt));
+    SyncInfo starting = info_.copyWith(true, std::nullopt, std::nullopt);
+    starting.received = 0;
+    setInfo(starting);
     lastAttemptAt_ = Clock::now();
     const int epoch = session_.sessionEpoch();
     ApiClient& api = api_ ? *api_ : apiClientProvider();
@@ -161,6 +163,7 @@ QCoro::Task<bool> SyncEngine::body() {
             std::map<Collection, QStringList> changed;
             QElapsedTimer sinceBreath;
             sinceBreath.start();
+            int pulled = 0;
             // A malformed answer fails the pass before the cursor moves past it, so its
             // records are pulled again rather than skipped for good.
             auto pull = answer.find("pull");
@@ -192,6 +195,7 @@ QCoro::Task<bool> SyncEngine::body() {
                         }
                         const QString id = QString::fromStdString(uuid->get<std::string>());
                         if (LocalStore::applyRemote(*c, id, payload, stamp, deleted)) changed[*c] << id;
+                        ++pulled;
                         // A page of a thousand records takes longer than a frame to store: the
                         // window gets its turn in between. The cursor moves only after the page.
                         if (sinceBreath.elapsed() >= kBreathMs) {
@@ -212,6 +216,11 @@ QCoro::Task<bool> SyncEngine::body() {
             bool hasMore = false;
             if (auto more = answer.find("has_more"); more != answer.end() && more->is_boolean()) hasMore = more->get<bool>();
             for (const auto& [c, uuids] : changed) refreshRepo(c, uuids);
+            if (pulled > 0) {
+                SyncInfo progress = info_;
+                progress.received += pulled;
+                setInfo(progress);
+            }
             if (!hasMore) break;
         }
         if (sessionChanged(epoch)) {
@@ -221,7 +230,7 @@ QCoro::Task<bool> SyncEngine::body() {
         const QDateTime now = Clock::now();
         LocalStore::setSetting(QStringLiteral("last_sync_at"), QString::fromStdString(formatIsoDate(now)));
         retry_.stop();
-        setInfo({false, now, false, LocalStore::syncCounts()});
+        setInfo({false, now, false, LocalStore::syncCounts(), 0});
         co_return true;
     } catch (const ApiException& e) {
         QString line = QStringLiteral("sync failed: ") + e.toString();

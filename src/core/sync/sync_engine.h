@@ -17,10 +17,12 @@ struct SyncInfo {
     std::optional<QDateTime> lastSyncAt;
     bool lastFailed = false;
     int pendingCount = 0;
+    // Records pulled so far by the running pass: progress for a long first sync.
+    int received = 0;
 
     SyncInfo copyWith(std::optional<bool> syncing, std::optional<bool> lastFailed, std::optional<int> pendingCount) const {
         return {syncing.value_or(this->syncing), lastSyncAt, lastFailed.value_or(this->lastFailed),
-                pendingCount.value_or(this->pendingCount)};
+                pendingCount.value_or(this->pendingCount), received};
     }
     bool operator==(const SyncInfo&) const = default;
 };

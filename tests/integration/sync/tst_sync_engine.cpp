@@ -149,8 +149,15 @@ void TestSyncEngine::batchesOf500AndPaging() {
     Device b(*server_);
     b.signIn();
     const int before = syncRequests(*server_);
+    QList<int> progress;
+    connect(&b.engine, &SyncEngine::infoChanged, this, [&] {
+        if (b.engine.info().syncing) progress << b.engine.info().received;
+    });
     QVERIFY(await(b.engine.sync()));
     QCOMPARE(syncRequests(*server_) - before, 3);
+    // Progress page by page while the pass runs; a finished pass shows none.
+    QCOMPARE(progress, (QList<int>{0, 1000, 2000, 2100}));
+    QCOMPARE(b.engine.info().received, 0);
     QCOMPARE(LocalStore::records(Collection::Tasks).size(), size_t(1200));
     QCOMPARE(LocalStore::records(Collection::TimeEntries).size(), size_t(900));
 }
