@@ -204,22 +204,6 @@ Json ProfileUpdate::body() const {
     return out;
 }
 
-QCoro::Task<Json> SessionController::guarded(std::function<QCoro::Task<Json>()> request) {
-    QPointer<SessionController> self(this);
-    std::optional<ApiException> failure;
-    Json answer;
-    try {
-        answer = co_await request();
-    } catch (const ApiException& e) {
-        failure = e;
-    }
-    if (failure) {
-        if (self) co_await handleApiFailure(*failure);
-        throw *failure;
-    }
-    co_return answer;
-}
-
 void SessionController::storeUser(const Json& answer) {
     auto user = answer.find("user");
     if (user == answer.end() || !user->is_object())
@@ -232,45 +216,85 @@ void SessionController::storeUser(const Json& answer) {
 namespace {
 // The answer of a request made by a session that has since ended belongs to nobody.
 struct SessionMark {
+    SessionMark(SessionController* session, int epochNow) : self(session), epoch(epochNow) {}
     QPointer<SessionController> self;
     int epoch;
     bool stillCurrent() const { return self && self->isAuthenticated() && self->sessionEpoch() == epoch; }
 };
 }  // namespace
 
+// Each request is written out in full: a coroutine that hands a request on to another
+// coroutine through a std::function parameter is destroyed twice by GCC 12.
 QCoro::Task<void> SessionController::updateProfile(ProfileUpdate update) {
-    const SessionMark mark{this, epoch_};
+    const SessionMark mark(this, epoch_);
     ApiClient* client = &api(api_);
     Json payload = update.body();
-    Json answer = co_await guarded([client, payload]() { return client->put(payload); });
+    std::optional<ApiException> failure;
+    Json answer;
+    try {
+        answer = co_await client->put(std::move(payload));
+    } catch (const ApiException& e) {
+        failure = e;
+    }
+    if (failure) {
+        if (mark.self) co_await handleApiFailure(*failure);
+        throw *failure;
+    }
     if (mark.stillCurrent()) storeUser(answer);
 }
 
 QCoro::Task<void> SessionController::setTwoFactor(bool enabled, QString password) {
-    const SessionMark mark{this, epoch_};
+    const SessionMark mark(this, epoch_);
     ApiClient* client = &api(api_);
     Json payload = Json::object();
     payload["enabled"] = enabled;
     payload["password"] = password.toStdString();
-    Json answer = co_await guarded([client, payload]() {
-        return client->post(QStringLiteral("me/two-factor"), payload);
-    });
+    std::optional<ApiException> failure;
+    Json answer;
+    try {
+        answer = co_await client->post(QStringLiteral("me/two-factor"), std::move(payload));
+    } catch (const ApiException& e) {
+        failure = e;
+    }
+    if (failure) {
+        if (mark.self) co_await handleApiFailure(*failure);
+        throw *failure;
+    }
     if (mark.stillCurrent()) storeUser(answer);
 }
 
 QCoro::Task<void> SessionController::changePassword(QString currentPassword, QString newPassword) {
+    const SessionMark mark(this, epoch_);
     ApiClient* client = &api(api_);
     Json payload = Json::object();
     payload["current_password"] = currentPassword.toStdString();
     payload["password"] = newPassword.toStdString();
-    co_await guarded([client, payload]() { return client->post(QStringLiteral("me/password"), payload); });
+    std::optional<ApiException> failure;
+    try {
+        co_await client->post(QStringLiteral("me/password"), std::move(payload));
+    } catch (const ApiException& e) {
+        failure = e;
+    }
+    if (failure) {
+        if (mark.self) co_await handleApiFailure(*failure);
+        throw *failure;
+    }
 }
 
 QCoro::Task<void> SessionController::deleteAccount(QString password) {
-    const SessionMark mark{this, epoch_};
+    const SessionMark mark(this, epoch_);
     ApiClient* client = &api(api_);
     Json payload = Json::object();
     payload["password"] = password.toStdString();
-    co_await guarded([client, payload]() { return client->del(QStringLiteral("me"), payload); });
+    std::optional<ApiException> failure;
+    try {
+        co_await client->del(QStringLiteral("me"), std::move(payload));
+    } catch (const ApiException& e) {
+        failure = e;
+    }
+    if (failure) {
+        if (mark.self) co_await handleApiFailure(*failure);
+        throw *failure;
+    }
     if (mark.stillCurrent()) co_await logout(false);
 }

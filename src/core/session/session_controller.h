@@ -88,8 +88,6 @@ private:
     void setState(SessionState next);
     QCoro::Task<void> postAuthResult(QString path, nlohmann::ordered_json payload);
     QCoro::Task<void> postIgnored(QString path, nlohmann::ordered_json payload);
-    // Runs a profile request; a server failure is handed to handleApiFailure, then rethrown.
-    QCoro::Task<nlohmann::ordered_json> guarded(std::function<QCoro::Task<nlohmann::ordered_json>()> request);
     void storeUser(const nlohmann::ordered_json& answer);
 
     SessionState state_;

@@ -55,14 +55,45 @@ AppSheet {
             ltr: false
             label: L10n.t("settings.delete_phrase_label", { phrase: sheet.phrase })
         }
-        BusyButton {
+        FilledButton {
+            id: deleteButton
             objectName: "deleteConfirm"
             Layout.fillWidth: true
+            implicitHeight: 52
             Material.accent: Theme.destructive
             text: L10n.t("settings.delete_account")
-            icon.source: "qrc:/icons/delete.svg"
-            busy: action.busy
             enabled: !action.busy && action.deleteAllowed(typed.text, password.text)
+            contentItem: Item {
+                implicitHeight: label.implicitHeight
+                Row {
+                    anchors.centerIn: parent
+                    visible: !action.busy
+                    spacing: Theme.spacingS
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: "delete"
+                        size: Theme.iconM
+                        color: label.color
+                    }
+                    Label {
+                        id: label
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: deleteButton.text
+                        font.bold: true
+                        color: deleteButton.enabled ? Theme.primaryText : Theme.muted
+                    }
+                }
+                BusyIndicator {
+                    objectName: "deleteBusy"
+                    anchors.centerIn: parent
+                    visible: action.busy
+                    running: action.busy
+                    implicitWidth: 26
+                    implicitHeight: 26
+                    padding: 0
+                    Material.accent: Theme.foreground
+                }
+            }
             onClicked: action.deleteAccount(typed.text, password.text)
         }
     }

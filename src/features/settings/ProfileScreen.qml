@@ -219,7 +219,6 @@ ScreenPage {
             Layout.bottomMargin: Theme.spacingXl
             flat: true
             text: L10n.t("settings.delete_account")
-            palette.buttonText: Theme.destructive
             contentItem: Label {
                 text: L10n.t("settings.delete_account")
                 color: Theme.destructive

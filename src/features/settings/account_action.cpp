@@ -30,17 +30,17 @@ QCoro::Task<void> AccountAction::runTask(std::function<QCoro::Task<void>()> requ
     QPointer<AccountAction> self(this);
     setBusy(true);
     QString failure;
-    bool failed = false;
+    bool didFail = false;
     try {
         co_await request();
     } catch (const std::exception& e) {
-        failed = true;
+        didFail = true;
         failure = authErrorMessage(e);
     }
     if (!self) co_return;
     setBusy(false);
-    if (failed)
-        emit this->failed(failure);
+    if (didFail)
+        emit failed(failure);
     else
         emit succeeded();
 }

@@ -7,7 +7,7 @@
 #include "session/session_controller.h"
 #include "utils/digits.h"
 
-ProfileForm::ProfileForm(QObject* parent) : ProfileForm(nullptr, parent) {}
+ProfileForm::ProfileForm(QObject* parent) : ProfileForm(static_cast<SessionController*>(nullptr), parent) {}
 
 ProfileForm::ProfileForm(SessionController& session, QObject* parent) : ProfileForm(&session, parent) {}
 

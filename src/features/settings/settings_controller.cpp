@@ -28,6 +28,12 @@ QCoro::Task<void> tellServerLocale(QString code) {
         qCInfo(lcSettings) << "the server did not take the language:" << e.what();
     }
 }
+
+// Built outside the coroutines below: braced lists inside them are not safe with GCC 12.
+QString testSentText(int pending) {
+    return tr_(QStringLiteral("settings.reminder_test_sent"),
+               {{QStringLiteral("count"), Formats::faDigitsIfFa(QString::number(pending))}});
+}
 }  // namespace
 
 SettingsController::SettingsController(QObject* parent) : QObject(parent) {
@@ -137,9 +143,7 @@ void SettingsController::sendTestReminder() {
         }
         const int pending = co_await Reminders::pendingCount();
         if (!self) co_return;
-        emit self->notice(tr_(QStringLiteral("settings.reminder_test_sent"),
-                              {{QStringLiteral("count"), Formats::faDigitsIfFa(QString::number(pending))}}),
-                          QString(), kTestSnackMs);
+        emit self->notice(testSentText(pending), QString(), kTestSnackMs);
     }(this));
 }
 

@@ -56,9 +56,6 @@ bool StorageUsage::nearlyFull() const {
     return info && !unlimited() && ProfileRules::storageNearlyFull(info->used, info->limit);
 }
 
-void StorageUsage::refresh() {
-    attachmentServiceProvider().forceNextUsage();
-    state_.reload();
-}
+void StorageUsage::refresh() { state_.refresh(); }
 
 void StorageUsage::reload() { state_.reload(); }
