@@ -57,7 +57,19 @@ private:
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
     void click(const QString& name) {
         QTRY_VERIFY2(find(name), qPrintable(name));
+        reveal(find(name));
         ui_->click(find(name));
+    }
+    // Scrolls the page that holds the item until the item is in view.
+    static void reveal(QQuickItem* item) {
+        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable")) continue;
+            QQuickItem* content = p->property("contentItem").value<QQuickItem*>();
+            const double y = item->mapToItem(content, QPointF(0, 0)).y();
+            const double most = qMax(0.0, p->property("contentHeight").toDouble() - p->height());
+            p->setProperty("contentY", qBound(0.0, y - p->height() / 3, most));
+            return;
+        }
     }
     void waitForNavigator() { QTRY_VERIFY(!find(QStringLiteral("navigator"))->property("busy").toBool()); }
     void stubShellSteps();
@@ -97,9 +109,10 @@ void TestSettingsScreen::start(const QString& language, QSize size) {
     QVERIFY(ui_->startRoot(*store_));
     stubShellSteps();
     ui_->window()->resize(size);
+    QTRY_COMPARE(ui_->window()->contentItem()->width(), double(size.width()));
     app().homeTab().setTab(HomeTabController::kMore);
     await(app().session().storeAuth(profileAnswer()));
-    QTRY_VERIFY(find(QStringLiteral("settingsScreen")));
+    QTRY_VERIFY(find(QStringLiteral("settingsProfile")));
 }
 
 void TestSettingsScreen::rowsOpenTheirScreens_data() {
@@ -133,7 +146,7 @@ void TestSettingsScreen::rowsOpenTheirScreens() {
     ui_->key(Qt::Key_Escape);
     waitForNavigator();
     QCOMPARE(find(QStringLiteral("navigator"))->property("depth").toInt(), 1);
-    QVERIFY(find(QStringLiteral("settingsScreen")));
+    QVERIFY(find(QStringLiteral("settingsProfile")));
 }
 
 void TestSettingsScreen::storageBarColour_data() {
@@ -214,6 +227,7 @@ void TestSettingsScreen::deletingTheAccountReturnsToSignIn() {
     QVERIFY(ui_->startRoot(*store_));
     stubShellSteps();
     ui_->window()->resize(500, 900);
+    QTRY_COMPARE(ui_->window()->contentItem()->width(), 500.0);
     app().homeTab().setTab(HomeTabController::kMore);
     await(app().session().login(email, password));
     NoteItem note(testUuid(1));
@@ -237,12 +251,13 @@ void TestSettingsScreen::deletingTheAccountReturnsToSignIn() {
     QVERIFY(!confirm->isEnabled());
     ui_->typeText(QStringLiteral("t"));
     QTRY_VERIFY(confirm->isEnabled());
+    reveal(confirm);
     ui_->click(confirm);
     QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("loginScreen")), 10000);
     QVERIFY(!app().session().isAuthenticated());
     QVERIFY(!LocalStore::getSetting(QStringLiteral("token")));
     QVERIFY(LocalStore::records(Collection::Notes, true).empty());
-    QVERIFY(!ui_->popup(QStringLiteral("deleteAccountSheet")));
+    QTRY_VERIFY(!ui_->popup(QStringLiteral("deleteAccountSheet")));
 }
 
 void TestSettingsScreen::screenshots() {
@@ -255,6 +270,9 @@ void TestSettingsScreen::screenshots() {
     const auto shot = [&](const QString& name, const QString& suffix) {
         QTest::qWait(450);
         QVERIFY(ui_->window()->grabWindow().save(dir + QLatin1Char('/') + name + suffix));
+    };
+    const auto toEnd = [](QQuickItem* flick) {
+        flick->setProperty("contentY", qMax(0.0, flick->property("contentHeight").toDouble() - flick->height()));
     };
     const auto closeSheets = [&] {
         SnackHost::instance()->dismiss();
@@ -277,8 +295,8 @@ void TestSettingsScreen::screenshots() {
                     notesRepoProvider().save(note);
                 }
                 shot(QStringLiteral("settings"), suffix);
-                QQuickItem* list = find(QStringLiteral("settingsList"));
-                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                QQuickItem* body = find(QStringLiteral("settingsBody"));
+                toEnd(body);
                 shot(QStringLiteral("settings-end"), suffix);
                 click(QStringLiteral("settingsLogout"));
                 shot(QStringLiteral("logout"), suffix);
@@ -292,14 +310,14 @@ void TestSettingsScreen::screenshots() {
                 click(QStringLiteral("settingsLanguage"));
                 shot(QStringLiteral("language"), suffix);
                 closeSheets();
-                QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+                body->setProperty("contentY", 0);
                 click(QStringLiteral("settingsProfile"));
                 waitForNavigator();
                 QQuickItem* card = find(QStringLiteral("profileCard"));
                 card->forceActiveFocus();
                 ui_->typeText(QStringLiteral("6037997599999990"));
                 shot(QStringLiteral("profile"), suffix);
-                QMetaObject::invokeMethod(find(QStringLiteral("profileList")), "positionViewAtEnd");
+                toEnd(find(QStringLiteral("profileBody")));
                 shot(QStringLiteral("profile-end"), suffix);
                 click(QStringLiteral("profileChangePassword"));
                 shot(QStringLiteral("password"), suffix);
