@@ -28,6 +28,7 @@ QUrl Route::address(int route) {
     };
     switch (route) {
         case Notes: return page("features/notes/NotesScreen.qml");
+        case Profile: return page("features/settings/ProfileScreen.qml");
         case Register: return page("features/auth/RegisterScreen.qml");
         case Forgot: return page("features/auth/ForgotScreen.qml");
         case Verify: return page("features/auth/VerifyScreen.qml");
@@ -49,6 +50,7 @@ QString Route::titleKey(int route) {
         case More: return QStringLiteral("nav.more");
         case Settings: return QStringLiteral("settings.title");
         case Notes: return QStringLiteral("notes.title");
+        case Profile: return QStringLiteral("settings.edit_profile");
         case Clients: return QStringLiteral("clients.title");
         case Calendar: return QStringLiteral("calendar.title");
         case Reports: return QStringLiteral("reports.title");

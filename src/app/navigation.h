@@ -17,7 +17,7 @@ class Route : public QObject {
 public:
     enum Screen {
         Dashboard, Projects, Tasks, Finance, More,
-        Notes, Clients, Calendar, Reports, Support, Settings,
+        Notes, Clients, Calendar, Reports, Support, Settings, Profile,
         Register, Forgot, Verify, TwoFactor,
     };
     Q_ENUM(Screen)

@@ -364,6 +364,11 @@ void StorageInfoState::reload() {
     load();
 }
 
+void StorageInfoState::refresh() {
+    service_.forceNextUsage();
+    reload();
+}
+
 QCoro::Task<void> StorageInfoState::load() {
     const quint64 generation = ++generation_;
     std::optional<StorageInfo> info;

@@ -154,6 +154,8 @@ public:
     void watch();
     void unwatch();
     void reload();
+    // Past the usage cache: the user asked.
+    void refresh();
 
 signals:
     void changed();

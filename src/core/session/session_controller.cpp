@@ -176,3 +176,125 @@ QCoro::Task<bool> SessionController::handleApiFailure(const ApiException& error)
     }
     co_return false;
 }
+
+// ---- the account's own requests ------------------------------------------------------------
+
+Json ProfileUpdate::body() const {
+    Json out = Json::object();
+    const auto plain = [&](const char* key, const std::optional<QString>& value) {
+        if (value) out[key] = value->toStdString();
+    };
+    // An empty payment member clears the value on the server, which takes null for that.
+    const auto clearable = [&](const char* key, const std::optional<QString>& value) {
+        if (!value) return;
+        if (value->isEmpty())
+            out[key] = nullptr;
+        else
+            out[key] = value->toStdString();
+    };
+    plain("first_name", firstName);
+    plain("last_name", lastName);
+    plain("mobile", mobile);
+    plain("job_title", jobTitle);
+    plain("locale", locale);
+    clearable("bank_holder_name", bankHolderName);
+    clearable("bank_name", bankName);
+    clearable("bank_card_number", bankCardNumber);
+    clearable("bank_sheba", bankSheba);
+    return out;
+}
+
+void SessionController::storeUser(const Json& answer) {
+    auto user = answer.find("user");
+    if (user == answer.end() || !user->is_object())
+        throw StoreError(StoreError::Kind::Decode, QStringLiteral("The answer holds no user."));
+    const UserProfile profile = UserProfile::fromMap(*user);
+    LocalStore::setSetting(QStringLiteral("user"), QString::fromStdString(profile.toMap().dump()));
+    replaceUser(profile);
+}
+
+namespace {
+// The answer of a request made by a session that has since ended belongs to nobody.
+struct SessionMark {
+    SessionMark(SessionController* session, int epochNow) : self(session), epoch(epochNow) {}
+    QPointer<SessionController> self;
+    int epoch;
+    bool stillCurrent() const { return self && self->isAuthenticated() && self->sessionEpoch() == epoch; }
+};
+}  // namespace
+
+// Each request is written out in full: a coroutine that hands a request on to another
+// coroutine through a std::function parameter is destroyed twice by GCC 12.
+QCoro::Task<void> SessionController::updateProfile(ProfileUpdate update) {
+    const SessionMark mark(this, epoch_);
+    ApiClient* client = &api(api_);
+    Json payload = update.body();
+    std::optional<ApiException> failure;
+    Json answer;
+    try {
+        answer = co_await client->put(std::move(payload));
+    } catch (const ApiException& e) {
+        failure = e;
+    }
+    if (failure) {
+        if (mark.self) co_await handleApiFailure(*failure);
+        throw *failure;
+    }
+    if (mark.stillCurrent()) storeUser(answer);
+}
+
+QCoro::Task<void> SessionController::setTwoFactor(bool enabled, QString password) {
+    const SessionMark mark(this, epoch_);
+    ApiClient* client = &api(api_);
+    Json payload = Json::object();
+    payload["enabled"] = enabled;
+    payload["password"] = password.toStdString();
+    std::optional<ApiException> failure;
+    Json answer;
+    try {
+        answer = co_await client->post(QStringLiteral("me/two-factor"), std::move(payload));
+    } catch (const ApiException& e) {
+        failure = e;
+    }
+    if (failure) {
+        if (mark.self) co_await handleApiFailure(*failure);
+        throw *failure;
+    }
+    if (mark.stillCurrent()) storeUser(answer);
+}
+
+QCoro::Task<void> SessionController::changePassword(QString currentPassword, QString newPassword) {
+    const SessionMark mark(this, epoch_);
+    ApiClient* client = &api(api_);
+    Json payload = Json::object();
+    payload["current_password"] = currentPassword.toStdString();
+    payload["password"] = newPassword.toStdString();
+    std::optional<ApiException> failure;
+    try {
+        co_await client->post(QStringLiteral("me/password"), std::move(payload));
+    } catch (const ApiException& e) {
+        failure = e;
+    }
+    if (failure) {
+        if (mark.self) co_await handleApiFailure(*failure);
+        throw *failure;
+    }
+}
+
+QCoro::Task<void> SessionController::deleteAccount(QString password) {
+    const SessionMark mark(this, epoch_);
+    ApiClient* client = &api(api_);
+    Json payload = Json::object();
+    payload["password"] = password.toStdString();
+    std::optional<ApiException> failure;
+    try {
+        co_await client->del(QStringLiteral("me"), std::move(payload));
+    } catch (const ApiException& e) {
+        failure = e;
+    }
+    if (failure) {
+        if (mark.self) co_await handleApiFailure(*failure);
+        throw *failure;
+    }
+    if (mark.stillCurrent()) co_await logout(false);
+}

@@ -11,6 +11,15 @@
 class ApiClient;
 class ApiException;
 
+// A profile edit: only the members given are sent. The four payment members are cleared on the
+// server by an empty text (sent as null); the others send an empty text as it is.
+struct ProfileUpdate {
+    std::optional<QString> firstName, lastName, mobile, jobTitle, locale;
+    std::optional<QString> bankHolderName, bankName, bankCardNumber, bankSheba;
+
+    nlohmann::ordered_json body() const;
+};
+
 // The one awaited step of sign-out, so a function rather than a signal; unset skips it.
 struct SessionHooks {
     std::function<QCoro::Task<void>()> remoteSignOut;
@@ -54,6 +63,14 @@ public:
     // A 401, or a 403 "account_disabled", while signed in ends the session; true when it did.
     QCoro::Task<bool> handleApiFailure(const ApiException& error);
     void setApiClient(ApiClient* client) { api_ = client; }
+
+    // The account's own requests. A failure goes through handleApiFailure first (a 401 ends the
+    // session) and then reaches the caller unchanged.
+    QCoro::Task<void> updateProfile(ProfileUpdate update);
+    QCoro::Task<void> setTwoFactor(bool enabled, QString password);
+    QCoro::Task<void> changePassword(QString currentPassword, QString newPassword);
+    // On success the local sign-out follows (no remote one: the account is gone).
+    QCoro::Task<void> deleteAccount(QString password);
     void replaceUser(const UserProfile& user);  // after a profile change; stage kept
 
 signals:
@@ -71,6 +88,7 @@ private:
     void setState(SessionState next);
     QCoro::Task<void> postAuthResult(QString path, nlohmann::ordered_json payload);
     QCoro::Task<void> postIgnored(QString path, nlohmann::ordered_json payload);
+    void storeUser(const nlohmann::ordered_json& answer);
 
     SessionState state_;
     int epoch_ = 0;

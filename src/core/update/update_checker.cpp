@@ -65,6 +65,26 @@ int UpdateChecker::compareVersions(const QString& running, const QString& latest
     return 0;
 }
 
+QCoro::Task<UpdateChecker::Outcome> UpdateChecker::checkNow() {
+    ran_ = true;  // the automatic check has nothing left to add
+    ApiClient& api = api_ ? *api_ : apiClientProvider();
+    QPointer<UpdateChecker> self(this);
+    Json answer;
+    try {
+        answer = co_await api.get(QStringLiteral("app/meta"));
+    } catch (const std::exception& e) {
+        qCDebug(lcUpdate) << "update check failed:" << e.what();
+        co_return Outcome::Failed;
+    }
+    if (!self) co_return Outcome::Failed;
+    UpdateInfo info = UpdateInfo::fromJson(answer);
+    if (compareVersions(info.latestVersion) <= 0) co_return Outcome::UpToDate;
+    info_ = std::move(info);
+    emit changed();
+    emit updateAvailable();
+    co_return Outcome::Newer;
+}
+
 QCoro::Task<void> UpdateChecker::check() {
     if (ran_) co_return;
     ran_ = true;

@@ -49,6 +49,10 @@ public:
     // The first call asks the server; every later call in the run returns at once.
     QCoro::Task<void> check();
     bool hasRun() const { return ran_; }
+    // Asked for by the user: always asks the server, and says how it went. A newer version is
+    // announced as by the first check.
+    enum class Outcome { Newer, UpToDate, Failed };
+    QCoro::Task<Outcome> checkNow();
 
     const std::optional<UpdateInfo>& info() const { return info_; }
     bool available() const { return info_.has_value(); }

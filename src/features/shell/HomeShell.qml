@@ -140,7 +140,7 @@ Page {
                 TabPlaceholder { objectName: "tab-1"; route: Route.Projects; glyph: "folder"; searchable: true }
                 TabPlaceholder { objectName: "tab-2"; route: Route.Tasks; glyph: "check_circle"; searchable: true }
                 TabPlaceholder { objectName: "tab-3"; route: Route.Finance; glyph: "wallet" }
-                MorePlaceholder { objectName: "tab-4" }
+                SettingsScreen { objectName: "tab-4" }
             }
         }
     }

@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <optional>
+
 Q_LOGGING_CATEGORY(lcRecordForm, "zelvant.form")
 
 RecordForm::RecordForm(QObject* parent) : QObject(parent) {}
@@ -16,6 +18,10 @@ void RecordForm::setUuid(const QString& uuid) {
 void RecordForm::reload() {
     isNew_ = !load();
     emit loaded();
+}
+
+QString RecordForm::failureKey(const std::exception&) const {
+    return QStringLiteral("common.error_failed");
 }
 
 QCoro::Task<QString> RecordForm::writeAsync() {
@@ -36,16 +42,16 @@ QCoro::Task<void> RecordForm::run() {
     setBusy(true);
     QPointer<RecordForm> self(this);
     QString savedUuid;
-    bool failed = false;
+    std::optional<QString> failure;
     try {
         savedUuid = co_await writeAsync();
     } catch (const std::exception& e) {
         qCWarning(lcRecordForm) << "save failed:" << e.what();
-        failed = true;
+        if (self) failure = failureKey(e);
     }
     if (!self) co_return;
-    if (failed) {
-        setError(QStringLiteral("common.error_failed"));
+    if (failure) {
+        setError(*failure);
         setBusy(false);
         co_return;
     }

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QQmlEngine>
 
+#include <exception>
+
 // The base of every edit sheet's form. Fields are properties the sheet binds; `save()` checks,
 // writes and ends in `saved(uuid)` or in `error` (always a translation key). `busy` is the
 // saving mark: from the first click until the save failed, and for good once it succeeded, so a
@@ -44,12 +46,15 @@ protected:
     virtual QString write() = 0;
     // For saves that wait on something; the default writes at once.
     virtual QCoro::Task<QString> writeAsync();
+    // The error key of a failed write; a store failure by default.
+    virtual QString failureKey(const std::exception& error) const;
     // Subclasses call this at the end of their constructor, once their fields exist.
     void reload();
+    // A form that stays open after saving (a page, not a sheet) takes saves again.
+    void setBusy(bool busy);
 
 private:
     QCoro::Task<void> run();
-    void setBusy(bool busy);
     void setError(const QString& key);
 
     QString uuid_;

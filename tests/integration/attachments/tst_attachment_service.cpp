@@ -1,6 +1,7 @@
 #include "api/api_cache.h"
 #include "api/api_client.h"
 #include "attachments/attachment_service.h"
+#include "scripted_peer.h"
 #include "test_support.h"
 #include "utils/file_dialogs.h"
 
@@ -54,85 +55,8 @@ AttachmentError failureOf(auto&& call) {
     throw std::runtime_error("no AttachmentException");
 }
 
-struct Request {
-    QByteArray method, path, body;
-};
-
-// A scripted HTTP peer: answers each request as told, holds requests until released, or drops
-// the connection without answering.
-class Peer : public QObject {
-public:
-    enum class Mode { answer, hold, drop };
-
-    Peer() {
-        server_.listen(QHostAddress::LocalHost);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server_.nextPendingConnection())
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
-        });
-    }
-    QUrl base() const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(server_.serverPort()));
-    }
-    void answer(int status, QByteArray body, QByteArray type = "application/json") {
-        mode = Mode::answer;
-        status_ = status;
-        body_ = std::move(body);
-        type_ = std::move(type);
-    }
-    // Answers the oldest held request with `body`.
-    void releaseOne(const QByteArray& body) {
-        QTcpSocket* s = held_.takeFirst();
-        write(s, 200, body, "application/octet-stream");
-    }
-    int heldCount() const { return int(held_.size()); }
-
-    Mode mode = Mode::answer;
-    QList<Request> seen;
-
-private:
-    void onData(QTcpSocket* s) {
-        QByteArray& buf = buffers_[s];
-        buf += s->readAll();
-        const qsizetype headerEnd = buf.indexOf("\r\n\r\n");
-        if (headerEnd < 0) return;
-        const QList<QByteArray> lines = buf.left(headerEnd).split('\n');
-        qsizetype length = 0;
-        for (const QByteArray& line : lines.mid(1)) {
-            const qsizetype colon = line.indexOf(':');
-            if (line.left(colon).trimmed().toLower() == "content-length")
-                length = line.mid(colon + 1).trimmed().toLongLong();
-        }
-        if (buf.size() < headerEnd + 4 + length) return;
-        const QList<QByteArray> first = lines.first().trimmed().split(' ');
-        seen << Request{first.value(0), first.value(1), buf.mid(headerEnd + 4, length)};
-        buffers_.remove(s);
-        switch (mode) {
-            case Mode::answer:
-                write(s, status_, body_, type_);
-                break;
-            case Mode::hold:
-                held_ << s;
-                break;
-            case Mode::drop:
-                s->abort();
-                break;
-        }
-    }
-    void write(QTcpSocket* s, int status, const QByteArray& body, const QByteArray& type) {
-        s->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + type +
-                 "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
-                 "\r\n\r\n" + body);
-        s->disconnectFromHost();
-    }
-
-    QTcpServer server_;
-    QHash<QTcpSocket*, QByteArray> buffers_;
-    QList<QTcpSocket*> held_;
-    int status_ = 200;
-    QByteArray body_ = "{}";
-    QByteArray type_ = "application/json";
-};
+using Request = PeerRequest;
+using Peer = ScriptedPeer;
 
 class FakeDialogs : public FileDialogs {
 public:

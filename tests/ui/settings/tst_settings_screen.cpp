@@ -1,0 +1,339 @@
+// The settings tab and the profile page in the real program, driven through objectNames; the
+// server is a scripted peer, or the reference server where the account itself changes. Every
+// QML warning fails the test. With ZELVANT_SETTINGS_SHOTS=<dir> (under xvfb-run) `screenshots`
+// writes every screen and sheet, narrow and wide, fa and en, light and dark.
+#include "api/api_client.h"
+#include "app_context.h"
+#include "db/local_store.h"
+#include "nav/home_nav.h"
+#include "nav/home_shell.h"
+#include "repos/repos.h"
+#include "screen_harness.h"
+#include "scripted_peer.h"
+#include "session/session_controller.h"
+#include "snack_host.h"
+#include "test_support.h"
+#include "theme/theme_mode.h"
+#include "utils/localization.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
+
+namespace {
+nlohmann::ordered_json profileAnswer() {
+    nlohmann::ordered_json a = uitest::signedInAnswer();
+    a["user"]["email"] = "sara@example.com";
+    a["user"]["mobile"] = "09121234567";
+    a["user"]["job_title"] = "Illustrator";
+    return a;
+}
+}  // namespace
+
+class TestSettingsScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { uitest::ScreenHarness::setUpTestCase(); }
+    void init();
+    void cleanup();
+
+    void rowsOpenTheirScreens_data();
+    void rowsOpenTheirScreens();
+    void storageBarColour_data();
+    void storageBarColour();
+    void signOutSaysWhatIsNotSent();
+    void cardWarningFollowsTyping();
+    void deletingTheAccountReturnsToSignIn();
+    void screenshots();
+
+private:
+    // The program signed in on the more tab; `server` (when given) answers everything.
+    void start(const QString& language = QStringLiteral("en"), QSize size = {500, 900});
+    QQuickItem* find(const QString& name) const { return ui_->find(name); }
+    void click(const QString& name) {
+        QTRY_VERIFY2(find(name), qPrintable(name));
+        reveal(find(name));
+        ui_->click(find(name));
+    }
+    // Scrolls the page that holds the item until the item is in view.
+    static void reveal(QQuickItem* item) {
+        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable")) continue;
+            QQuickItem* content = p->property("contentItem").value<QQuickItem*>();
+            const double y = item->mapToItem(content, QPointF(0, 0)).y();
+            const double most = qMax(0.0, p->property("contentHeight").toDouble() - p->height());
+            p->setProperty("contentY", qBound(0.0, y - p->height() / 3, most));
+            return;
+        }
+    }
+    void waitForNavigator() { QTRY_VERIFY(!find(QStringLiteral("navigator"))->property("busy").toBool()); }
+    void stubShellSteps();
+
+    std::optional<ScriptedPeer> peer_;
+    std::unique_ptr<TempStore> store_;
+    std::unique_ptr<uitest::ScreenHarness> ui_;
+};
+
+void TestSettingsScreen::init() {
+    uitest::qmlProblems().clear();
+    peer_.emplace();
+    peer_->answer(200, R"({"used":1048576,"limit":104857600,"unlimited":false,"max_file_bytes":10485760})");
+    apiClientProvider().setBaseUrl(peer_->base());
+    store_ = std::make_unique<TempStore>(false);
+    ui_ = std::make_unique<uitest::ScreenHarness>();
+}
+
+void TestSettingsScreen::cleanup() {
+    ui_.reset();
+    store_.reset();
+    peer_.reset();
+    QVERIFY_NO_QML_PROBLEMS();
+}
+
+void TestSettingsScreen::stubShellSteps() {
+    auto& hooks = app().homeShell().hooks();
+    hooks.sync = [] {};
+    hooks.refreshProfile = [] {};
+    hooks.forgottenTimerCheck = [] {};
+    hooks.materialiseLedger = [] {};
+    hooks.maybeAskForReminders = [] {};
+}
+
+void TestSettingsScreen::start(const QString& language, QSize size) {
+    Localization::instance().setLanguage(language);
+    QVERIFY(ui_->startRoot(*store_));
+    stubShellSteps();
+    ui_->window()->resize(size);
+    QTRY_COMPARE(ui_->window()->contentItem()->width(), double(size.width()));
+    app().homeTab().setTab(HomeTabController::kMore);
+    await(app().session().storeAuth(profileAnswer()));
+    QTRY_VERIFY(find(QStringLiteral("settingsProfile")));
+}
+
+void TestSettingsScreen::rowsOpenTheirScreens_data() {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("title");  // the page's title key
+    QTest::newRow("profile") << "settingsProfile" << "profileScreen" << "settings.edit_profile";
+    QTest::newRow("notes") << "moreNotes" << "notesScreen" << "notes.title";
+    QTest::newRow("clients") << "moreClients" << "" << "clients.title";
+    QTest::newRow("calendar") << "moreCalendar" << "" << "calendar.title";
+    QTest::newRow("reports") << "moreReports" << "" << "reports.title";
+    QTest::newRow("support") << "moreSupport" << "" << "support.title";
+}
+
+// Each row pushes its own page (a screen not built yet shows the placeholder under its title),
+// and back returns to the tab.
+void TestSettingsScreen::rowsOpenTheirScreens() {
+    QFETCH(QString, row);
+    QFETCH(QString, page);
+    QFETCH(QString, title);
+    start();
+    QCOMPARE(find(QStringLiteral("settingsName"))->property("text").toString(), QStringLiteral("Sara Karimi"));
+    QCOMPARE(find(QStringLiteral("settingsSubtitle"))->property("text").toString(), QStringLiteral("Illustrator"));
+    click(row);
+    waitForNavigator();
+    QCOMPARE(find(QStringLiteral("navigator"))->property("depth").toInt(), 2);
+    QQuickItem* top = find(QStringLiteral("navigator"))->property("currentItem").value<QQuickItem*>();
+    QVERIFY(top);
+    QCOMPARE(top->objectName(), page.isEmpty() ? QStringLiteral("placeholderScreen") : page);
+    QCOMPARE(top->property("title").toString(), Localization::instance().t(title));
+    ui_->key(Qt::Key_Escape);
+    waitForNavigator();
+    QCOMPARE(find(QStringLiteral("navigator"))->property("depth").toInt(), 1);
+    QVERIFY(find(QStringLiteral("settingsProfile")));
+}
+
+void TestSettingsScreen::storageBarColour_data() {
+    QTest::addColumn<qint64>("used");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("95 %, light: error") << qint64(95) << false << "#ba1a1a";
+    QTest::newRow("95 %, dark: error") << qint64(95) << true << "#ffb4ab";
+    QTest::newRow("50 %, light: primary") << qint64(50) << false << "#d90429";
+    QTest::newRow("89 %, dark: primary") << qint64(89) << true << "#ee4560";
+}
+
+void TestSettingsScreen::storageBarColour() {
+    QFETCH(qint64, used);
+    QFETCH(bool, dark);
+    QFETCH(QString, colour);
+    peer_->answer(200, QByteArray(R"({"used":)") + QByteArray::number(used * 1048576) +
+                           R"(,"limit":104857600,"unlimited":false,"max_file_bytes":10485760})");
+    start();
+    app().themeMode().setByName(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    click(QStringLiteral("storageRefresh"));  // past the cache the last test may have left
+    QTRY_VERIFY(find(QStringLiteral("storageBarFill")));
+    QQuickItem* fill = find(QStringLiteral("storageBarFill"));
+    QQuickItem* bar = find(QStringLiteral("storageBar"));
+    QTRY_COMPARE(fill->width(), bar->width() * double(used) / 100.0);
+    QTRY_COMPARE(fill->property("color").value<QColor>().name(), colour);
+}
+
+// The question names the changes the sign-out would lose; confirmed, the sign-in screen shows.
+void TestSettingsScreen::signOutSaysWhatIsNotSent() {
+    start();
+    for (int n = 1; n <= 2; ++n) {
+        NoteItem note(testUuid(n));
+        note.title = QStringLiteral("unsent %1").arg(n);
+        notesRepoProvider().save(note);
+    }
+    click(QStringLiteral("settingsLogout"));
+    QTRY_VERIFY(ui_->popup(QStringLiteral("confirmDialog")));
+    const QString message = find(QStringLiteral("confirmMessage"))->property("text").toString();
+    QVERIFY2(message.contains(Localization::instance().t(QStringLiteral("settings.logout_pending"),
+                                                         {{QStringLiteral("count"), QStringLiteral("2")}})),
+             qPrintable(message));
+    peer_->answer(200, R"({"message":"logged_out"})");
+    click(QStringLiteral("confirmAction"));
+    QTRY_VERIFY(find(QStringLiteral("loginScreen")));
+    QVERIFY(!LocalStore::getSetting(QStringLiteral("token")));
+    QVERIFY(LocalStore::records(Collection::Notes, true).empty());
+    QCOMPARE(peer_->seen.last().path, QByteArray("/api/v1/auth/logout"));
+}
+
+// The check digit is looked at as the card is typed, in whatever digits.
+void TestSettingsScreen::cardWarningFollowsTyping() {
+    start(QStringLiteral("fa"));
+    click(QStringLiteral("settingsProfile"));
+    waitForNavigator();
+    QTRY_VERIFY(find(QStringLiteral("profileCard")));
+    QQuickItem* card = find(QStringLiteral("profileCard"));
+    card->forceActiveFocus();
+    ui_->typeText(QStringLiteral("۶۰۳۷۹۹۷۵۹۹۹۹۹۹۹۰"));
+    QCOMPARE(card->property("text").toString(), QStringLiteral("6037997599999990"));
+    QTRY_VERIFY(find(QStringLiteral("profileCardWarning")));
+    ui_->key(Qt::Key_Backspace);
+    ui_->typeText(QStringLiteral("۳"));
+    QTRY_VERIFY(!find(QStringLiteral("profileCardWarning")));
+    ui_->typeText(QStringLiteral("4"));  // a seventeenth digit does not go in
+    QCOMPARE(card->property("text").toString(), QStringLiteral("6037997599999993"));
+}
+
+// Against the reference server: the delete button waits for the exact phrase and a password;
+// the deletion ends on the sign-in screen with nothing left in the store.
+void TestSettingsScreen::deletingTheAccountReturnsToSignIn() {
+    ReferenceServer server;
+    if (!server.isRunning()) QSKIP("reference server not built");
+    const QString email = QStringLiteral("neda@example.com"), password = QStringLiteral("password-123");
+    QVERIFY(server.createUser(email, password));
+    apiClientProvider().setBaseUrl(server.base());
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    QVERIFY(ui_->startRoot(*store_));
+    stubShellSteps();
+    ui_->window()->resize(500, 900);
+    QTRY_COMPARE(ui_->window()->contentItem()->width(), 500.0);
+    app().homeTab().setTab(HomeTabController::kMore);
+    await(app().session().login(email, password));
+    NoteItem note(testUuid(1));
+    note.title = QStringLiteral("mine");
+    notesRepoProvider().save(note);
+
+    click(QStringLiteral("settingsProfile"));
+    waitForNavigator();
+    click(QStringLiteral("profileDelete"));
+    QTRY_VERIFY(ui_->popup(QStringLiteral("confirmDialog")));
+    click(QStringLiteral("confirmAction"));
+    QTRY_VERIFY(ui_->popup(QStringLiteral("deleteAccountSheet")));
+    QQuickItem* confirm = nullptr;
+    QTRY_VERIFY((confirm = find(QStringLiteral("deleteConfirm"))));
+    QVERIFY(!confirm->isEnabled());
+    find(QStringLiteral("deletePasswordInput"))->forceActiveFocus();
+    ui_->typeText(password);
+    QVERIFY(!confirm->isEnabled());
+    find(QStringLiteral("deletePhraseInput"))->forceActiveFocus();
+    ui_->typeText(QStringLiteral("delete my accoun"));
+    QVERIFY(!confirm->isEnabled());
+    ui_->typeText(QStringLiteral("t"));
+    QTRY_VERIFY(confirm->isEnabled());
+    reveal(confirm);
+    ui_->click(confirm);
+    QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("loginScreen")), 10000);
+    QVERIFY(!app().session().isAuthenticated());
+    QVERIFY(!LocalStore::getSetting(QStringLiteral("token")));
+    QVERIFY(LocalStore::records(Collection::Notes, true).empty());
+    QTRY_VERIFY(!ui_->popup(QStringLiteral("deleteAccountSheet")));
+}
+
+void TestSettingsScreen::screenshots() {
+    const QString dir = qEnvironmentVariable("ZELVANT_SETTINGS_SHOTS");
+    if (dir.isEmpty()) QSKIP("set ZELVANT_SETTINGS_SHOTS to a folder to write screenshots");
+    QVERIFY(QDir().mkpath(dir));
+    peer_->answer(200, R"({"used":99614720,"limit":104857600,"unlimited":false,"max_file_bytes":10485760})");
+    const QList<QPair<QString, QSize>> sizes{{QStringLiteral("narrow"), {420, 900}},
+                                             {QStringLiteral("wide"), {1200, 900}}};
+    const auto shot = [&](const QString& name, const QString& suffix) {
+        QTest::qWait(450);
+        QVERIFY(ui_->window()->grabWindow().save(dir + QLatin1Char('/') + name + suffix));
+    };
+    const auto toEnd = [](QQuickItem* flick) {
+        flick->setProperty("contentY", qMax(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+    };
+    const auto closeSheets = [&] {
+        SnackHost::instance()->dismiss();
+        ui_->key(Qt::Key_Escape);
+        QTest::qWait(350);
+    };
+    for (const QString& lang : {QStringLiteral("fa"), QStringLiteral("en")}) {
+        for (bool dark : {false, true}) {
+            for (const auto& [sizeName, size] : sizes) {
+                const QString suffix = QStringLiteral("-%1-%2-%3.png")
+                                           .arg(sizeName, dark ? QStringLiteral("dark") : QStringLiteral("light"), lang);
+                ui_.reset();
+                store_ = std::make_unique<TempStore>(false);
+                ui_ = std::make_unique<uitest::ScreenHarness>();
+                start(lang, size);
+                app().themeMode().setByName(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                for (int n = 1; n <= 3; ++n) {
+                    NoteItem note(testUuid(n));
+                    note.title = QStringLiteral("n%1").arg(n);
+                    notesRepoProvider().save(note);
+                }
+                shot(QStringLiteral("settings"), suffix);
+                QQuickItem* body = find(QStringLiteral("settingsBody"));
+                toEnd(body);
+                shot(QStringLiteral("settings-end"), suffix);
+                click(QStringLiteral("settingsLogout"));
+                shot(QStringLiteral("logout"), suffix);
+                closeSheets();
+                click(QStringLiteral("settingsAbout"));
+                shot(QStringLiteral("about"), suffix);
+                closeSheets();
+                click(QStringLiteral("settingsReminderTime"));
+                shot(QStringLiteral("reminder-time"), suffix);
+                closeSheets();
+                click(QStringLiteral("settingsLanguage"));
+                shot(QStringLiteral("language"), suffix);
+                closeSheets();
+                body->setProperty("contentY", 0);
+                click(QStringLiteral("settingsProfile"));
+                waitForNavigator();
+                QQuickItem* card = find(QStringLiteral("profileCard"));
+                card->forceActiveFocus();
+                ui_->typeText(QStringLiteral("6037997599999990"));
+                shot(QStringLiteral("profile"), suffix);
+                toEnd(find(QStringLiteral("profileBody")));
+                shot(QStringLiteral("profile-end"), suffix);
+                click(QStringLiteral("profileChangePassword"));
+                shot(QStringLiteral("password"), suffix);
+                closeSheets();
+                click(QStringLiteral("profileTwoFactorSwitch"));
+                shot(QStringLiteral("two-factor"), suffix);
+                closeSheets();
+                click(QStringLiteral("profileDelete"));
+                QTest::qWait(300);
+                click(QStringLiteral("confirmAction"));
+                shot(QStringLiteral("delete"), suffix);
+                closeSheets();
+            }
+        }
+    }
+}
+
+QTEST_MAIN(TestSettingsScreen)
+#include "tst_settings_screen.moc"
