@@ -24,6 +24,8 @@ ApplicationWindow {
         objectName: "navigator"
         anchors.fill: parent
         initialItem: Item { objectName: "firstPage" }
+        // Pages open pages by route, as in the program.
+        Component.onCompleted: Nav.navigator = navigator
     }
 
     // `url` names a QML file of the Zelvant module or of the test's own resources.
