@@ -157,7 +157,6 @@ ScreenPage {
         property color glyphColor: Theme.primary
         property string title
         property string subtitle
-        property string date
         property string trailing
         property color trailingColor: Theme.foreground
         Layout.fillWidth: true
@@ -183,7 +182,8 @@ ScreenPage {
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: row.subtitle.length > 0 ? row.subtitle + " · " + row.date : row.date
+                    visible: text.length > 0
+                    text: row.subtitle
                     color: Theme.muted
                     font.pixelSize: Theme.fontSmall
                     horizontalAlignment: Text.AlignLeft
@@ -339,7 +339,8 @@ ScreenPage {
                     glyphColor: Theme.green
                     title: modelData.title
                     subtitle: modelData.subtitle
-                    date: modelData.date
+                    trailing: modelData.date
+                    trailingColor: Theme.muted
                 }
             }
 
@@ -352,7 +353,7 @@ ScreenPage {
                     objectName: "reportEntry-" + modelData.uuid
                     glyph: "clock"
                     title: modelData.title
-                    date: modelData.date
+                    subtitle: modelData.date
                     trailing: modelData.duration
                     trailingColor: Theme.primary
                 }
@@ -368,7 +369,7 @@ ScreenPage {
                     glyph: modelData.transfer ? "split" : "payments"
                     glyphColor: modelData.negative ? Theme.amber : Theme.green
                     title: modelData.title
-                    date: modelData.date
+                    subtitle: modelData.date
                     trailing: modelData.amount
                     trailingColor: modelData.negative ? Theme.amber : Theme.green
                 }
