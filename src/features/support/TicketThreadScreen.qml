@@ -17,8 +17,8 @@ ScreenPage {
 
     property int ticketId: 0
     // The page has left the navigator: the list behind it reloads.
-    signal left()
-    StackView.onRemoved: page.left()
+    signal departed()
+    StackView.onRemoved: page.departed()
 
     TicketThreadModel {
         id: thread

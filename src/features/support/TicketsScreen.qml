@@ -42,7 +42,7 @@ ScreenPage {
     function openTicket(id) {
         const thread = Nav.open(Route.SupportThread, { ticketId: id })
         // Back on the list: what happened in the thread shows here too.
-        if (thread) thread.left.connect(function() { if (page) tickets.load() })
+        if (thread) thread.departed.connect(function() { if (page) tickets.load() })
         return thread
     }
 
