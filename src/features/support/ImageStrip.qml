@@ -58,7 +58,7 @@ ListView {
             y: -2
             Accessible.name: L10n.t("support.remove_image")
             onClicked: strip.images.remove(thumb.index)
-            contentItem: AppIcon { glyph: "close"; size: Theme.iconXs; color: Theme.primaryText }
+            contentItem: AppIcon { glyph: "close"; size: Theme.iconXs; color: Theme.background }
             background: Rectangle { radius: width / 2; color: Theme.foreground }
         }
     }

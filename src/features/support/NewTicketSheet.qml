@@ -27,17 +27,20 @@ AppSheet {
         spacing: Theme.spacingS
         Repeater {
             model: choices.options
-            delegate: Button {
+            delegate: StatusChip {
                 id: chip
                 required property var modelData
+                readonly property bool selected: choices.value === modelData.value
                 objectName: "choice-" + modelData.value
-                checkable: true
-                checked: choices.value === modelData.value
+                tappable: true
+                topPadding: 7
+                bottomPadding: 7
+                leftPadding: 14
+                rightPadding: 14
                 text: modelData.label
-                flat: !checked
-                highlighted: checked
-                font.capitalization: Font.MixedCase
-                onClicked: choices.chosen(chip.modelData.value)
+                color: selected ? Theme.primary : Theme.muted
+                Accessible.checked: selected
+                onTap: choices.chosen(chip.modelData.value)
             }
         }
     }

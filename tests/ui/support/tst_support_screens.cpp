@@ -263,6 +263,7 @@ void TestSupportScreens::screenshots() {
                 }
                 QQuickItem* subject = ui_->find(QStringLiteral("ticketSubject"));
                 subject->setProperty("text", language == "fa" ? QStringLiteral("خطا در خروجی PDF") : QStringLiteral("PDF export error"));
+                QTest::qWait(300);  // the thumbnails decode off the UI thread
                 shoot("new" + suffix);
                 ui_.reset();
 
