@@ -33,10 +33,11 @@ QUrl Route::address(int route) {
         case Forgot: return page("features/auth/ForgotScreen.qml");
         case Verify: return page("features/auth/VerifyScreen.qml");
         case TwoFactor: return page("features/auth/TwoFactorScreen.qml");
+        case Reports: return page("features/reports/ReportsScreen.qml");
+        case Support: return page("features/support/TicketsScreen.qml");
+        case SupportThread: return page("features/support/TicketThreadScreen.qml");
         case Clients:
-        case Calendar:
-        case Reports:
-        case Support: return page("features/shell/PlaceholderScreen.qml");
+        case Calendar: return page("features/shell/PlaceholderScreen.qml");
         default: return {};
     }
 }
@@ -54,7 +55,8 @@ QString Route::titleKey(int route) {
         case Clients: return QStringLiteral("clients.title");
         case Calendar: return QStringLiteral("calendar.title");
         case Reports: return QStringLiteral("reports.title");
-        case Support: return QStringLiteral("support.title");
+        case Support:
+        case SupportThread: return QStringLiteral("support.title");
         case Register: return QStringLiteral("auth.register");
         case Forgot: return QStringLiteral("auth.reset_title");
         case Verify: return QStringLiteral("auth.verify_title");

@@ -19,9 +19,10 @@ public:
         Dashboard, Projects, Tasks, Finance, More,
         Notes, Clients, Calendar, Reports, Support, Settings, Profile,
         Register, Forgot, Verify, TwoFactor,
+        SupportThread,
     };
     Q_ENUM(Screen)
-    static constexpr int kCount = TwoFactor + 1;
+    static constexpr int kCount = SupportThread + 1;
 
     using QObject::QObject;
 

@@ -12,10 +12,18 @@ ApplicationWindow {
     visible: true
     property bool dark: false
     property string fontFamily: ""
+    property real bodyLine: 1.45
+    // As the program's root: Material and Theme in the same mode, pages opened by route.
     Material.theme: dark ? Material.Dark : Material.Light
-    Material.primary: dark ? "#EE4560" : "#D90429"
-    Material.accent: dark ? "#EE4560" : "#D90429"
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.background
+    Material.foreground: Theme.foreground
+    Binding { target: Theme; property: "dark"; value: win.dark }
+    Binding { target: Theme; property: "bodyLine"; value: win.bodyLine }
+    Binding { target: Nav; property: "navigator"; value: navigator }
     font.family: fontFamily
+    font.pixelSize: Theme.fontBody
     LayoutMirroring.enabled: L10n.rtl
     LayoutMirroring.childrenInherit: true
 

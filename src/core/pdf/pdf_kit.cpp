@@ -123,6 +123,28 @@ PdfBlock PdfKit::subsectionTitle(const QString& text) const {
     };
 }
 
+PdfBlock PdfKit::line(const QString& text, double size, const QColor& color, double before) const {
+    return [=](PdfFlow& f) {
+        const QString clean = PdfText::safe(text);
+        if (clean.isEmpty()) return;
+        const PdfTextRun run = f.text(clean, size, false, color, kWidth);
+        PdfItem item;
+        item.before = before;
+        item.height = run.height;
+        item.draw = [run](cairo_t* cr, double x, double y) { pdfDrawText(cr, run, x, y); };
+        f.add(std::move(item));
+    };
+}
+
+PdfBlock PdfKit::gap(double points) const {
+    return [points](PdfFlow& f) {
+        PdfItem item;
+        item.height = points;
+        item.draw = [](cairo_t*, double, double) {};
+        f.add(std::move(item));
+    };
+}
+
 PdfBlock PdfKit::paragraph(const QString& text) const {
     return [text](PdfFlow& f) {
         const QString prepared = PdfText::prepareParagraph(text);

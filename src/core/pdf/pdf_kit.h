@@ -29,6 +29,7 @@ inline const QColor brand{0xD9, 0x04, 0x29};
 inline const QColor brandSoft{0xFD, 0xE8, 0xEC};
 inline const QColor inkSoft{0xF5, 0xF6, 0xFA};
 inline const QColor gray{0x6B, 0x72, 0x80};
+inline const QColor ink{0x11, 0x11, 0x11};
 inline const QColor success{0x12, 0x92, 0x4F};
 }  // namespace PdfColors
 
@@ -97,6 +98,10 @@ public:
     PdfBlock sectionTitle(const QString& text) const;
     PdfBlock subsectionTitle(const QString& text) const;
     PdfBlock paragraph(const QString& text) const;
+    // One short text (wrapped at the page width) in its own size and colour; a label or an item.
+    PdfBlock line(const QString& text, double size, const QColor& color, double before = 0) const;
+    // Empty space between blocks.
+    PdfBlock gap(double points) const;
     PdfBlock table(const QString& emptyText, const QStringList& headers,
                    const QList<QStringList>& rows, const QMap<int, PdfColumnWidth>& widths = {},
                    const PdfCellColor& cellColor = {}) const;

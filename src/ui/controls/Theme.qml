@@ -52,6 +52,23 @@ QtObject {
     readonly property color toastAction: dark ? "#C0002A" : "#FF8A9B"
 
     // A colour (or colour text such as "#BA1A1A") at the given opacity.
+    // Fixed tones of states (support tickets): the same in both themes.
+    readonly property color amber: "#F59E0B"
+    readonly property color green: "#1DB954"
+    readonly property color blue: "#3B82F6"
+    // A named tone: "amber", "green", "blue", "primary", "muted" (text at 45 %), "faint" (40 %).
+    function tone(name) {
+        switch (name) {
+        case "amber": return amber
+        case "green": return green
+        case "blue": return blue
+        case "primary": return primary
+        case "muted": return tint(foreground, 0.45)
+        case "faint": return tint(foreground, 0.40)
+        }
+        return foreground
+    }
+
     function tint(color, alpha) {
         const c = Qt.lighter(color, 1.0)
         return Qt.rgba(c.r, c.g, c.b, alpha)
