@@ -14,6 +14,8 @@ import Zelvant
 // Keys: Up/Down move the current row, Enter asks to open it (`openRequested(uuid)`), Delete
 // asks to delete it (`deleteRequested(uuid)`); Esc, Alt+Left and the mouse's back button go back.
 // objectNames for tests: <namePrefix>Title, Back, Search, List, Empty, NoMatch, Add.
+// A screen with filters beside its search puts their controls in `filters` (a row under the
+// search field) and hears the no-match state's clear button through `filtersCleared()`.
 Page {
     id: page
 
@@ -24,6 +26,7 @@ Page {
     property alias delegate: list.delegate
     readonly property alias list: list
     property alias actions: actionRow.data
+    property alias filters: filterRow.data
     property real listSpacing: Theme.spacingS + 2
 
     property bool searchable: true
@@ -50,6 +53,7 @@ Page {
     signal addRequested()
     signal openRequested(string uuid)
     signal deleteRequested(string uuid)
+    signal filtersCleared()
 
     function back() {
         if (page.showsBack && page.StackView.view) page.StackView.view.pop()
@@ -162,6 +166,15 @@ Page {
                 Keys.onDownPressed: list.forceActiveFocus()
             }
 
+            RowLayout {
+                id: filterRow
+                visible: children.length > 0
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.pageMargin
+                Layout.rightMargin: Theme.pageMargin
+                spacing: Theme.spacingS + 2
+            }
+
             ListView {
                 id: list
                 objectName: page.namePrefix + "List"
@@ -223,7 +236,10 @@ Page {
                 subtitle: L10n.t("common.search_no_match_sub")
                 actionLabel: L10n.t("common.filter_clear")
                 actionIcon: "clear"
-                onAction: search.clear()
+                onAction: {
+                    search.clear()
+                    page.filtersCleared()
+                }
             }
         }
     }
