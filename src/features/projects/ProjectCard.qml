@@ -26,10 +26,11 @@ ItemDelegate {
     required property string moneyText
     signal open(string uuid)
     signal statusTapped(string uuid, string status)
+    readonly property real stripeWidth: 4
 
     padding: Theme.spacingM
-    rightPadding: Theme.spacingM + (card.mirrored ? 0 : stripe.width)
-    leftPadding: Theme.spacingM + (card.mirrored ? stripe.width : 0)
+    rightPadding: Theme.spacingM + (card.mirrored ? 0 : card.stripeWidth)
+    leftPadding: Theme.spacingM + (card.mirrored ? card.stripeWidth : 0)
     Accessible.name: card.title
     onClicked: card.open(card.uuid)
 
@@ -39,9 +40,8 @@ ItemDelegate {
         border.width: 1
         border.color: Theme.outline
         Rectangle {
-            id: stripe
             objectName: "projectStripe"
-            width: 4
+            width: card.stripeWidth
             radius: 2
             anchors.right: parent.right
             anchors.top: parent.top
@@ -56,13 +56,11 @@ ItemDelegate {
         spacing: Theme.spacing
 
         Item {
-            id: ring
             objectName: "projectRing"
             Layout.alignment: Qt.AlignTop
             implicitWidth: 42
             implicitHeight: 42
             Canvas {
-                id: arc
                 anchors.fill: parent
                 property real value: card.progress
                 property color track: Theme.outline

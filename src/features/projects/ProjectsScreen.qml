@@ -25,6 +25,7 @@ ScreenPage {
     emptyTitle: L10n.t("projects.empty")
     emptySubtitle: L10n.t("projects.empty_sub")
     addToolTip: L10n.t("projects.new")
+    searchWhenEmpty: true
 
     function openProject(uuid) { Nav.open(Route.ProjectDetail, { projectUuid: uuid }) }
     function newProject() { Nav.open(Route.ProjectForm, { projectUuid: "" }) }

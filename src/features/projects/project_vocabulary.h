@@ -41,12 +41,12 @@ class ProjectVocabulary : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QColor soonColor READ soonColor CONSTANT)
+    Q_PROPERTY(QString soonColor READ soonColor CONSTANT)
 
 public:
     using QObject::QObject;
 
-    QColor soonColor() const { return QColor(ProjectWords::kSoonColor); }
+    QString soonColor() const { return QColor(ProjectWords::kSoonColor).name(); }
     // "" for an unknown name.
     Q_INVOKABLE QString statusLabel(const QString& status) const;
     Q_INVOKABLE QColor statusColor(const QString& status) const;

@@ -30,6 +30,9 @@ Page {
     property real listSpacing: Theme.spacingS + 2
 
     property bool searchable: true
+    // The search field and filters stay above the empty state (a home tab, where the search
+    // shortcut must find its field even before the first record).
+    property bool searchWhenEmpty: false
     property string searchHint: L10n.t("common.search")
     readonly property alias searchField: search
 
@@ -135,7 +138,7 @@ Page {
         EmptyState {
             objectName: page.namePrefix + "Empty"
             anchors.fill: parent
-            visible: page.isEmpty
+            visible: page.isEmpty && !page.searchWhenEmpty
             icon: page.emptyIcon
             title: page.emptyTitle
             subtitle: page.emptySubtitle
@@ -148,7 +151,7 @@ Page {
             width: Math.min(parent.width, Theme.readingWidth)
             height: parent.height
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: !page.isEmpty
+            visible: !page.isEmpty || page.searchWhenEmpty
             spacing: Theme.spacing
 
             SearchField {
@@ -184,7 +187,7 @@ Page {
                 onActiveFocusChanged: if (!activeFocus) keyboardMoved = false
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                visible: !page.isNoMatch
+                visible: !page.isNoMatch && !page.isEmpty
                 clip: true
                 spacing: page.listSpacing
                 leftMargin: Theme.pageMargin
@@ -224,6 +227,18 @@ Page {
                         event.accepted = true
                     }
                 }
+            }
+
+            EmptyState {
+                objectName: page.namePrefix + "Empty"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: page.isEmpty && page.searchWhenEmpty
+                icon: page.emptyIcon
+                title: page.emptyTitle
+                subtitle: page.emptySubtitle
+                actionLabel: page.canAdd ? page.emptyActionLabel : ""
+                onAction: page.addRequested()
             }
 
             EmptyState {
