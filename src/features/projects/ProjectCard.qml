@@ -132,8 +132,8 @@ ItemDelegate {
                 Label {
                     objectName: "projectClient"
                     visible: card.clientName.length > 0
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // Its own width, up to half the line; longer names end in an ellipsis.
+                    Layout.maximumWidth: Math.round(card.availableWidth / 2)
                     text: card.clientName
                     font.pixelSize: Theme.fontSmall
                     color: Theme.muted

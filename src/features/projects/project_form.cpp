@@ -52,8 +52,8 @@ bool ProjectForm::load() {
     hourlyRateText_ = p ? MoneyInputFormatter::initialFor(p->hourlyRate) : QString();
     monthlyFeeText_ = p ? MoneyInputFormatter::initialFor(p->monthlyFee) : QString();
     extraRevisionFeeText_ = p ? MoneyInputFormatter::initialFor(p->extraRevisionFee) : QString();
-    revisionsText_ = p ? QString::number(p->revisionsIncluded) : QStringLiteral("2");
-    prepaymentText_ = p ? QString::number(p->prepaymentPercent) : QStringLiteral("30");
+    revisionsText_ = Formats::faDigitsIfFa(QString::number(p ? p->revisionsIncluded : 2));
+    prepaymentText_ = Formats::faDigitsIfFa(QString::number(p ? p->prepaymentPercent : 30));
     clientUuid_ = p ? p->clientUuid : std::nullopt;
     status_ = p ? p->status : ProjectStatus::active;
     budgetType_ = p ? p->budgetType : BudgetType::fixed;
@@ -239,8 +239,8 @@ bool ProjectForm::applyTemplate(const QString& templateUuid) {
     monthlyFeeText_ = MoneyInputFormatter::initialFor(t->monthlyFee);
     extraRevisionFeeText_ = MoneyInputFormatter::initialFor(t->extraRevisionFee);
     scope_ = t->scope;
-    revisionsText_ = QString::number(t->revisionsIncluded);
-    prepaymentText_ = QString::number(t->prepaymentPercent);
+    revisionsText_ = Formats::faDigitsIfFa(QString::number(t->revisionsIncluded));
+    prepaymentText_ = Formats::faDigitsIfFa(QString::number(t->prepaymentPercent));
     emit fieldsChanged();
     emit templateApplied(t->name);
     return true;

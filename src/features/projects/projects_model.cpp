@@ -235,6 +235,7 @@ const QHash<QString, ProjectsModel::Stats>& ProjectsModel::stats() const {
         cache_.entries = entries;
         cache_.payments = payments;
         cache_.monthStart = month.start;
+        ++statsGeneration_;
     }
     return cache_.stats;
 }
@@ -243,6 +244,32 @@ std::vector<RecordListModel::Row> ProjectsModel::collect(int& total) const {
     const auto projects = projectsRepoProvider().items();
     const auto clients = clientsRepoProvider().items();
     total = int(projects->size());
+
+    const auto& figures = stats();
+    const QDate today = Clock::now().date();
+    if (cards_.projects != projects || cards_.clients != clients ||
+        cards_.statsGeneration != statsGeneration_ || cards_.today != today ||
+        cards_.language != Formats::language()) {
+        cards_ = {projects, clients, statsGeneration_, today, Formats::language(), {}, {}};
+    }
+    const auto haystackOf = [&](const Project& p) -> const QString& {
+        auto it = cards_.haystacks.find(p.uuid);
+        if (it == cards_.haystacks.end()) {
+            const Client* c = findByUuid(*clients, p.clientUuid);
+            it = cards_.haystacks.insert(
+                p.uuid, SearchQuery::haystack({p.title, p.description, p.scope,
+                                               ProjectWords::statusLabel(p.status),
+                                               c ? c->name : QString(), c ? c->company : QString()}));
+        }
+        return *it;
+    };
+    const auto cardOf = [&](const Project& p) -> const QVariantMap& {
+        auto it = cards_.cards.find(p.uuid);
+        if (it == cards_.cards.end())
+            it = cards_.cards.insert(
+                p.uuid, cardMap(p, figures.value(p.uuid), findByUuid(*clients, p.clientUuid), today));
+        return *it;
+    };
 
     // A client filter naming a client that is gone narrows nothing.
     const std::optional<QString> client =
@@ -254,13 +281,7 @@ std::vector<RecordListModel::Row> ProjectsModel::collect(int& total) const {
     for (const Project& p : *projects) {
         if (statusFilter_ && p.status != *statusFilter_) continue;
         if (client && p.clientUuid != client) continue;
-        if (!query.isEmpty()) {
-            const Client* c = findByUuid(*clients, p.clientUuid);
-            if (!query.matches({p.title, p.description, p.scope,
-                                ProjectWords::statusLabel(p.status), c ? c->name : QString(),
-                                c ? c->company : QString()}))
-                continue;
-        }
+        if (!query.isEmpty() && !query.matchesHaystack(haystackOf(p))) continue;
         matches.push_back(p);
     }
     matches = ordered(std::move(matches));
@@ -272,18 +293,13 @@ std::vector<RecordListModel::Row> ProjectsModel::collect(int& total) const {
     }
     finishedCount_ = int(finished.size());
 
-    const auto& figures = stats();
-    const QDate today = Clock::now().date();
     const int perRow = columns();
     std::vector<Row> rows;
     const auto addCards = [&](const std::vector<const Project*>& list) {
         for (std::size_t i = 0; i < list.size(); i += std::size_t(perRow)) {
             QVariantList cards;
-            for (std::size_t j = i; j < std::min(list.size(), i + std::size_t(perRow)); ++j) {
-                const Project& p = *list[j];
-                cards << cardMap(p, figures.value(p.uuid), findByUuid(*clients, p.clientUuid),
-                                 today);
-            }
+            for (std::size_t j = i; j < std::min(list.size(), i + std::size_t(perRow)); ++j)
+                cards << cardOf(*list[j]);
             rows.push_back({list[i]->uuid, {QStringLiteral("cards"), cards, QString(), false}});
         }
     };

@@ -133,4 +133,17 @@ private:
         QHash<QString, Stats> stats;
     };
     mutable StatsCache cache_;
+    mutable quint64 statsGeneration_ = 0;
+
+    // Per project, the six texts joined for the search and the card's values; kept while the
+    // projects, clients, figures, day and language stay the same, so a keystroke only matches.
+    struct CardCache {
+        std::shared_ptr<const void> projects, clients;
+        quint64 statsGeneration = 0;
+        QDate today;
+        QString language;
+        QHash<QString, QString> haystacks;
+        QHash<QString, QVariantMap> cards;
+    };
+    mutable CardCache cards_;
 };
