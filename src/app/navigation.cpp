@@ -29,6 +29,8 @@ QUrl Route::address(int route) {
     switch (route) {
         case Notes: return page("features/notes/NotesScreen.qml");
         case Profile: return page("features/settings/ProfileScreen.qml");
+        case ProjectDetail: return page("features/projects/ProjectDetailScreen.qml");
+        case ProjectForm: return page("features/projects/ProjectFormScreen.qml");
         case Register: return page("features/auth/RegisterScreen.qml");
         case Forgot: return page("features/auth/ForgotScreen.qml");
         case Verify: return page("features/auth/VerifyScreen.qml");
@@ -52,6 +54,8 @@ QString Route::titleKey(int route) {
         case Settings: return QStringLiteral("settings.title");
         case Notes: return QStringLiteral("notes.title");
         case Profile: return QStringLiteral("settings.edit_profile");
+        case ProjectDetail: return QStringLiteral("projects.detail_title");
+        case ProjectForm: return QStringLiteral("projects.edit");
         case Clients: return QStringLiteral("clients.title");
         case Calendar: return QStringLiteral("calendar.title");
         case Reports: return QStringLiteral("reports.title");

@@ -18,6 +18,7 @@ public:
     enum Screen {
         Dashboard, Projects, Tasks, Finance, More,
         Notes, Clients, Calendar, Reports, Support, Settings, Profile,
+        ProjectDetail, ProjectForm,
         Register, Forgot, Verify, TwoFactor,
         SupportThread,
     };

@@ -86,13 +86,20 @@ SearchQuery::SearchQuery(const QString& text) {
 }
 
 bool SearchQuery::matches(const QStringList& fields) const {
-    if (terms_.isEmpty()) return true;
-    QString haystack;
+    return terms_.isEmpty() || matchesHaystack(haystack(fields));
+}
+
+QString SearchQuery::haystack(const QStringList& fields) {
+    QString out;
     for (const QString& field : fields) {
         if (field.isEmpty()) continue;
-        if (!haystack.isEmpty()) haystack.append(QLatin1Char(' '));
-        haystack.append(searchNormalize(field));
+        if (!out.isEmpty()) out.append(QLatin1Char(' '));
+        out.append(searchNormalize(field));
     }
+    return out;
+}
+
+bool SearchQuery::matchesHaystack(const QString& haystack) const {
     for (const QString& term : terms_)
         if (!haystack.contains(term)) return false;
     return true;

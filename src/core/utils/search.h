@@ -16,6 +16,9 @@ public:
 
     // True when every term occurs somewhere in the non-empty fields, in any order.
     bool matches(const QStringList& fields) const;
+    // The same over fields already joined by haystack(), which a list can keep between searches.
+    bool matchesHaystack(const QString& haystack) const;
+    static QString haystack(const QStringList& fields);
 
 private:
     QStringList terms_;

@@ -134,7 +134,7 @@ ScreenPage {
             Column {
                 width: parent.width
                 spacing: Theme.spacingS
-                SectionHeader { width: parent.width; title: L10n.t("common.all") }
+                SectionHeader { width: parent.width; title: L10n.t("settings.section_all") }
                 SettingsCard {
                     SettingsRow { objectName: "moreClients"; divider: false; glyph: "people"; title: L10n.t("settings.clients"); onActivated: Nav.open(Route.Clients) }
                     SettingsRow { objectName: "moreCalendar"; glyph: "calendar"; title: L10n.t("settings.calendar"); onActivated: Nav.open(Route.Calendar) }

@@ -137,7 +137,10 @@ Page {
                 currentIndex: HomeTab.tab
 
                 TabPlaceholder { objectName: "tab-0"; route: Route.Dashboard; glyph: "dashboard" }
-                TabPlaceholder { objectName: "tab-1"; route: Route.Projects; glyph: "folder"; searchable: true }
+                Item {
+                    objectName: "tab-1"
+                    ProjectsScreen { anchors.fill: parent }
+                }
                 TabPlaceholder { objectName: "tab-2"; route: Route.Tasks; glyph: "check_circle"; searchable: true }
                 TabPlaceholder { objectName: "tab-3"; route: Route.Finance; glyph: "wallet" }
                 SettingsScreen { objectName: "tab-4" }

@@ -14,6 +14,8 @@ import Zelvant
 // Keys: Up/Down move the current row, Enter asks to open it (`openRequested(uuid)`), Delete
 // asks to delete it (`deleteRequested(uuid)`); Esc, Alt+Left and the mouse's back button go back.
 // objectNames for tests: <namePrefix>Title, Back, Search, List, Empty, NoMatch, Add.
+// A screen with filters beside its search puts their controls in `filters` (a row under the
+// search field) and hears the no-match state's clear button through `filtersCleared()`.
 Page {
     id: page
 
@@ -24,9 +26,13 @@ Page {
     property alias delegate: list.delegate
     readonly property alias list: list
     property alias actions: actionRow.data
+    property alias filters: filterRow.data
     property real listSpacing: Theme.spacingS + 2
 
     property bool searchable: true
+    // The search field and filters stay above the empty state (a home tab, where the search
+    // shortcut must find its field even before the first record).
+    property bool searchWhenEmpty: false
     property string searchHint: L10n.t("common.search")
     readonly property alias searchField: search
 
@@ -50,6 +56,7 @@ Page {
     signal addRequested()
     signal openRequested(string uuid)
     signal deleteRequested(string uuid)
+    signal filtersCleared()
 
     function back() {
         if (page.showsBack && page.StackView.view) page.StackView.view.pop()
@@ -131,7 +138,7 @@ Page {
         EmptyState {
             objectName: page.namePrefix + "Empty"
             anchors.fill: parent
-            visible: page.isEmpty
+            visible: page.isEmpty && !page.searchWhenEmpty
             icon: page.emptyIcon
             title: page.emptyTitle
             subtitle: page.emptySubtitle
@@ -144,7 +151,7 @@ Page {
             width: Math.min(parent.width, Theme.readingWidth)
             height: parent.height
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: !page.isEmpty
+            visible: !page.isEmpty || page.searchWhenEmpty
             spacing: Theme.spacing
 
             SearchField {
@@ -162,6 +169,15 @@ Page {
                 Keys.onDownPressed: list.forceActiveFocus()
             }
 
+            RowLayout {
+                id: filterRow
+                visible: children.length > 0
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.pageMargin
+                Layout.rightMargin: Theme.pageMargin
+                spacing: Theme.spacingS + 2
+            }
+
             ListView {
                 id: list
                 objectName: page.namePrefix + "List"
@@ -171,7 +187,7 @@ Page {
                 onActiveFocusChanged: if (!activeFocus) keyboardMoved = false
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                visible: !page.isNoMatch
+                visible: !page.isNoMatch && !page.isEmpty
                 clip: true
                 spacing: page.listSpacing
                 leftMargin: Theme.pageMargin
@@ -214,6 +230,18 @@ Page {
             }
 
             EmptyState {
+                objectName: page.namePrefix + "Empty"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: page.isEmpty && page.searchWhenEmpty
+                icon: page.emptyIcon
+                title: page.emptyTitle
+                subtitle: page.emptySubtitle
+                actionLabel: page.canAdd ? page.emptyActionLabel : ""
+                onAction: page.addRequested()
+            }
+
+            EmptyState {
                 objectName: page.namePrefix + "NoMatch"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -223,7 +251,10 @@ Page {
                 subtitle: L10n.t("common.search_no_match_sub")
                 actionLabel: L10n.t("common.filter_clear")
                 actionIcon: "clear"
-                onAction: search.clear()
+                onAction: {
+                    search.clear()
+                    page.filtersCleared()
+                }
             }
         }
     }

@@ -133,12 +133,12 @@ private slots:
         app().homeTab().setTab(from);
         key(Qt::Key_K, Qt::ControlModifier);
         QCOMPARE(app().homeTab().tab(), to);
-        QQuickItem* field = find(QStringLiteral("search-%1").arg(to));
+        QQuickItem* field = find(searchOf(to));
         QVERIFY(field);
         auto* input = field->property("input").value<QQuickItem*>();
         QTRY_VERIFY(input->hasActiveFocus());
         // Only the visible tab's field reacts.
-        auto* other = findAny(QStringLiteral("search-%1").arg(to == 1 ? 2 : 1))
+        auto* other = findAny(searchOf(to == 1 ? 2 : 1))
                           ->property("input")
                           .value<QQuickItem*>();
         QVERIFY(!other->hasActiveFocus());
@@ -178,7 +178,7 @@ private slots:
     void resizeKeepsEveryTabsState() {
         app().homeTab().setTab(1);
         QPointer<QQuickItem> projects = find("tab-1");
-        auto* input = find("search-1")->property("input").value<QQuickItem*>();
+        auto* input = find(searchOf(1))->property("input").value<QQuickItem*>();
         input->forceActiveFocus();
         for (QChar c : QStringLiteral("طراحی"))
             QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, QString(c),
@@ -278,6 +278,10 @@ private:
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
     QQuickItem* find(const char* name) const { return find(QString::fromLatin1(name)); }
     QQuickItem* findAny(const QString& name) const { return ui_->findAny(name); }
+    // The search field of a searchable tab: the projects screen's own, else the placeholder's.
+    static QString searchOf(int tab) {
+        return tab == 1 ? QStringLiteral("projectsSearch") : QStringLiteral("search-%1").arg(tab);
+    }
     void click(QQuickItem* item) { ui_->click(item); }
     void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) { ui_->key(k, mods); }
 
