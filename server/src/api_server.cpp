@@ -1366,6 +1366,9 @@ void ApiServer::Impl::routes() {
     }
 
     http->set_payload_max_length(limits::kSyncBodyBytes);
+    // An answer goes out as headers, then body: with Nagle's rule the body waits for the client's
+    // delayed acknowledgement, some 40 ms on every request of a keep-alive connection.
+    http->set_tcp_nodelay(true);
     http->set_pre_routing_handler([this](R q, W s) {
         const auto header = q.get_header_value("Content-Length");
         size_t length = 0;

@@ -93,7 +93,10 @@ void Startup::showRoot() {
             if (v == QWindow::Minimized || v == QWindow::Hidden)
                 root_->handleLifecycle(AppRootController::Lifecycle::Hidden);
         });
+        // Only the first window: one opened again after a failed start is asked for.
+        if (options_.startMinimised) w->showMinimized();
     }
+    options_.startMinimised = false;
     connect(qApp, &QGuiApplication::applicationStateChanged, root_, [this](Qt::ApplicationState s) {
         switch (s) {
             case Qt::ApplicationActive:
