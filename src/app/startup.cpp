@@ -118,6 +118,8 @@ void Startup::showRoot() {
 
 void Startup::showError(const QString& text) {
     qCWarning(lcStartup).noquote() << "store could not be opened:" << text;
+    // The failure is shown in full, and the window a Retry opens was asked for.
+    options_.startMinimised = false;
     failed_ = true;
     errorText_ = text;
     engine_ = newEngine();

@@ -37,6 +37,8 @@ private slots:
     void lifecycleMapping();
     void updateCheckOnceAfterFirstFrame();
     void failureScreenAndRetry();
+    void minimisedStart_data();
+    void minimisedStart();
     void routeTableReachesEveryScreen();
     void systemTextScaleReadings_data();
     void systemTextScaleReadings();
@@ -182,6 +184,39 @@ void TestRoot::failureScreenAndRetry() {
     QTRY_VERIFY(!startup_->failed());
     QTRY_VERIFY(startup_->window() && startup_->window()->objectName() == QStringLiteral("zelvantApp"));
     QTRY_VERIFY(find("loginScreen"));
+}
+
+// Started with the system the window opens minimised; a failed start is always shown, and so is
+// the window its Retry opens.
+void TestRoot::minimisedStart_data() {
+    QTest::addColumn<bool>("minimised");
+    QTest::addColumn<bool>("storeFails");
+    QTest::newRow("normal start") << false << false;
+    QTest::newRow("with the system") << true << false;
+    QTest::newRow("with the system, store refused") << true << true;
+}
+
+void TestRoot::minimisedStart() {
+    QFETCH(bool, minimised);
+    QFETCH(bool, storeFails);
+    startup_.reset();
+    AppContext::destroy();
+    LocalStore::shutdown();
+    auto secure = store_->secure();
+    secure->failing = storeFails;
+    startup_ = std::make_unique<Startup>(
+        Startup::Options{store_->documentsDir(), [secure] { return secure; }, minimised});
+    startup_->run();
+    QCOMPARE(startup_->failed(), storeFails);
+    QVERIFY(startup_->window());
+    const auto isMinimised = [this] { return bool(startup_->window()->windowStates() & Qt::WindowMinimized); };
+    QCOMPARE(isMinimised(), minimised && !storeFails);
+    if (!storeFails) return;
+    QVERIFY(QTest::qWaitForWindowExposed(startup_->window()));
+    secure->failing = false;
+    QMetaObject::invokeMethod(startup_->window(), "retry");
+    QTRY_VERIFY(startup_->window() && startup_->window()->objectName() == QStringLiteral("zelvantApp"));
+    QVERIFY(!isMinimised());
 }
 
 // Every route is a tab or a page whose file is in the program, and has a translated title; the
