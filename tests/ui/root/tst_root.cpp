@@ -4,6 +4,7 @@
 #include "app/system_text_scale.h"
 #include "app_context.h"
 #include "nav/home_nav.h"
+#include "notifications/autostart_entry.h"
 #include "session/session_controller.h"
 #include "test_support.h"
 #include "theme/fonts.h"
@@ -39,6 +40,7 @@ private slots:
     void failureScreenAndRetry();
     void minimisedStart_data();
     void minimisedStart();
+    void autostartReachesQml();
     void routeTableReachesEveryScreen();
     void systemTextScaleReadings_data();
     void systemTextScaleReadings();
@@ -217,6 +219,18 @@ void TestRoot::minimisedStart() {
     QMetaObject::invokeMethod(startup_->window(), "retry");
     QTRY_VERIFY(startup_->window() && startup_->window()->objectName() == QStringLiteral("zelvantApp"));
     QVERIFY(!isMinimised());
+}
+
+// The settings switch binds to the program's one autostart entry.
+void TestRoot::autostartReachesQml() {
+    QQmlComponent probe(startup_->engine());
+    probe.setData("import QtQuick; import Zelvant; QtObject { property bool supported: Autostart.supported;"
+                  " property bool enabled: Autostart.enabled }",
+                  QUrl());
+    std::unique_ptr<QObject> object(probe.create());
+    QVERIFY2(object, qPrintable(probe.errorString()));
+    QCOMPARE(object->property("supported").toBool(), AutostartEntry::instance().supported());
+    QCOMPARE(object->property("enabled").toBool(), AutostartEntry::instance().enabled());
 }
 
 // Every route is a tab or a page whose file is in the program, and has a translated title; the
