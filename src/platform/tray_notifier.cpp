@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shobjidl_core.h>
 
 #include <winrt/Windows.Data.Xml.Dom.h>
@@ -85,14 +86,17 @@ QCoro::Task<void> TrayNotifier::initialise(const NotifierIdentity& identity) {
             winrt::check_hresult(SetCurrentProcessExplicitAppUserModelID(appId.c_str()));
             auto toasts = std::make_unique<Toasts>();
             toasts->appId = identity.appUserModelId;
-            toasts->notifier = wn::ToastNotificationManager::CreateToastNotifier(hs(identity.appUserModelId));
+            toasts->notifier =
+                wn::ToastNotificationManager::CreateToastNotifier(hs(identity.appUserModelId));
             if (toasts->notifier->Setting() != wn::NotificationSetting::Enabled)
                 throw NotifierError(QStringLiteral("toasts are turned off for this program"));
             toasts_ = std::move(toasts);
         } catch (const winrt::hresult_error& e) {
-            qCDebug(lcTray).noquote() << QStringLiteral("scheduled toasts unavailable: ") + qs(e.message());
+            qCDebug(lcTray).noquote()
+                << QStringLiteral("scheduled toasts unavailable: ") + qs(e.message());
         } catch (const NotifierError& e) {
-            qCDebug(lcTray).noquote() << QStringLiteral("scheduled toasts unavailable: ") + e.message();
+            qCDebug(lcTray).noquote()
+                << QStringLiteral("scheduled toasts unavailable: ") + e.message();
         }
     }
     co_return;
@@ -123,7 +127,8 @@ QCoro::Task<void> TrayNotifier::scheduleAt(int id, qint64 atMs, const QString& t
         texts.Item(0).AppendChild(content.CreateTextNode(hs(title)));
         texts.Item(1).AppendChild(content.CreateTextNode(hs(body)));
         const auto when = std::chrono::system_clock::time_point(
-            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::milliseconds(atMs)));
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::milliseconds(atMs)));
         wn::ScheduledToastNotification toast(content, winrt::clock::from_sys(when));
         toast.Tag(tag);
         toast.Group(kGroup);

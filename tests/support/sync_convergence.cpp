@@ -52,7 +52,9 @@ struct SimDevice {
 
 using LiveMap = std::map<QString, std::string>;  // "collection/uuid" -> payload, keys sorted
 
-QString keyOf(Collection c, const QString& uuid) { return collectionName(c) + QLatin1Char('/') + uuid; }
+QString keyOf(Collection c, const QString& uuid) {
+    return collectionName(c) + QLatin1Char('/') + uuid;
+}
 
 // The store's live records; payloads compared by content, not by the order of their keys.
 LiveMap liveRecords() {
@@ -65,7 +67,9 @@ LiveMap liveRecords() {
 
 class World {
 public:
-    World(ReferenceServer& server, std::uint32_t seed) : server_(server), clock_(kBaseMs) { rng_.gen.seed(seed); }
+    World(ReferenceServer& server, std::uint32_t seed) : server_(server), clock_(kBaseMs) {
+        rng_.gen.seed(seed);
+    }
     ~World() {
         for (auto& d : devices_) {
             d.engine.reset();
@@ -82,8 +86,8 @@ public:
         const QString password = QStringLiteral("password-123");
         if (!server_.admin({QStringLiteral("create-user"), QStringLiteral("--email"), email,
                             QStringLiteral("--password"), password, QStringLiteral("--first-name"),
-                            QStringLiteral("سارا"), QStringLiteral("--last-name"), QStringLiteral("کریمی"),
-                            QStringLiteral("--mobile"),
+                            QStringLiteral("سارا"), QStringLiteral("--last-name"),
+                            QStringLiteral("کریمی"), QStringLiteral("--mobile"),
                             QStringLiteral("0912%1").arg(seed % 10000000, 7, 10, QLatin1Char('0')),
                             QStringLiteral("--fast-hash")})) {
             result.setupError = QStringLiteral("account not created");
@@ -118,11 +122,12 @@ public:
                 // Offline, the request fails and nothing may be lost; online it must succeed.
                 const bool ok = QCoro::waitFor(d.engine->sync());
                 if (ok != d.online) {
-                    result.setupError = QStringLiteral("step %1: device %2 sync answered %3 while %4")
-                                            .arg(step)
-                                            .arg(index)
-                                            .arg(ok ? QStringLiteral("true") : QStringLiteral("false"),
-                                                 d.online ? QStringLiteral("online") : QStringLiteral("offline"));
+                    result.setupError =
+                        QStringLiteral("step %1: device %2 sync answered %3 while %4")
+                            .arg(step)
+                            .arg(index)
+                            .arg(ok ? QStringLiteral("true") : QStringLiteral("false"),
+                                 d.online ? QStringLiteral("online") : QStringLiteral("offline"));
                     return result;
                 }
             } else if (roll < 91) {
@@ -161,19 +166,27 @@ public:
         std::set<QString> differing;
         for (int i = 0; i < kDevices; ++i) {
             if (pending[size_t(i)] != 0 && result.details.size() < kMaxDetails)
-                result.details << QStringLiteral("device %1 still has %2 records to send").arg(i).arg(pending[size_t(i)]);
+                result.details << QStringLiteral("device %1 still has %2 records to send")
+                                      .arg(i)
+                                      .arg(pending[size_t(i)]);
             std::set<QString> keys;
             for (const auto& [k, v] : held[size_t(i)]) keys.insert(k);
             for (const auto& [k, v] : truth) keys.insert(k);
             for (const QString& k : keys) {
                 const auto mine = held[size_t(i)].find(k);
                 const auto theirs = truth.find(k);
-                const QString local = mine == held[size_t(i)].end() ? QStringLiteral("(none)") : QString::fromStdString(mine->second);
-                const QString remote = theirs == truth.end() ? QStringLiteral("(none)") : QString::fromStdString(theirs->second);
+                const QString local = mine == held[size_t(i)].end()
+                                          ? QStringLiteral("(none)")
+                                          : QString::fromStdString(mine->second);
+                const QString remote = theirs == truth.end()
+                                           ? QStringLiteral("(none)")
+                                           : QString::fromStdString(theirs->second);
                 if (local == remote) continue;
                 differing.insert(k);
                 if (result.details.size() < kMaxDetails)
-                    result.details << QStringLiteral("device %1 %2: holds %3, server %4").arg(i).arg(k, local, remote);
+                    result.details << QStringLiteral("device %1 %2: holds %3, server %4")
+                                          .arg(i)
+                                          .arg(k, local, remote);
             }
         }
         result.divergences = int(differing.size());
@@ -215,11 +228,13 @@ private:
     void setOnline(SimDevice& d, bool online) {
         d.online = online;
         // Port 1 on loopback refuses at once: the request fails as with no connection at all.
-        d.client->setBaseUrl(online ? server_.base() : QUrl(QStringLiteral("http://127.0.0.1:1/api/v1/")));
+        d.client->setBaseUrl(online ? server_.base()
+                                    : QUrl(QStringLiteral("http://127.0.0.1:1/api/v1/")));
     }
 
     nlohmann::ordered_json payload(const QString& uuid, int device, int step) {
-        return {{"uuid", uuid.toStdString()}, {"title", "d" + std::to_string(device) + " s" + std::to_string(step)}};
+        return {{"uuid", uuid.toStdString()},
+                {"title", "d" + std::to_string(device) + " s" + std::to_string(step)}};
     }
 
     std::vector<std::pair<Collection, QString>> live() {

@@ -93,7 +93,8 @@ void AutostartEntry::setEnabled(bool on) {
         const QString text = desktopEntry(program());
         const QString path = filePath();
         if (text.isEmpty()) {
-            lastError_ = QStringLiteral("the program's path cannot be written into an autostart entry");
+            lastError_ =
+                QStringLiteral("the program's path cannot be written into an autostart entry");
         } else if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
             lastError_ = QStringLiteral("cannot create ") + QFileInfo(path).absolutePath();
         } else {

@@ -56,11 +56,19 @@ void NotificationScheduler::start() {
 void NotificationScheduler::schedule(const PendingNotification& n) {
     const auto it = items_.constFind(n.id);
     if (it != items_.cend() && it->sameContent(n)) return;
+    const bool systemHadOne = it != items_.cend() && it->bySystem;
     PendingNotification item = n;
     item.bySystem = false;
     items_.insert(item.id, item);
     changed();
-    if (notifier_.schedulesWhileClosed()) handOver(item);
+    // One due within the next wake is shown by us anyway (see arm()); handing over replaces the
+    // system's earlier copy, otherwise that copy must go.
+    if (notifier_.schedulesWhileClosed() && item.atMs - Clock::nowMs() > kMaxWaitMs) {
+        handOver(item);
+    } else if (systemHadOne) {
+        auto gone = detached(notifier_.withdraw(item.id),
+                             QStringLiteral("withdraw notification %1: ").arg(item.id));
+    }
 }
 
 void NotificationScheduler::handOver(PendingNotification n) {
@@ -156,6 +164,18 @@ void NotificationScheduler::arm() {
     if (!started_) return;
     wake_.stop();
     if (items_.isEmpty()) return;
+    // While the program runs it shows its notifications itself: the system's copy of one due
+    // before the next wake is taken back, so a service that accepted it but never shows it
+    // costs nothing, and nothing is shown twice. Closed in that last minute, it counts as missed.
+    const qint64 now = Clock::nowMs();
+    for (PendingNotification& n : items_) {
+        if (!n.bySystem || n.atMs - now > kMaxWaitMs || n.atMs <= now) continue;
+        n.bySystem = false;
+        dirty_ = true;
+        persistSoon_.start();
+        auto gone = detached(notifier_.withdraw(n.id),
+                             QStringLiteral("withdraw notification %1: ").arg(n.id));
+    }
     qint64 earliest = items_.cbegin()->atMs;
     for (const PendingNotification& n : items_) earliest = std::min(earliest, n.atMs);
     const qint64 wait = std::clamp<qint64>(earliest - Clock::nowMs(), 0, kMaxWaitMs);

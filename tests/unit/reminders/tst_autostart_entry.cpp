@@ -15,12 +15,18 @@ QStringList readExec(const QString& value) {
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (value[i] == u'\\' && i + 1 < value.size()) {
             const QChar next = value[++i];
-            if (next == u's') text += u' ';
-            else if (next == u'n') text += u'\n';
-            else if (next == u't') text += u'\t';
-            else if (next == u'r') text += u'\r';
-            else if (next == u'\\') text += u'\\';
-            else text += QString(u'\\') + next;
+            if (next == u's')
+                text += u' ';
+            else if (next == u'n')
+                text += u'\n';
+            else if (next == u't')
+                text += u'\t';
+            else if (next == u'r')
+                text += u'\r';
+            else if (next == u'\\')
+                text += u'\\';
+            else
+                text += QString(u'\\') + next;
         } else {
             text += value[i];
         }
@@ -33,7 +39,8 @@ QStringList readExec(const QString& value) {
         if (inQuotes) {
             if (ch == u'"') {
                 inQuotes = false;
-            } else if (ch == u'\\' && i + 1 < text.size() && QStringLiteral("\"`$\\").contains(text[i + 1])) {
+            } else if (ch == u'\\' && i + 1 < text.size() &&
+                       QStringLiteral("\"`$\\").contains(text[i + 1])) {
                 arg += text[++i];
             } else {
                 arg += ch;
@@ -72,32 +79,46 @@ private slots:
     }
     void cleanup() {
         qputenv("HOME", savedHome_);
-        if (hadXdg_) qputenv("XDG_CONFIG_HOME", savedXdg_);
-        else qunsetenv("XDG_CONFIG_HOME");
+        if (hadXdg_)
+            qputenv("XDG_CONFIG_HOME", savedXdg_);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
     }
 
     // Every path survives the trip through the entry's Exec line unchanged.
     void execLine_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("written");
-        QTest::newRow("plain") << "/usr/bin/zelvant" << "\"/usr/bin/zelvant\" \"--minimised\"";
+        QTest::newRow("plain") << "/usr/bin/zelvant"
+                               << "\"/usr/bin/zelvant\" \"--minimised\"";
         QTest::newRow("spaces") << "/home/sara/My Apps/Zelvant.AppImage"
                                 << "\"/home/sara/My Apps/Zelvant.AppImage\" \"--minimised\"";
-        QTest::newRow("persian") << "/home/سارا/برنامه‌ها/zelvant" << "\"/home/سارا/برنامه‌ها/zelvant\" \"--minimised\"";
-        QTest::newRow("dollar and backquote") << "/opt/$HOME/`id`/z" << "\"/opt/\\\\$HOME/\\\\`id\\\\`/z\" \"--minimised\"";
-        QTest::newRow("double quote") << "/opt/a\"b/z" << "\"/opt/a\\\\\"b/z\" \"--minimised\"";
-        QTest::newRow("backslash") << "/opt/a\\b/z" << "\"/opt/a\\\\\\\\b/z\" \"--minimised\"";
-        QTest::newRow("percent") << "/opt/100%f/z" << "\"/opt/100%%f/z\" \"--minimised\"";
-        QTest::newRow("single quote and semicolon") << "/opt/it's;rm/z" << "\"/opt/it's;rm/z\" \"--minimised\"";
-        QTest::newRow("line break refused") << "/opt/a\nExec=evil" << "";
-        QTest::newRow("tab refused") << "/opt/a\tb" << "";
+        QTest::newRow("persian")
+            << "/home/سارا/برنامه‌ها/zelvant"
+            << "\"/home/سارا/برنامه‌ها/zelvant\" \"--minimised\"";
+        QTest::newRow("dollar and backquote")
+            << "/opt/$HOME/`id`/z"
+            << "\"/opt/\\\\$HOME/\\\\`id\\\\`/z\" \"--minimised\"";
+        QTest::newRow("double quote") << "/opt/a\"b/z"
+                                      << "\"/opt/a\\\\\"b/z\" \"--minimised\"";
+        QTest::newRow("backslash") << "/opt/a\\b/z"
+                                   << "\"/opt/a\\\\\\\\b/z\" \"--minimised\"";
+        QTest::newRow("percent") << "/opt/100%f/z"
+                                 << "\"/opt/100%%f/z\" \"--minimised\"";
+        QTest::newRow("single quote and semicolon") << "/opt/it's;rm/z"
+                                                    << "\"/opt/it's;rm/z\" \"--minimised\"";
+        QTest::newRow("line break refused") << "/opt/a\nExec=evil"
+                                            << "";
+        QTest::newRow("tab refused") << "/opt/a\tb"
+                                     << "";
     }
     void execLine() {
         QFETCH(QString, program);
         QFETCH(QString, written);
         const QString exec = AutostartEntry::execLine(program, {AutostartEntry::kMinimisedFlag});
         QCOMPARE(exec, written);
-        if (!written.isEmpty()) QCOMPARE(readExec(exec), (QStringList{program, QStringLiteral("--minimised")}));
+        if (!written.isEmpty())
+            QCOMPARE(readExec(exec), (QStringList{program, QStringLiteral("--minimised")}));
         QCOMPARE(AutostartEntry::desktopEntry(program).isEmpty(), written.isEmpty());
     }
 
@@ -112,11 +133,13 @@ private slots:
         QTest::newRow("enable") << "abs" << QList<bool>{true} << inXdg << true;
         QTest::newRow("enable then disable") << "abs" << QList<bool>{true, false} << inXdg << false;
         QTest::newRow("enable twice") << "abs" << QList<bool>{true, true} << inXdg << true;
-        QTest::newRow("disable twice") << "abs" << QList<bool>{true, false, false} << inXdg << false;
+        QTest::newRow("disable twice")
+            << "abs" << QList<bool>{true, false, false} << inXdg << false;
         QTest::newRow("disable when never on") << "abs" << QList<bool>{false} << inXdg << false;
         QTest::newRow("XDG_CONFIG_HOME unset") << "unset" << QList<bool>{true} << inHome << true;
         QTest::newRow("XDG_CONFIG_HOME empty") << "" << QList<bool>{true} << inHome << true;
-        QTest::newRow("XDG_CONFIG_HOME relative") << "relative/cfg" << QList<bool>{true} << inHome << true;
+        QTest::newRow("XDG_CONFIG_HOME relative")
+            << "relative/cfg" << QList<bool>{true} << inHome << true;
     }
     void switching() {
         QFETCH(QString, xdg);
@@ -125,9 +148,12 @@ private slots:
         QFETCH(bool, on);
         QTemporaryDir root;
         qputenv("HOME", QDir(root.path()).filePath(QStringLiteral("home")).toUtf8());
-        if (xdg == QStringLiteral("unset")) qunsetenv("XDG_CONFIG_HOME");
-        else if (xdg == QStringLiteral("abs")) qputenv("XDG_CONFIG_HOME", QDir(root.path()).filePath(QStringLiteral("xdg")).toUtf8());
-        else qputenv("XDG_CONFIG_HOME", xdg.toUtf8());
+        if (xdg == QStringLiteral("unset"))
+            qunsetenv("XDG_CONFIG_HOME");
+        else if (xdg == QStringLiteral("abs"))
+            qputenv("XDG_CONFIG_HOME", QDir(root.path()).filePath(QStringLiteral("xdg")).toUtf8());
+        else
+            qputenv("XDG_CONFIG_HOME", xdg.toUtf8());
 
         const QString program = QStringLiteral("/opt/My Apps/zelvant $1");
         AutostartEntry entry(program);
@@ -174,7 +200,8 @@ private slots:
         }
         AutostartEntry entry(program);
         QSignalSpy changed(&entry, &AutostartEntry::enabledChanged);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^autostart entry: .+")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^autostart entry: .+")));
         entry.setEnabled(true);
         QVERIFY(!entry.enabled());
         QVERIFY(!entry.lastError().isEmpty());

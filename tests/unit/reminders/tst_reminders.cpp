@@ -475,8 +475,8 @@ private slots:
         const bool systemHolds = keepsSchedule && failSchedule.isEmpty();
         QVERIFY(await(Reminders::requestPermission()));
         for (int i = 0; i < missed; ++i)
-            Reminders::scheduler()->schedule({100 + i, kNow + (i + 1) * 60000, QStringLiteral("Due"),
-                                              QStringLiteral("Item %1").arg(i)});
+            Reminders::scheduler()->schedule({100 + i, kNow + 3600 * 1000 + i * 60000,
+                                              QStringLiteral("Due"), QStringLiteral("Item %1").arg(i)});
         QCOMPARE(desk_.scheduled.size(), systemHolds ? missed : 0);
         Reminders::reset();  // the program closes
 
@@ -500,13 +500,44 @@ private slots:
             QCOMPARE(desk_.shown[0].body, QStringLiteral("Item 0"));
         }
 
-        // While the program runs, one the system holds is shown by the system alone.
-        const qsizetype before = desk_.shown.size();
+        // While the program runs it shows its own: the system's copy is taken back in the last
+        // minute, so nothing is shown twice and nothing hangs on the system alone.
+        const qsizetype shownBefore = desk_.shown.size();
+        const qsizetype scheduledBefore = desk_.scheduled.size();
         Reminders::scheduler()->schedule(
-            {7, clock_->ms() + 60000, QStringLiteral("Later"), QStringLiteral("Soon")});
-        clock_->advance(120000);
+            {7, clock_->ms() + 10 * 60000, QStringLiteral("Later"), QStringLiteral("Soon")});
+        QCOMPARE(desk_.scheduled.size(), scheduledBefore + (systemHolds ? 1 : 0));
+        clock_->advance(9 * 60000 + 30000);
+        Reminders::scheduler()->fireDue();  // the wake before it
+        QCOMPARE(desk_.withdrawn.contains(7), systemHolds);
+        QCOMPARE(desk_.shown.size(), shownBefore);
+        clock_->advance(60000);
         Reminders::scheduler()->fireDue();
-        QCOMPARE(desk_.shown.size(), before + (systemHolds ? 0 : 1));
+        QCOMPARE(desk_.shown.size(), shownBefore + 1);
+        QCOMPARE(desk_.shown.last().id, 7);
+    }
+
+    // The system's copy follows every change: replaced, taken back when the new moment is ours
+    // to show, cancelled with ours.
+    void systemCopyFollowsChanges() {
+        desk_.keepsSchedule = true;
+        QVERIFY(await(Reminders::requestPermission()));
+        NotificationScheduler& s = *Reminders::scheduler();
+        const qint64 hour = 3600 * 1000;
+        s.schedule({9, kNow + hour, QStringLiteral("t"), QStringLiteral("b")});
+        s.schedule({9, kNow + hour, QStringLiteral("t"), QStringLiteral("b")});  // unchanged
+        s.schedule({9, kNow + 2 * hour, QStringLiteral("t"), QStringLiteral("b")});
+        QCOMPARE(desk_.scheduled.size(), 2);
+        QCOMPARE(desk_.scheduled.last().atMs, kNow + 2 * hour);
+        QVERIFY(s.pending()[0].bySystem);
+        QVERIFY(desk_.withdrawn.isEmpty());
+        s.schedule({9, kNow + 30000, QStringLiteral("t"), QStringLiteral("b")});
+        QCOMPARE(desk_.scheduled.size(), 2);
+        QCOMPARE(desk_.withdrawn, QList<int>{9});
+        QVERIFY(!s.pending()[0].bySystem);
+        s.schedule({10, kNow + hour, QStringLiteral("t"), QStringLiteral("b")});
+        s.cancel(10);
+        QCOMPARE(desk_.withdrawn, (QList<int>{9, 10}));
     }
 
     void storedScheduleDecoding_data() {
