@@ -103,6 +103,7 @@ int main(int argc, char* argv[]) {
         l10n.setLanguage(lang);
     }
 
+    AutostartEntry::instance().refresh();
     setFileDialogs(std::make_shared<QuickFileDialogs>());
     Startup startup({qEnvironmentVariable("ZELVANT_DOCUMENTS_DIR"),
                      [] { return std::make_shared<KeychainStorage>(); },

@@ -85,29 +85,46 @@ QString AutostartEntry::desktopEntry(const QString& program) {
         .arg(exec);
 }
 
+bool AutostartEntry::write() {
+    const QString text = desktopEntry(program());
+    const QString path = filePath();
+    if (text.isEmpty()) {
+        lastError_ = QStringLiteral("the program's path cannot be written into an autostart entry");
+    } else if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        lastError_ = QStringLiteral("cannot create ") + QFileInfo(path).absolutePath();
+    } else {
+        // Written aside and renamed over: a crash leaves the old entry or the new one.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+            lastError_ = file.errorString();
+    }
+    return lastError_.isEmpty();
+}
+
 void AutostartEntry::setEnabled(bool on) {
     lastError_.clear();
     if (!supported()) {
         lastError_ = QStringLiteral("not available on this system");
     } else if (on) {
-        const QString text = desktopEntry(program());
-        const QString path = filePath();
-        if (text.isEmpty()) {
-            lastError_ =
-                QStringLiteral("the program's path cannot be written into an autostart entry");
-        } else if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            lastError_ = QStringLiteral("cannot create ") + QFileInfo(path).absolutePath();
-        } else {
-            // Written aside and renamed over: a crash leaves the old entry or the new one.
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-                lastError_ = file.errorString();
-        }
+        write();
     } else {
         QFile file(filePath());
         if (file.exists() && !file.remove()) lastError_ = file.errorString();
     }
     if (!lastError_.isEmpty())
+        qCWarning(lcAutostart).noquote() << QStringLiteral("autostart entry: ") + lastError_;
+    emit enabledChanged();
+}
+
+void AutostartEntry::refresh() {
+    if (!enabled()) return;
+    QFile file(filePath());
+    if (file.open(QIODevice::ReadOnly) &&
+        QString::fromUtf8(file.readAll()) == desktopEntry(program()))
+        return;
+    file.close();
+    lastError_.clear();
+    if (!write())
         qCWarning(lcAutostart).noquote() << QStringLiteral("autostart entry: ") + lastError_;
     emit enabledChanged();
 }

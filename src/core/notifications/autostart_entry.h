@@ -29,6 +29,9 @@ public:
     // state on disk even when the change failed (then `lastError` says why).
     void setEnabled(bool on);
     QString lastError() const { return lastError_; }
+    // At start: an entry that is on but names another program file (an AppImage moved since)
+    // is written again for this one. Nothing is written when it is off or already right.
+    void refresh();
 
     QString filePath() const;  // where the entry lives, whether or not it exists
 
@@ -46,6 +49,7 @@ signals:
 
 private:
     QString program() const;
+    bool write();
 
     QString programPath_;
     QString lastError_;

@@ -1,7 +1,9 @@
 #include "notifications/autostart_entry.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -180,6 +182,46 @@ private slots:
             QCOMPARE(readExec(exec), (QStringList{program, QStringLiteral("--minimised")}));
             QVERIFY(text.startsWith(QStringLiteral("[Desktop Entry]\nType=Application\n")));
         }
+    }
+
+    // At start an entry that is on follows the program file; one that is off stays off.
+    void refreshFollowsTheProgram_data() {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("startedFrom");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("off stays off") << false << "/opt/moved/zelvant" << false;
+        QTest::newRow("same program untouched") << true << "/opt/zelvant" << false;
+        QTest::newRow("moved program rewritten")
+            << true << "/home/sara/Apps/Zelvant.AppImage" << true;
+    }
+    void refreshFollowsTheProgram() {
+        QFETCH(bool, on);
+        QFETCH(QString, startedFrom);
+        QFETCH(bool, rewritten);
+        QTemporaryDir root;
+        qputenv("XDG_CONFIG_HOME", root.path().toUtf8());
+        AutostartEntry first(QStringLiteral("/opt/zelvant"));
+        first.setEnabled(on);
+        const QString path = first.filePath();
+        // An older stamp than any rewrite can have.
+        if (on) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000),
+                                  QFileDevice::FileModificationTime));
+        }
+        AutostartEntry later(startedFrom);
+        later.refresh();
+        QVERIFY(later.lastError().isEmpty());
+        QCOMPARE(later.enabled(), on);
+        if (!on) return;
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(
+            QString::fromUtf8(f.readAll()),
+            AutostartEntry::desktopEntry(rewritten ? startedFrom : QStringLiteral("/opt/zelvant")));
+        QCOMPARE(QFileInfo(path).lastModified() != QDateTime::fromSecsSinceEpoch(1000000000),
+                 rewritten);
     }
 
     // A failure leaves the switch showing what is on disk and says why.
