@@ -3,6 +3,7 @@
 #include "db/memory_secure_storage.h"
 #include "desktop_notifiers.h"
 #include "keychain_storage.h"
+#include "notifications/autostart_entry.h"
 #include "notifications/reminders.h"
 #include "local_auth_platform.h"
 #include "theme/fonts.h"
@@ -89,6 +90,10 @@ int main(int argc, char* argv[]) {
     parser.addVersionOption();
     parser.addOption({QStringLiteral("self-test"),
                       QStringLiteral("Load the screens and exit non-zero on QML errors.")});
+    // Written into the autostart entry; the older spelling is accepted as well.
+    parser.addOption(QCommandLineOption(
+        QStringList{AutostartEntry::kMinimisedFlag.mid(2), QStringLiteral("minimized")},
+        QStringLiteral("Open the window minimised (used when started with the system).")));
     parser.process(app);
     if (parser.isSet(QStringLiteral("self-test"))) return selfTest(app);
 
@@ -98,9 +103,11 @@ int main(int argc, char* argv[]) {
         l10n.setLanguage(lang);
     }
 
+    AutostartEntry::instance().refresh();
     setFileDialogs(std::make_shared<QuickFileDialogs>());
     Startup startup({qEnvironmentVariable("ZELVANT_DOCUMENTS_DIR"),
-                     [] { return std::make_shared<KeychainStorage>(); }});
+                     [] { return std::make_shared<KeychainStorage>(); },
+                     parser.isSet(QStringLiteral("minimised"))});
     startup.setLocalAuth([] { return makePlatformLocalAuth(); });
     startup.run();
     armScreenshot(startup);

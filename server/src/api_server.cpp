@@ -991,16 +991,20 @@ void ApiServer::Impl::sync(const httplib::Request& req, httplib::Response& res) 
         int64_t seq = seq0;
         std::vector<std::pair<std::string, std::string>> losers;
         for (auto& p : pushes) {
+            const SyncRecord pushed{p.collection, p.uuid, std::move(p.payload), p.updatedMs,
+                                    p.deleted, ++seq};
             // A refused push leaves its sequence number unused; the cursor only has to grow.
-            if (store.putRecordIfNewer(userId, {p.collection, p.uuid, std::move(p.payload),
-                                                p.updatedMs, p.deleted, ++seq}))
-                continue;
+            if (store.putRecordIfNewer(userId, pushed)) continue;
             auto stored = store.record(userId, p.collection, p.uuid);
-            if (stored && stored->updatedMs > p.updatedMs)
+            // On equal stamps the stored copy wins, here and on every client; a pusher whose copy
+            // differs gets it back like one whose copy is older.
+            if (stored && (stored->updatedMs > p.updatedMs ||
+                           (stored->updatedMs == p.updatedMs &&
+                            (stored->deleted != p.deleted || stored->payloadJson != pushed.payloadJson))))
                 losers.emplace_back(p.collection, p.uuid);
         }
         const int64_t acceptedEnd = seq;
-        // A pushed record older than the stored one: send the stored one back in this answer,
+        // A pushed record that lost to the stored one: send the stored one back in this answer,
         // whatever the client's cursor, so that the client converges on the winner.
         std::sort(losers.begin(), losers.end());
         losers.erase(std::unique(losers.begin(), losers.end()), losers.end());
@@ -1425,6 +1429,9 @@ void ApiServer::Impl::routes() {
     }
 
     http->set_payload_max_length(limits::kSyncBodyBytes);
+    // An answer goes out as headers, then body: with Nagle's rule the body waits for the client's
+    // delayed acknowledgement, some 40 ms on every request of a keep-alive connection.
+    http->set_tcp_nodelay(true);
     http->set_pre_routing_handler([this](R q, W s) {
         const auto header = q.get_header_value("Content-Length");
         size_t length = 0;

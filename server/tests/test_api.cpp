@@ -587,7 +587,7 @@ TEST_CASE("profile: update, bank details and validation") {
     CHECK_EQ(s.call("GET", "me", nullptr, a.token)["user"]["mobile"], Json("09120000001"));
 }
 
-TEST_CASE("sync: greater stamp wins, equal keeps the stored one") {
+TEST_CASE("sync: greater stamp wins, equal keeps the stored one and sends it back") {
     TestServer s;
     auto a = s.account("a@example.com", "09120000001");
     const auto id = uuidN(7);
@@ -608,23 +608,29 @@ TEST_CASE("sync: greater stamp wins, equal keeps the stored one") {
         int64_t ms;
         const char* title;
         const char* stored;
+        const char* sentBack;  // what the pusher gets in the same answer; null: nothing
+        int64_t sentBackMs;
     };
-    for (const auto& row : std::vector<Row>{{1000, "equal", "first"},
-                                            {2000, "newer", "newer"},
-                                            {1500, "older", "newer"},
-                                            {2001, "newest", "newest"}}) {
+    // A loser, older or equal but different, gets the stored winner back, even with an
+    // up-to-date cursor; the same record pushed again changes nothing and gets nothing back.
+    for (const auto& row : std::vector<Row>{{1000, "equal", "first", "first", 1000},
+                                            {2000, "newer", "newer", nullptr, 0},
+                                            {2000, "newer", "newer", nullptr, 0},
+                                            {1500, "older", "newer", "newer", 2000},
+                                            {2001, "newest", "newest", nullptr, 0}}) {
         auto p =
             push(row.ms, row.title, s.call("POST", "sync", syncBody(0), a.token)["next_cursor_ms"]);
         auto all = pulled(s.call("POST", "sync", syncBody(0), a.token));
         REQUIRE(all.size() == 1);
         CHECK_EQ(all[0].second["payload"]["title"], Json(row.stored));
-        if (std::string(row.title) == "older") {
-            // The loser gets the stored winner back, even with an up-to-date cursor.
-            auto back = pulled(p);
-            REQUIRE(back.size() == 1);
-            CHECK_EQ(back[0].second["payload"]["title"], Json("newer"));
-            CHECK_EQ(back[0].second["updated_ms"], Json(2000));
+        auto back = pulled(p);
+        if (!row.sentBack) {
+            CHECK(back.empty());
+            continue;
         }
+        REQUIRE(back.size() == 1);
+        CHECK_EQ(back[0].second["payload"]["title"], Json(row.sentBack));
+        CHECK_EQ(back[0].second["updated_ms"], Json(row.sentBackMs));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app_context.h"
 #include "app_root_controller.h"
+#include "notifications/autostart_entry.h"
 #include "notifications/reminder_prompt.h"
 #include "notifications/reminder_scheduler.h"
 #include "notifications/reminder_settings.h"
@@ -59,6 +60,8 @@ ZELVANT_QML_SINGLETON(RemindersEnabled, RemindersEnabled, &app().remindersEnable
 ZELVANT_QML_SINGLETON(ReminderTimeController, ReminderTime, &app().reminderTime())
 ZELVANT_QML_SINGLETON(ReminderScheduler, ReminderScheduler, &app().reminderScheduler())
 ZELVANT_QML_SINGLETON(ReminderPromptController, ReminderPrompt, &app().reminderPrompt())
+// A setting of the machine, not of the session: one entry for the program, whoever signs in.
+ZELVANT_QML_SINGLETON(AutostartEntry, Autostart, &AutostartEntry::instance())
 ZELVANT_QML_SINGLETON(HomeTabController, HomeTab, &app().homeTab())
 ZELVANT_QML_SINGLETON(SearchFocusRequest, SearchFocusRequest, &app().searchFocusRequest())
 ZELVANT_QML_SINGLETON(TasksViewController, TasksView, &app().tasksView())

@@ -93,7 +93,10 @@ void Startup::showRoot() {
             if (v == QWindow::Minimized || v == QWindow::Hidden)
                 root_->handleLifecycle(AppRootController::Lifecycle::Hidden);
         });
+        // Only the first window: one opened again after a failed start is asked for.
+        if (options_.startMinimised) w->showMinimized();
     }
+    options_.startMinimised = false;
     connect(qApp, &QGuiApplication::applicationStateChanged, root_, [this](Qt::ApplicationState s) {
         switch (s) {
             case Qt::ApplicationActive:
@@ -115,6 +118,8 @@ void Startup::showRoot() {
 
 void Startup::showError(const QString& text) {
     qCWarning(lcStartup).noquote() << "store could not be opened:" << text;
+    // The failure is shown in full, and the window a Retry opens was asked for.
+    options_.startMinimised = false;
     failed_ = true;
     errorText_ = text;
     engine_ = newEngine();

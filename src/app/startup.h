@@ -22,6 +22,9 @@ public:
     struct Options {
         QString documentsDir;  // empty: the user's documents folder
         std::function<std::shared_ptr<SecureStorage>()> secureStorage;
+        // Started by the system's autostart: the first window opens minimised, so the program
+        // runs for its reminders without taking the screen. A failure window is always shown.
+        bool startMinimised = false;
     };
 
     explicit Startup(Options options, QObject* parent = nullptr);

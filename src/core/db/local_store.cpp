@@ -25,6 +25,12 @@ const QString LocalStore::kFolderName = QStringLiteral("zelvant");
 
 namespace {
 
+// By content: the server may hand the keys back in another order.
+bool samePayload(const Json& a, const Json& b) {
+    if (a == b) return true;
+    return nlohmann::json::parse(a.dump()) == nlohmann::json::parse(b.dump());
+}
+
 struct State {
     LocalStoreConfig config;
     QString documents;
@@ -336,7 +342,12 @@ bool LocalStore::applyRemote(Collection c, const QString& uuid, const Json& payl
     // An unreadable local copy can neither win nor be pushed; the server's readable one replaces it.
     const BoxValue* stored = boxOf(c).get(uuid);
     const auto existing = stored && *stored ? decodeOrSkip(c, uuid, **stored) : std::nullopt;
-    if (existing && existing->updatedMs >= updatedMs) return false;
+    if (existing && existing->updatedMs > updatedMs) return false;
+    // Equal stamps: the server's copy wins here as it does on the server, so two devices that
+    // stamped the same instant end up alike. The very same record changes nothing.
+    if (existing && existing->updatedMs == updatedMs && existing->deleted == deleted &&
+        samePayload(existing->payload, payload))
+        return false;
     store(c, StoredRecord{uuid, payload, updatedMs, deleted, false});
     return true;
 }

@@ -3,8 +3,11 @@
 #include "db/local_store.h"
 #include "db/stored_record.h"
 #include "utils/clock.h"
+#include "utils/formats.h"
+#include "utils/localization.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -47,14 +50,44 @@ NotificationScheduler::~NotificationScheduler() {
 
 void NotificationScheduler::start() {
     started_ = true;
-    fireDue();
+    fire(true);
 }
 
 void NotificationScheduler::schedule(const PendingNotification& n) {
     const auto it = items_.constFind(n.id);
-    if (it != items_.cend() && *it == n) return;
-    items_.insert(n.id, n);
+    if (it != items_.cend() && it->sameContent(n)) return;
+    const bool systemHadOne = it != items_.cend() && it->bySystem;
+    PendingNotification item = n;
+    item.bySystem = false;
+    items_.insert(item.id, item);
     changed();
+    // One due within the next wake is shown by us anyway (see arm()); handing over replaces the
+    // system's earlier copy, otherwise that copy must go.
+    if (notifier_.schedulesWhileClosed() && item.atMs - Clock::nowMs() > kMaxWaitMs) {
+        handOver(item);
+    } else if (systemHadOne) {
+        auto gone = detached(notifier_.withdraw(item.id),
+                             QStringLiteral("withdraw notification %1: ").arg(item.id));
+    }
+}
+
+void NotificationScheduler::handOver(PendingNotification n) {
+    // Marked only once the system took it: until then it is ours to show.
+    auto run = [](QPointer<NotificationScheduler> self, PendingNotification n) -> QCoro::Task<void> {
+        try {
+            co_await self->notifier_.scheduleAt(n.id, n.atMs, n.title, n.body);
+        } catch (const std::exception& e) {
+            qCDebug(lcNotifications).noquote()
+                << QStringLiteral("system schedule %1: ").arg(n.id) + QString::fromUtf8(e.what());
+            co_return;
+        }
+        if (!self) co_return;
+        const auto it = self->items_.find(n.id);
+        if (it == self->items_.end() || !it->sameContent(n) || it->bySystem) co_return;
+        it->bySystem = true;
+        self->changed();
+    };
+    auto running = run(QPointer<NotificationScheduler>(this), std::move(n));
 }
 
 void NotificationScheduler::cancel(int id) {
@@ -80,6 +113,10 @@ std::vector<PendingNotification> NotificationScheduler::pending() const {
 }
 
 void NotificationScheduler::fireDue() {
+    fire(false);
+}
+
+void NotificationScheduler::fire(bool atStart) {
     const qint64 now = Clock::nowMs();
     std::vector<PendingNotification> due;
     for (auto it = items_.begin(); it != items_.end();) {
@@ -95,12 +132,26 @@ void NotificationScheduler::fireDue() {
         [](const PendingNotification& a, const PendingNotification& b) { return a.atMs < b.atMs; });
     // Forgotten first, so a failing service cannot show the same one again on every wake.
     if (!due.empty()) changed();
+    // The system showed its own on time.
+    std::erase_if(due, [](const PendingNotification& n) { return n.bySystem; });
+    if (atStart && due.size() > 1) due = {missedSummary(due)};
     for (const PendingNotification& n : due) {
         auto shown = detached(notifier_.show(n.id, n.title, n.body),
                               QStringLiteral("show notification %1: ").arg(n.id));
         emit fired(n.id);
     }
     arm();
+}
+
+PendingNotification NotificationScheduler::missedSummary(const std::vector<PendingNotification>& missed) {
+    QStringList lines{tr_(QStringLiteral("reminders.missed_body"),
+                          {{QStringLiteral("count"), Formats::number(qint64(missed.size()))}})};
+    // The latest are the most pressing after a long absence.
+    for (auto it = missed.rbegin(); it != missed.rend() && lines.size() <= kMissedListed; ++it)
+        lines << (it->body.isEmpty() ? it->title : it->body);
+    if (missed.size() > std::size_t(kMissedListed)) lines << QStringLiteral("…");
+    return {kMissedSummaryId, missed.back().atMs, tr_(QStringLiteral("reminders.missed_title")),
+            lines.join(QLatin1Char('\n'))};
 }
 
 void NotificationScheduler::changed() {
@@ -113,6 +164,18 @@ void NotificationScheduler::arm() {
     if (!started_) return;
     wake_.stop();
     if (items_.isEmpty()) return;
+    // While the program runs it shows its notifications itself: the system's copy of one due
+    // before the next wake is taken back, so a service that accepted it but never shows it
+    // costs nothing, and nothing is shown twice. Closed in that last minute, it counts as missed.
+    const qint64 now = Clock::nowMs();
+    for (PendingNotification& n : items_) {
+        if (!n.bySystem || n.atMs - now > kMaxWaitMs || n.atMs <= now) continue;
+        n.bySystem = false;
+        dirty_ = true;
+        persistSoon_.start();
+        auto gone = detached(notifier_.withdraw(n.id),
+                             QStringLiteral("withdraw notification %1: ").arg(n.id));
+    }
     qint64 earliest = items_.cbegin()->atMs;
     for (const PendingNotification& n : items_) earliest = std::min(earliest, n.atMs);
     const qint64 wait = std::clamp<qint64>(earliest - Clock::nowMs(), 0, kMaxWaitMs);
@@ -134,6 +197,7 @@ QString NotificationScheduler::encode(const QMap<int, PendingNotification>& item
         j["at_ms"] = n.atMs;
         j["title"] = n.title.toStdString();
         j["body"] = n.body.toStdString();
+        if (n.bySystem) j["by_system"] = true;
         list.push_back(std::move(j));
     }
     return QString::fromStdString(list.dump());
@@ -162,9 +226,11 @@ QMap<int, PendingNotification> NotificationScheduler::decode(const QString& text
             continue;
         const qint64 idValue = id->get<qint64>();
         if (idValue < 0 || idValue > 0x7fffffff) continue;
+        const auto bySystem = j.find("by_system");
         PendingNotification n{int(idValue), at->get<qint64>(),
                               QString::fromStdString(title->get<std::string>()),
-                              QString::fromStdString(body->get<std::string>())};
+                              QString::fromStdString(body->get<std::string>()),
+                              bySystem != j.end() && bySystem->is_boolean() && bySystem->get<bool>()};
         out.insert(n.id, n);
     }
     return out;

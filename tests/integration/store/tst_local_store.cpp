@@ -111,7 +111,7 @@ void TestLocalStore::applyRemoteAndMarkClean_data() {
     QTest::addColumn<qint64>("remoteStamp");
     QTest::addColumn<bool>("stored");
     QTest::newRow("older keeps local") << qint64(kNoon - 1) << false;
-    QTest::newRow("equal keeps local") << qint64(kNoon) << false;
+    QTest::newRow("equal: the server's copy wins") << qint64(kNoon) << true;
     QTest::newRow("newer replaces dirty local") << qint64(kNoon + 1) << true;
 }
 

@@ -127,9 +127,12 @@ void TestSyncEngine::pushThenPullOnAnotherDevice() {
     QVERIFY(client->payload["title"] == "کار 1");
     QVERIFY(LocalStore::record(Collection::Notes, uuidN(2))->deleted);
     QVERIFY(clientsRepoProvider().byUuid(uuidN(1)));
-    // An equal stamp from the server keeps the local copy; a greater one replaces even a dirty one.
+    // An equal stamp from the server: the same record changes nothing, another one wins.
     const qint64 stamp = client->updatedMs;
-    QVERIFY(!LocalStore::applyRemote(Collection::Clients, uuidN(1), Json::object(), stamp, false));
+    const Json reordered = Json{{"title", "کار 1"}, {"uuid", uuidN(1).toStdString()}};
+    QVERIFY(!LocalStore::applyRemote(Collection::Clients, uuidN(1), reordered, stamp, false));
+    QVERIFY(LocalStore::applyRemote(Collection::Clients, uuidN(1), Json::object(), stamp, false));
+    QVERIFY(LocalStore::record(Collection::Clients, uuidN(1))->payload.empty());
 }
 
 void TestSyncEngine::batchesOf500AndPaging() {

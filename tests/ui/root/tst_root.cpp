@@ -4,6 +4,7 @@
 #include "app/system_text_scale.h"
 #include "app_context.h"
 #include "nav/home_nav.h"
+#include "notifications/autostart_entry.h"
 #include "session/session_controller.h"
 #include "test_support.h"
 #include "theme/fonts.h"
@@ -37,6 +38,9 @@ private slots:
     void lifecycleMapping();
     void updateCheckOnceAfterFirstFrame();
     void failureScreenAndRetry();
+    void minimisedStart_data();
+    void minimisedStart();
+    void autostartReachesQml();
     void routeTableReachesEveryScreen();
     void systemTextScaleReadings_data();
     void systemTextScaleReadings();
@@ -182,6 +186,51 @@ void TestRoot::failureScreenAndRetry() {
     QTRY_VERIFY(!startup_->failed());
     QTRY_VERIFY(startup_->window() && startup_->window()->objectName() == QStringLiteral("zelvantApp"));
     QTRY_VERIFY(find("loginScreen"));
+}
+
+// Started with the system the window opens minimised; a failed start is always shown, and so is
+// the window its Retry opens.
+void TestRoot::minimisedStart_data() {
+    QTest::addColumn<bool>("minimised");
+    QTest::addColumn<bool>("storeFails");
+    QTest::newRow("normal start") << false << false;
+    QTest::newRow("with the system") << true << false;
+    QTest::newRow("with the system, store refused") << true << true;
+}
+
+void TestRoot::minimisedStart() {
+    QFETCH(bool, minimised);
+    QFETCH(bool, storeFails);
+    startup_.reset();
+    AppContext::destroy();
+    LocalStore::shutdown();
+    auto secure = store_->secure();
+    secure->failing = storeFails;
+    startup_ = std::make_unique<Startup>(
+        Startup::Options{store_->documentsDir(), [secure] { return secure; }, minimised});
+    startup_->run();
+    QCOMPARE(startup_->failed(), storeFails);
+    QVERIFY(startup_->window());
+    const auto isMinimised = [this] { return bool(startup_->window()->windowStates() & Qt::WindowMinimized); };
+    QCOMPARE(isMinimised(), minimised && !storeFails);
+    if (!storeFails) return;
+    QVERIFY(QTest::qWaitForWindowExposed(startup_->window()));
+    secure->failing = false;
+    QMetaObject::invokeMethod(startup_->window(), "retry");
+    QTRY_VERIFY(startup_->window() && startup_->window()->objectName() == QStringLiteral("zelvantApp"));
+    QVERIFY(!isMinimised());
+}
+
+// The settings switch binds to the program's one autostart entry.
+void TestRoot::autostartReachesQml() {
+    QQmlComponent probe(startup_->engine());
+    probe.setData("import QtQuick; import Zelvant; QtObject { property bool supported: Autostart.supported;"
+                  " property bool enabled: Autostart.enabled }",
+                  QUrl());
+    std::unique_ptr<QObject> object(probe.create());
+    QVERIFY2(object, qPrintable(probe.errorString()));
+    QCOMPARE(object->property("supported").toBool(), AutostartEntry::instance().supported());
+    QCOMPARE(object->property("enabled").toBool(), AutostartEntry::instance().enabled());
 }
 
 // Every route is a tab or a page whose file is in the program, and has a translated title; the

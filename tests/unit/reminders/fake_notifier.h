@@ -12,9 +12,17 @@ struct FakeDesktop {
         QString title;
         QString body;
     };
+    struct Scheduled {
+        int id;
+        qint64 atMs;
+        QString title;
+    };
     QString failInit;  // non-empty: initialise raises this
+    bool keepsSchedule = false;  // the system shows scheduled ones itself (Windows toasts)
+    QString failSchedule;        // non-empty: handing one to the system raises this
     int initialised = 0;
     QList<Shown> shown;
+    QList<Scheduled> scheduled;
     QList<int> withdrawn;
     int withdrawAll = 0;
 };
@@ -40,6 +48,12 @@ public:
     }
     QCoro::Task<void> withdrawAll() override {
         ++desk_.withdrawAll;
+        co_return;
+    }
+    bool schedulesWhileClosed() const override { return desk_.keepsSchedule; }
+    QCoro::Task<void> scheduleAt(int id, qint64 atMs, const QString& title, const QString&) override {
+        if (!desk_.failSchedule.isEmpty()) throw NotifierError(desk_.failSchedule);
+        desk_.scheduled.append({id, atMs, title});
         co_return;
     }
 

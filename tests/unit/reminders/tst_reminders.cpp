@@ -10,6 +10,7 @@
 #include "test_support.h"
 #include "timer/timer_controller.h"
 #include "utils/clock.h"
+#include "utils/formats.h"
 #include "utils/localization.h"
 
 #include <QSignalSpy>
@@ -423,7 +424,8 @@ private slots:
         QVERIFY(Reminders::lastError().has_value());
     }
 
-    // The schedule outlives the program: what fell due while it was closed is shown on start.
+    // The schedule outlives the program: what fell due while it was closed is shown on start,
+    // as one summary.
     void catchesUpAfterRestart() {
         await(Reminders::scheduleTimerCheck(std::chrono::minutes(30), QStringLiteral("Logo")));
         reschedule(
@@ -434,9 +436,10 @@ private slots:
 
         clock_->set(localMs(kToday.addDays(2), 8, 0));  // two days later
         QVERIFY(await(Reminders::requestPermission()));
-        QCOMPARE(desk_.shown.size(), 2);
-        QCOMPARE(desk_.shown[0].id, Reminders::kTimerCheckId);
-        QCOMPARE(desk_.shown[1].id, Reminders::idFor(uuidN(1)));
+        QCOMPARE(desk_.shown.size(), 1);
+        QCOMPARE(desk_.shown[0].id, NotificationScheduler::kMissedSummaryId);
+        QCOMPARE(desk_.shown[0].title, tr_(QStringLiteral("reminders.missed_title")));
+        QVERIFY2(desk_.shown[0].body.contains(QStringLiteral("Task 1")), qPrintable(desk_.shown[0].body));
         QCOMPARE(pending().size(), std::size_t(1));
         QCOMPARE(pending()[0].atMs, localMs(kToday.addDays(3), 9, 0));
         QCOMPARE(pending()[0].title, tr_(QStringLiteral("reminders.task_due_title")));
@@ -444,7 +447,97 @@ private slots:
         // Shown ones are forgotten: a further restart does not show them again.
         Reminders::reset();
         QVERIFY(await(Reminders::requestPermission()));
-        QCOMPARE(desk_.shown.size(), 2);
+        QCOMPARE(desk_.shown.size(), 1);
+    }
+
+    // However many fell due while the program was closed, the start shows at most one
+    // notification; what the system's own schedule held was shown by the system on time.
+    void missedWhileClosed_data() {
+        QTest::addColumn<int>("missed");
+        QTest::addColumn<bool>("keepsSchedule");
+        QTest::addColumn<QString>("failSchedule");
+        QTest::addColumn<QList<int>>("shownAtStart");
+        QTest::newRow("none") << 0 << false << QString() << QList<int>{};
+        QTest::newRow("one shows itself") << 1 << false << QString() << QList<int>{100};
+        QTest::newRow("two as a summary") << 2 << false << QString() << QList<int>{0};
+        QTest::newRow("sixty as a summary") << 60 << false << QString() << QList<int>{0};
+        QTest::newRow("the system showed them") << 5 << true << QString() << QList<int>{};
+        QTest::newRow("the system refused them")
+            << 3 << true << QStringLiteral("toasts are off") << QList<int>{0};
+    }
+    void missedWhileClosed() {
+        QFETCH(int, missed);
+        QFETCH(bool, keepsSchedule);
+        QFETCH(QString, failSchedule);
+        QFETCH(QList<int>, shownAtStart);
+        desk_.keepsSchedule = keepsSchedule;
+        desk_.failSchedule = failSchedule;
+        const bool systemHolds = keepsSchedule && failSchedule.isEmpty();
+        QVERIFY(await(Reminders::requestPermission()));
+        for (int i = 0; i < missed; ++i)
+            Reminders::scheduler()->schedule({100 + i, kNow + 3600 * 1000 + i * 60000,
+                                              QStringLiteral("Due"), QStringLiteral("Item %1").arg(i)});
+        QCOMPARE(desk_.scheduled.size(), systemHolds ? missed : 0);
+        Reminders::reset();  // the program closes
+
+        clock_->set(kNow + 24 * 3600 * 1000);
+        QVERIFY(await(Reminders::requestPermission()));
+        QList<int> ids;
+        for (const auto& n : desk_.shown) ids << n.id;
+        QCOMPARE(ids, shownAtStart);
+        QVERIFY(pending().empty());
+        if (shownAtStart == QList<int>{NotificationScheduler::kMissedSummaryId}) {
+            const QStringList lines = desk_.shown[0].body.split(QLatin1Char('\n'));
+            QCOMPARE(lines.value(0), tr_(QStringLiteral("reminders.missed_body"),
+                                         {{QStringLiteral("count"), Formats::number(missed)}}));
+            // The latest first, three of them at most.
+            QCOMPARE(lines.value(1), QStringLiteral("Item %1").arg(missed - 1));
+            QCOMPARE(lines.size(), missed > NotificationScheduler::kMissedListed
+                                       ? NotificationScheduler::kMissedListed + 2
+                                       : missed + 1);
+            if (missed > NotificationScheduler::kMissedListed) QCOMPARE(lines.last(), QStringLiteral("…"));
+        } else if (!shownAtStart.isEmpty()) {
+            QCOMPARE(desk_.shown[0].body, QStringLiteral("Item 0"));
+        }
+
+        // While the program runs it shows its own: the system's copy is taken back in the last
+        // minute, so nothing is shown twice and nothing hangs on the system alone.
+        const qsizetype shownBefore = desk_.shown.size();
+        const qsizetype scheduledBefore = desk_.scheduled.size();
+        Reminders::scheduler()->schedule(
+            {7, clock_->ms() + 10 * 60000, QStringLiteral("Later"), QStringLiteral("Soon")});
+        QCOMPARE(desk_.scheduled.size(), scheduledBefore + (systemHolds ? 1 : 0));
+        clock_->advance(9 * 60000 + 30000);
+        Reminders::scheduler()->fireDue();  // the wake before it
+        QCOMPARE(desk_.withdrawn.contains(7), systemHolds);
+        QCOMPARE(desk_.shown.size(), shownBefore);
+        clock_->advance(60000);
+        Reminders::scheduler()->fireDue();
+        QCOMPARE(desk_.shown.size(), shownBefore + 1);
+        QCOMPARE(desk_.shown.last().id, 7);
+    }
+
+    // The system's copy follows every change: replaced, taken back when the new moment is ours
+    // to show, cancelled with ours.
+    void systemCopyFollowsChanges() {
+        desk_.keepsSchedule = true;
+        QVERIFY(await(Reminders::requestPermission()));
+        NotificationScheduler& s = *Reminders::scheduler();
+        const qint64 hour = 3600 * 1000;
+        s.schedule({9, kNow + hour, QStringLiteral("t"), QStringLiteral("b")});
+        s.schedule({9, kNow + hour, QStringLiteral("t"), QStringLiteral("b")});  // unchanged
+        s.schedule({9, kNow + 2 * hour, QStringLiteral("t"), QStringLiteral("b")});
+        QCOMPARE(desk_.scheduled.size(), 2);
+        QCOMPARE(desk_.scheduled.last().atMs, kNow + 2 * hour);
+        QVERIFY(s.pending()[0].bySystem);
+        QVERIFY(desk_.withdrawn.isEmpty());
+        s.schedule({9, kNow + 30000, QStringLiteral("t"), QStringLiteral("b")});
+        QCOMPARE(desk_.scheduled.size(), 2);
+        QCOMPARE(desk_.withdrawn, QList<int>{9});
+        QVERIFY(!s.pending()[0].bySystem);
+        s.schedule({10, kNow + hour, QStringLiteral("t"), QStringLiteral("b")});
+        s.cancel(10);
+        QCOMPARE(desk_.withdrawn, (QList<int>{9, 10}));
     }
 
     void storedScheduleDecoding_data() {
@@ -466,6 +559,10 @@ private slots:
         const PendingNotification n{9, 123, QStringLiteral("عنوان"), QStringLiteral("متن · ")};
         QCOMPARE(NotificationScheduler::decode(NotificationScheduler::encode({{9, n}})).value(9),
                  n);
+        // Whether the system holds it survives a restart, or the start would show it twice.
+        const PendingNotification held{10, 456, QStringLiteral("t"), QStringLiteral("b"), true};
+        QCOMPARE(NotificationScheduler::decode(NotificationScheduler::encode({{9, n}, {10, held}})).value(10),
+                 held);
     }
 
     void schedulerRebuildsAfterChanges() {
