@@ -24,7 +24,7 @@ qint64 pick(qint64 lo, qint64 hi) {
     return std::uniform_int_distribution<qint64>(lo, hi)(rng);
 }
 QString text(int words) {
-    static const QStringList pool = {"طراحی", "لوگو",  "برای",    "شرکت",   "Website", "redesign",
+    static const QStringList pool = {"طراحی", "لوگو", "برای",    "شرکت",    "Website", "redesign",
                                      "جلسه",  "سایت", "فروشگاه", "invoice", "پرداخت",  "ماهانه"};
     QStringList out;
     for (int i = 0; i < words; ++i) out << pool[pick(0, pool.size() - 1)];
@@ -40,7 +40,8 @@ void store(const std::vector<T>& records) {
     entries.reserve(records.size());
     qint64 stamp = 1'700'000'000'000;
     for (const T& r : records)
-        entries.emplace_back(r.uuid, StoredRecord{r.uuid, r.toMap(), ++stamp, false, false}.encode());
+        entries.emplace_back(r.uuid,
+                             StoredRecord{r.uuid, r.toMap(), ++stamp, false, false}.encode());
     LocalStore::box(T::kCollection).putAll(entries);
 }
 

@@ -34,7 +34,8 @@ bool ClientForm::looksLikeEmail(const QString& email) {
 QString ClientForm::validate() const {
     if (name_.trimmed().isEmpty()) return QStringLiteral("validation.name_required");
     const QString email = email_.trimmed();
-    if (!email.isEmpty() && !looksLikeEmail(email)) return QStringLiteral("validation.email_invalid");
+    if (!email.isEmpty() && !looksLikeEmail(email))
+        return QStringLiteral("validation.email_invalid");
     return {};
 }
 

@@ -72,9 +72,10 @@ void ProjectForm::assign(QString& field, const QString& value) {
 }
 
 void ProjectForm::rebuildClientOptions() {
-    QVariantList out{QVariantMap{{QStringLiteral("value"), QVariant::fromValue(nullptr)},
-                                 {QStringLiteral("label"), tr_(QStringLiteral("projects.no_client"))},
-                                 {QStringLiteral("subtitle"), QString()}}};
+    QVariantList out{
+        QVariantMap{{QStringLiteral("value"), QVariant::fromValue(nullptr)},
+                    {QStringLiteral("label"), tr_(QStringLiteral("projects.no_client"))},
+                    {QStringLiteral("subtitle"), QString()}}};
     for (const Client& c : *clientsRepoProvider().items())
         out << QVariantMap{{QStringLiteral("value"), c.uuid},
                            {QStringLiteral("label"), c.name},
@@ -205,9 +206,9 @@ QString ProjectForm::closingWarning() const {
     const auto stored = projectsRepoProvider().byUuid(uuid());
     if (!stored) return {};
     const QString timerProject = AppContext::instance() ? app().timer().projectUuid() : QString();
-    const QStringList items =
-        closingWarnings(uuid(), stored->status, status_, timerProject,
-                        tasksRepoProvider().items()->items(), invoicesRepoProvider().items()->items());
+    const QStringList items = closingWarnings(uuid(), stored->status, status_, timerProject,
+                                              tasksRepoProvider().items()->items(),
+                                              invoicesRepoProvider().items()->items());
     if (items.isEmpty()) return {};
     return tr_(QStringLiteral("projects.close_warning"),
                {{QStringLiteral("items"), items.join(QStringLiteral(" · "))}});

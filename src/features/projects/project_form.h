@@ -23,18 +23,24 @@ class ProjectForm : public RecordForm {
     Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY fieldsChanged)
     Q_PROPERTY(QString scope READ scope WRITE setScope NOTIFY fieldsChanged)
     // Money texts as the fields show them (grouped, in the language's digits).
-    Q_PROPERTY(QString budgetAmountText READ budgetAmountText WRITE setBudgetAmountText NOTIFY fieldsChanged)
-    Q_PROPERTY(QString hourlyRateText READ hourlyRateText WRITE setHourlyRateText NOTIFY fieldsChanged)
-    Q_PROPERTY(QString monthlyFeeText READ monthlyFeeText WRITE setMonthlyFeeText NOTIFY fieldsChanged)
-    Q_PROPERTY(QString extraRevisionFeeText READ extraRevisionFeeText WRITE setExtraRevisionFeeText NOTIFY fieldsChanged)
+    Q_PROPERTY(QString budgetAmountText READ budgetAmountText WRITE setBudgetAmountText NOTIFY
+                   fieldsChanged)
+    Q_PROPERTY(
+        QString hourlyRateText READ hourlyRateText WRITE setHourlyRateText NOTIFY fieldsChanged)
+    Q_PROPERTY(
+        QString monthlyFeeText READ monthlyFeeText WRITE setMonthlyFeeText NOTIFY fieldsChanged)
+    Q_PROPERTY(QString extraRevisionFeeText READ extraRevisionFeeText WRITE setExtraRevisionFeeText
+                   NOTIFY fieldsChanged)
     Q_PROPERTY(QString revisionsText READ revisionsText WRITE setRevisionsText NOTIFY fieldsChanged)
-    Q_PROPERTY(QString prepaymentText READ prepaymentText WRITE setPrepaymentText NOTIFY fieldsChanged)
+    Q_PROPERTY(
+        QString prepaymentText READ prepaymentText WRITE setPrepaymentText NOTIFY fieldsChanged)
     // A client uuid or null. One that names no client shows no selection and is saved as none.
     Q_PROPERTY(QVariant clientUuid READ clientUuid WRITE setClientUuid NOTIFY fieldsChanged)
     // Status and budget type by name ("active", "hourly").
     Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY fieldsChanged)
     Q_PROPERTY(QString budgetType READ budgetType WRITE setBudgetType NOTIFY fieldsChanged)
-    Q_PROPERTY(int budgetTypeIndex READ budgetTypeIndex WRITE setBudgetTypeIndex NOTIFY fieldsChanged)
+    Q_PROPERTY(
+        int budgetTypeIndex READ budgetTypeIndex WRITE setBudgetTypeIndex NOTIFY fieldsChanged)
     Q_PROPERTY(bool retainer READ retainer NOTIFY fieldsChanged)
     // Local dates at midnight, or null.
     Q_PROPERTY(QVariant startDate READ startDate WRITE setStartDate NOTIFY fieldsChanged)

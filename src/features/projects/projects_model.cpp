@@ -29,10 +29,14 @@ QVariantMap option(const QVariant& value, const QString& label, const QString& s
 
 QString toneName(ProjectsModel::Tone t) {
     switch (t) {
-        case ProjectsModel::Tone::Muted: return QStringLiteral("muted");
-        case ProjectsModel::Tone::Soon: return QStringLiteral("soon");
-        case ProjectsModel::Tone::Overdue: return QStringLiteral("overdue");
-        case ProjectsModel::Tone::None: break;
+        case ProjectsModel::Tone::Muted:
+            return QStringLiteral("muted");
+        case ProjectsModel::Tone::Soon:
+            return QStringLiteral("soon");
+        case ProjectsModel::Tone::Overdue:
+            return QStringLiteral("overdue");
+        case ProjectsModel::Tone::None:
+            break;
     }
     return {};
 }
@@ -62,8 +66,8 @@ QVariant ProjectsModel::statusFilter() const {
 }
 
 void ProjectsModel::setStatusFilter(const QVariant& status) {
-    const auto next = status.isNull() ? std::nullopt
-                                      : ProjectWords::statusFromName(status.toString());
+    const auto next =
+        status.isNull() ? std::nullopt : ProjectWords::statusFromName(status.toString());
     if (next == statusFilter_) return;
     statusFilter_ = next;
     emit filtersChanged();
@@ -107,8 +111,10 @@ void ProjectsModel::clearFilters() {
     statusFilter_.reset();
     clientFilter_.reset();
     if (had) emit filtersChanged();
-    if (!searchText().isEmpty()) setSearchText({});  // refreshes
-    else if (had) refresh();
+    if (!searchText().isEmpty())
+        setSearchText({});  // refreshes
+    else if (had)
+        refresh();
 }
 
 void ProjectsModel::pruneClientFilter() {
@@ -165,11 +171,13 @@ QHash<QString, ProjectsModel::Stats> ProjectsModel::statsOf(
 
 qint64 ProjectsModel::contract(const Project& p, const Stats& s) {
     switch (p.budgetType) {
-        case BudgetType::fixed: return p.budgetAmount;
+        case BudgetType::fixed:
+            return p.budgetAmount;
         case BudgetType::hourly:
             // Half away from zero, in whole toman.
             return qint64(std::llround(double(s.billableSeconds) / 3600.0 * double(p.hourlyRate)));
-        case BudgetType::retainer: return p.monthlyFee;
+        case BudgetType::retainer:
+            return p.monthlyFee;
     }
     return 0;
 }
@@ -186,7 +194,8 @@ ProjectsModel::Deadline ProjectsModel::deadline(const Project& p, const QDate& t
         return {tr_(QStringLiteral("projects.days_overdue"),
                     {{QStringLiteral("count"), Formats::number(-days)}}),
                 Tone::Overdue};
-    return {tr_(QStringLiteral("projects.days_left"), {{QStringLiteral("count"), Formats::number(days)}}),
+    return {tr_(QStringLiteral("projects.days_left"),
+                {{QStringLiteral("count"), Formats::number(days)}}),
             days <= 3 ? Tone::Soon : Tone::Muted};
 }
 
@@ -198,7 +207,8 @@ QVariantMap ProjectsModel::cardMap(const Project& p, const Stats& s, const Clien
     const qint64 got = received(p, s);
     QString money;
     if (owed > 0 || got > 0) {
-        money = tr_(QStringLiteral("finance.received")) + QStringLiteral(": ") + Formats::money(got);
+        money =
+            tr_(QStringLiteral("finance.received")) + QStringLiteral(": ") + Formats::money(got);
         if (owed > 0)
             money += u' ' + tr_(QStringLiteral("common.of")) + u' ' + Formats::money(owed);
     }
@@ -257,17 +267,17 @@ std::vector<RecordListModel::Row> ProjectsModel::collect(int& total) const {
         if (it == cards_.haystacks.end()) {
             const Client* c = findByUuid(*clients, p.clientUuid);
             it = cards_.haystacks.insert(
-                p.uuid, SearchQuery::haystack({p.title, p.description, p.scope,
-                                               ProjectWords::statusLabel(p.status),
-                                               c ? c->name : QString(), c ? c->company : QString()}));
+                p.uuid, SearchQuery::haystack(
+                            {p.title, p.description, p.scope, ProjectWords::statusLabel(p.status),
+                             c ? c->name : QString(), c ? c->company : QString()}));
         }
         return *it;
     };
     const auto cardOf = [&](const Project& p) -> const QVariantMap& {
         auto it = cards_.cards.find(p.uuid);
         if (it == cards_.cards.end())
-            it = cards_.cards.insert(
-                p.uuid, cardMap(p, figures.value(p.uuid), findByUuid(*clients, p.clientUuid), today));
+            it = cards_.cards.insert(p.uuid, cardMap(p, figures.value(p.uuid),
+                                                     findByUuid(*clients, p.clientUuid), today));
         return *it;
     };
 
@@ -288,8 +298,10 @@ std::vector<RecordListModel::Row> ProjectsModel::collect(int& total) const {
 
     std::vector<const Project*> main, finished;
     for (const Project& p : matches) {
-        if (narrowed || ProjectWords::isOpen(p.status)) main.push_back(&p);
-        else finished.push_back(&p);
+        if (narrowed || ProjectWords::isOpen(p.status))
+            main.push_back(&p);
+        else
+            finished.push_back(&p);
     }
     finishedCount_ = int(finished.size());
 
@@ -308,9 +320,9 @@ std::vector<RecordListModel::Row> ProjectsModel::collect(int& total) const {
         const QString header = tr_(QStringLiteral("projects.finished_section")) +
                                QStringLiteral(" (") + Formats::number(qint64(finished.size())) +
                                u')';
-        rows.push_back({kHeaderKey,
-                        {QStringLiteral("finishedHeader"), QVariantList(), header,
-                         finishedExpanded_}});
+        rows.push_back(
+            {kHeaderKey,
+             {QStringLiteral("finishedHeader"), QVariantList(), header, finishedExpanded_}});
         if (finishedExpanded_) addCards(finished);
     }
     return rows;

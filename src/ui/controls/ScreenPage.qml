@@ -117,7 +117,8 @@ Page {
             Label {
                 objectName: page.namePrefix + "Title"
                 Layout.fillWidth: true
-                leftPadding: page.showsBack ? 0 : Theme.spacing
+                // A layout margin, so it is mirrored with the row in right-to-left text.
+                Layout.leftMargin: page.showsBack ? 0 : Theme.spacing
                 text: page.title
                 font.pixelSize: Theme.fontHeadline
                 font.bold: true

@@ -143,7 +143,8 @@ void TestProjectsScreen::pickOption(const QString& picker, const QString& label)
         QQuickItem* option = inside(list, QStringLiteral("searchOption_%1").arg(i));
         if (!option) break;
         if (option->property("text").toString() == label ||
-            option->property("modelData").toMap().value(QStringLiteral("label")).toString() == label) {
+            option->property("modelData").toMap().value(QStringLiteral("label")).toString() ==
+                label) {
             QTest::qWait(20);
             ui_->click(option);
             QTRY_VERIFY(!popup(QStringLiteral("searchableSheet")));
@@ -246,9 +247,12 @@ void TestProjectsScreen::filterByClientThenClearAll() {
     start();
     clientsRepoProvider().save(client(10, QStringLiteral("Sara"), QStringLiteral("Nilgoon")));
     clientsRepoProvider().save(client(11, QStringLiteral("Omid")));
-    projectsRepoProvider().save(project(1, QStringLiteral("Sara's site"), ProjectStatus::active, testUuid(10)));
-    projectsRepoProvider().save(project(2, QStringLiteral("Omid's app"), ProjectStatus::active, testUuid(11)));
-    projectsRepoProvider().save(project(3, QStringLiteral("Sara's old logo"), ProjectStatus::done, testUuid(10)));
+    projectsRepoProvider().save(
+        project(1, QStringLiteral("Sara's site"), ProjectStatus::active, testUuid(10)));
+    projectsRepoProvider().save(
+        project(2, QStringLiteral("Omid's app"), ProjectStatus::active, testUuid(11)));
+    projectsRepoProvider().save(
+        project(3, QStringLiteral("Sara's old logo"), ProjectStatus::done, testUuid(10)));
     QTRY_VERIFY(find(QStringLiteral("project-") + testUuid(2)));
     QVERIFY(find(QStringLiteral("projectsFinishedHeader")));
 
@@ -413,9 +417,11 @@ void TestProjectsScreen::screenshots() {
     if (dir.isEmpty()) QSKIP("set ZELVANT_PROJECTS_SHOTS to a folder to write screenshots");
     QDir().mkpath(dir);
     start(QStringLiteral("fa"), {1280, 860});
-    clientsRepoProvider().save(client(10, QStringLiteral("سارا رضایی"), QStringLiteral("استودیو نیلگون")));
+    clientsRepoProvider().save(
+        client(10, QStringLiteral("سارا رضایی"), QStringLiteral("استودیو نیلگون")));
     clientsRepoProvider().save(client(11, QStringLiteral("Omid Karimi")));
-    Project a = project(1, QStringLiteral("طراحی هویت بصری نیلگون"), ProjectStatus::active, testUuid(10), 2);
+    Project a = project(1, QStringLiteral("طراحی هویت بصری نیلگون"), ProjectStatus::active,
+                        testUuid(10), 2);
     a.budgetAmount = 45000000;
     Project b = project(2, QStringLiteral("Online shop"), ProjectStatus::review, testUuid(11), -3);
     b.budgetType = BudgetType::hourly;
@@ -474,7 +480,8 @@ void TestProjectsScreen::screenshots() {
                 pickOption(QStringLiteral("projectsStatusFilter"),
                            Localization::instance().t(QStringLiteral("projects.status_paused")));
                 shot(QStringLiteral("nomatch") + suffix);
-                ui_->click(inside(find(QStringLiteral("projectsNoMatch")), QStringLiteral("emptyStateAction")));
+                ui_->click(inside(find(QStringLiteral("projectsNoMatch")),
+                                  QStringLiteral("emptyStateAction")));
                 QTRY_VERIFY(find(QStringLiteral("project-") + a.uuid));
                 for (const Project& p : {a, b, c}) {
                     // Through the project's page, as the program gets there.
@@ -482,7 +489,8 @@ void TestProjectsScreen::screenshots() {
                     waitForPage(QStringLiteral("projectDetailScreen"));
                     click(QStringLiteral("projectDetailEdit"));
                     waitForPage(QStringLiteral("projectFormScreen"));
-                    shot(QStringLiteral("form-") + ProjectWords::budgetTypeName(p.budgetType) + suffix);
+                    shot(QStringLiteral("form-") + ProjectWords::budgetTypeName(p.budgetType) +
+                         suffix);
                     ui_->key(Qt::Key_Escape);
                     waitForPage(QStringLiteral("projectDetailScreen"));
                     ui_->key(Qt::Key_Escape);

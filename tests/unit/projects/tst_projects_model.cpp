@@ -107,7 +107,9 @@ class TestProjectsModel : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Formats::setNumberLocale(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void initTestCase() {
+        Formats::setNumberLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
     void cleanupTestCase() { Formats::setNumberLocale(std::nullopt); }
     void init() {
         fx_.emplace(kNow);
@@ -119,6 +121,7 @@ private slots:
     void finishedWaitUnderTheirHeaderUnlessFiltering();
     void searchLooksAtSixTexts_data();
     void searchLooksAtSixTexts();
+    void cardsFollowRenamesAndTheDay();
     void aDeletedClientsFilterIsCleared();
     void clearFiltersClearsAllThree();
     void twoColumnsFrom680Pixels_data();
@@ -134,6 +137,7 @@ private slots:
     void prepaymentRange_data();
     void prepaymentRange();
     void emptyTitleIsRefusedAndMarked();
+    void persianDigitsInTheWholeNumberFields();
     void closingWarningsInOneQuestion_data();
     void closingWarningsInOneQuestion();
     void aClientDeletedMeanwhileIsSavedAsNone();
@@ -152,12 +156,13 @@ private:
 };
 
 void TestProjectsModel::ordersOpenFirstThenByDueDateUndatedLast() {
-    const std::vector<Project> in{
-        project(1, "open undated A"), project(2, "done soon", ProjectStatus::done, 1),
-        project(3, "open late", ProjectStatus::lead, 30), project(4, "open undated B"),
-        project(5, "open early", ProjectStatus::review, -2),
-        project(6, "canceled undated", ProjectStatus::canceled),
-        project(7, "done later", ProjectStatus::done, 9)};
+    const std::vector<Project> in{project(1, "open undated A"),
+                                  project(2, "done soon", ProjectStatus::done, 1),
+                                  project(3, "open late", ProjectStatus::lead, 30),
+                                  project(4, "open undated B"),
+                                  project(5, "open early", ProjectStatus::review, -2),
+                                  project(6, "canceled undated", ProjectStatus::canceled),
+                                  project(7, "done later", ProjectStatus::done, 9)};
     QStringList titles;
     for (const Project& p : ProjectsModel::ordered(in)) titles << p.title;
     QCOMPARE(titles, QStringList({"open early", "open late", "open undated A", "open undated B",
@@ -228,6 +233,28 @@ void TestProjectsModel::searchLooksAtSixTexts() {
     QCOMPARE(m.noMatch(), !found);
 }
 
+// What a card shows is kept between keystrokes; it must still follow the records and the day.
+void TestProjectsModel::cardsFollowRenamesAndTheDay() {
+    clientsRepoProvider().save(client(10, QStringLiteral("Sara")));
+    Project p = project(1, QStringLiteral("Site"), ProjectStatus::active, 1);
+    p.clientUuid = testUuid(10);
+    projectsRepoProvider().save(p);
+    ProjectsModel m;
+    m.setSearchText(QStringLiteral("sara"));
+    QCOMPARE(layout(m), QStringList({"Site"}));
+    clientsRepoProvider().save(client(10, QStringLiteral("Mina")));
+    QCOMPARE(layout(m), QStringList());
+    m.setSearchText(QStringLiteral("mina"));
+    QCOMPARE(cardOf(m, QStringLiteral("Site")).value(QStringLiteral("clientName")).toString(),
+             QStringLiteral("Mina"));
+    QCOMPARE(cardOf(m, QStringLiteral("Site")).value(QStringLiteral("deadlineText")).toString(),
+             QStringLiteral("1 days left"));
+    fx_->clock().advance(2 * 24 * 3600 * 1000);
+    m.refresh();
+    QCOMPARE(cardOf(m, QStringLiteral("Site")).value(QStringLiteral("deadlineText")).toString(),
+             QStringLiteral("1 days overdue"));
+}
+
 void TestProjectsModel::aDeletedClientsFilterIsCleared() {
     clientsRepoProvider().save(client(10, QStringLiteral("Sara")));
     clientsRepoProvider().save(client(11, QStringLiteral("Omid")));
@@ -268,7 +295,8 @@ void TestProjectsModel::clearFiltersClearsAllThree() {
 void TestProjectsModel::twoColumnsFrom680Pixels_data() {
     QTest::addColumn<qreal>("width");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("679: one a row") << 679.0 << QStringList({"A", "B", "C", "#Finished projects (1)", "D"});
+    QTest::newRow("679: one a row")
+        << 679.0 << QStringList({"A", "B", "C", "#Finished projects (1)", "D"});
     QTest::newRow("680: pairs, odd last alone")
         << 680.0 << QStringList({"A|B", "C", "#Finished projects (1)", "D"});
 }
@@ -277,7 +305,8 @@ void TestProjectsModel::twoColumnsFrom680Pixels() {
     QFETCH(qreal, width);
     QFETCH(QStringList, rows);
     for (int n = 1; n <= 3; ++n)
-        projectsRepoProvider().save(project(n, QString(QChar('A' + n - 1)), ProjectStatus::active, n));
+        projectsRepoProvider().save(
+            project(n, QString(QChar('A' + n - 1)), ProjectStatus::active, n));
     projectsRepoProvider().save(project(4, QStringLiteral("D"), ProjectStatus::done));
     ProjectsModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -293,13 +322,20 @@ void TestProjectsModel::deadlineTextAndTone_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("tone");
     const int active = int(ProjectStatus::active);
-    QTest::newRow("today") << 0 << active << "0 days left" << "soon";
-    QTest::newRow("in three days") << 3 << active << "3 days left" << "soon";
-    QTest::newRow("in four days") << 4 << active << "4 days left" << "muted";
-    QTest::newRow("yesterday") << -1 << active << "1 days overdue" << "overdue";
-    QTest::newRow("a paused one counts") << -5 << int(ProjectStatus::paused) << "5 days overdue" << "overdue";
-    QTest::newRow("finished: nothing") << -1 << int(ProjectStatus::done) << "" << "";
-    QTest::newRow("canceled: nothing") << 2 << int(ProjectStatus::canceled) << "" << "";
+    QTest::newRow("today") << 0 << active << "0 days left"
+                           << "soon";
+    QTest::newRow("in three days") << 3 << active << "3 days left"
+                                   << "soon";
+    QTest::newRow("in four days") << 4 << active << "4 days left"
+                                  << "muted";
+    QTest::newRow("yesterday") << -1 << active << "1 days overdue"
+                               << "overdue";
+    QTest::newRow("a paused one counts") << -5 << int(ProjectStatus::paused) << "5 days overdue"
+                                         << "overdue";
+    QTest::newRow("finished: nothing") << -1 << int(ProjectStatus::done) << ""
+                                       << "";
+    QTest::newRow("canceled: nothing") << 2 << int(ProjectStatus::canceled) << ""
+                                       << "";
 }
 
 void TestProjectsModel::deadlineTextAndTone() {
@@ -412,9 +448,9 @@ void TestProjectsModel::budgetTypeDecidesWhatIsSaved_data() {
                            << qint64(3) << qint64(200000) << qint64(40);
     QTest::newRow("switched to hourly") << "hourly" << qint64(0) << qint64(350000) << qint64(0)
                                         << true << qint64(3) << qint64(200000) << qint64(40);
-    QTest::newRow("retainer drops the rest") << "retainer" << qint64(0) << qint64(0)
-                                             << qint64(1200000) << false << qint64(0) << qint64(0)
-                                             << qint64(0);
+    QTest::newRow("retainer drops the rest")
+        << "retainer" << qint64(0) << qint64(0) << qint64(1200000) << false << qint64(0)
+        << qint64(0) << qint64(0);
 }
 
 void TestProjectsModel::budgetTypeDecidesWhatIsSaved() {
@@ -462,12 +498,24 @@ void TestProjectsModel::prepaymentRange_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
     QTest::addColumn<qint64>("saved");
-    QTest::newRow("101 refused") << "fixed" << "101" << "validation.percent_range" << qint64(-1);
-    QTest::newRow("100 accepted") << "fixed" << "100" << "" << qint64(100);
-    QTest::newRow("0 accepted") << "hourly" << "0" << "" << qint64(0);
-    QTest::newRow("empty is 0") << "fixed" << "  " << "" << qint64(0);
-    QTest::newRow("Persian digits") << "fixed" << "۵۰" << "" << qint64(50);
-    QTest::newRow("a retainer ignores it") << "retainer" << "250" << "" << qint64(0);
+    QTest::newRow("101 refused") << "fixed"
+                                 << "101"
+                                 << "validation.percent_range" << qint64(-1);
+    QTest::newRow("100 accepted") << "fixed"
+                                  << "100"
+                                  << "" << qint64(100);
+    QTest::newRow("0 accepted") << "hourly"
+                                << "0"
+                                << "" << qint64(0);
+    QTest::newRow("empty is 0") << "fixed"
+                                << "  "
+                                << "" << qint64(0);
+    QTest::newRow("Persian digits") << "fixed"
+                                    << "۵۰"
+                                    << "" << qint64(50);
+    QTest::newRow("a retainer ignores it") << "retainer"
+                                           << "250"
+                                           << "" << qint64(0);
 }
 
 void TestProjectsModel::prepaymentRange() {
@@ -512,6 +560,20 @@ void TestProjectsModel::emptyTitleIsRefusedAndMarked() {
     QVERIFY(!p.dueDate);
 }
 
+void TestProjectsModel::persianDigitsInTheWholeNumberFields() {
+    Localization::instance().setLanguage(QStringLiteral("fa"));
+    ProjectForm form;
+    QCOMPARE(form.revisionsText(), QStringLiteral("۲"));
+    QCOMPARE(form.prepaymentText(), QStringLiteral("۳۰"));
+    form.setTitle(QStringLiteral("لوگو"));
+    form.setRevisionsText(QStringLiteral("۱۲"));
+    form.submit();
+    QCOMPARE(form.error(), QString());
+    const Project saved = (*projectsRepoProvider().items())[0];
+    QCOMPARE(saved.revisionsIncluded, 12);
+    QCOMPARE(saved.prepaymentPercent, 30);
+}
+
 void TestProjectsModel::closingWarningsInOneQuestion_data() {
     QTest::addColumn<int>("stored");
     QTest::addColumn<QString>("chosen");
@@ -525,7 +587,8 @@ void TestProjectsModel::closingWarningsInOneQuestion_data() {
     QTest::newRow("canceled from paused, no timer")
         << int(ProjectStatus::paused) << "canceled" << false
         << "This project is being closed, but: 2 open tasks · 1 unpaid invoices. Save anyway?";
-    QTest::newRow("done from canceled: nothing") << int(ProjectStatus::canceled) << "done" << true << "";
+    QTest::newRow("done from canceled: nothing")
+        << int(ProjectStatus::canceled) << "done" << true << "";
     QTest::newRow("staying open: nothing") << active << "review" << true << "";
 }
 
@@ -678,13 +741,27 @@ void TestProjectsModel::clientFormRules_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("error");
-    QTest::newRow("name required") << "  " << "" << "validation.name_required";
-    QTest::newRow("empty e-mail accepted") << "Sara" << "" << "";
-    QTest::newRow("plain e-mail") << "Sara" << " sara@example.ir " << "";
-    QTest::newRow("no dot after the at-sign") << "Sara" << "sara@example" << "validation.email_invalid";
-    QTest::newRow("two at-signs") << "Sara" << "sa@ra@example.ir" << "validation.email_invalid";
-    QTest::newRow("a space inside") << "Sara" << "sa ra@example.ir" << "validation.email_invalid";
-    QTest::newRow("dot only before the at-sign") << "Sara" << "s.ara@example" << "validation.email_invalid";
+    QTest::newRow("name required") << "  "
+                                   << ""
+                                   << "validation.name_required";
+    QTest::newRow("empty e-mail accepted") << "Sara"
+                                           << ""
+                                           << "";
+    QTest::newRow("plain e-mail") << "Sara"
+                                  << " sara@example.ir "
+                                  << "";
+    QTest::newRow("no dot after the at-sign") << "Sara"
+                                              << "sara@example"
+                                              << "validation.email_invalid";
+    QTest::newRow("two at-signs") << "Sara"
+                                  << "sa@ra@example.ir"
+                                  << "validation.email_invalid";
+    QTest::newRow("a space inside") << "Sara"
+                                    << "sa ra@example.ir"
+                                    << "validation.email_invalid";
+    QTest::newRow("dot only before the at-sign") << "Sara"
+                                                 << "s.ara@example"
+                                                 << "validation.email_invalid";
 }
 
 void TestProjectsModel::clientFormRules() {
@@ -768,7 +845,8 @@ void TestProjectsModel::templatePickerFollowsTheRepository() {
     projectTemplatesRepoProvider().save(b);
     projectTemplatesRepoProvider().save(a);
     QCOMPARE(m.rowCount(), 2);
-    QCOMPARE(m.data(m.index(0), ProjectTemplatesModel::NameRole).toString(), QStringLiteral("Alpha"));
+    QCOMPARE(m.data(m.index(0), ProjectTemplatesModel::NameRole).toString(),
+             QStringLiteral("Alpha"));
     QCOMPARE(m.data(m.index(0), ProjectTemplatesModel::SummaryRole).toString(),
              QStringLiteral("Monthly retainer · 2,000,000 toman"));
     QCOMPARE(m.data(m.index(1), ProjectTemplatesModel::SummaryRole).toString(),
