@@ -44,21 +44,18 @@ ItemDelegate {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Rectangle {
+            Label {
                 objectName: "ticketUnread"
                 visible: card.unread > 0
-                implicitWidth: unreadLabel.implicitWidth + 14
-                implicitHeight: unreadLabel.implicitHeight + 4
-                radius: height / 2
-                color: Theme.primary
-                Label {
-                    id: unreadLabel
-                    anchors.centerIn: parent
-                    text: card.unreadText
-                    color: Theme.primaryText
-                    font.pixelSize: Theme.fontSmall
-                    font.bold: true
-                }
+                leftPadding: 7
+                rightPadding: 7
+                topPadding: 2
+                bottomPadding: 2
+                text: card.unreadText
+                color: Theme.primaryText
+                font.pixelSize: Theme.fontSmall
+                font.bold: true
+                background: Rectangle { radius: height / 2; color: Theme.primary }
             }
         }
         RowLayout {

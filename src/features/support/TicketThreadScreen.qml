@@ -16,14 +16,11 @@ ScreenPage {
     listSpacing: Theme.spacingXs
 
     property int ticketId: 0
-    // The page has left the navigator: the list behind it reloads.
-    signal departed()
-    StackView.onRemoved: page.departed()
 
     TicketThreadModel {
         id: thread
         ticketId: page.ticketId
-        onLoadFinished: Qt.callLater(function() { if (page) page.list.positionViewAtEnd() })
+        onLoadFinished: page.list.positionViewAtEnd()
         onSent: composer.clear()
         onAttachmentReady: (attachmentId, name, source) => page.showImage(attachmentId, name, source)
     }

@@ -35,15 +35,15 @@ ScreenPage {
         }
     ]
 
-    Component.onCompleted: tickets.load()
+    // Loaded whenever the page comes to the top: when opened, and back from a thread, where
+    // replies and closing change what the list shows.
+    readonly property bool onTop: StackView.status === StackView.Active
+    onOnTopChanged: if (onTop) tickets.load()
     onAddRequested: page.showNewTicket()
     onOpenRequested: (uuid) => page.openTicket(Number(uuid))
 
     function openTicket(id) {
-        const thread = Nav.open(Route.SupportThread, { ticketId: id })
-        // Back on the list: what happened in the thread shows here too.
-        if (thread) thread.departed.connect(function() { if (page) tickets.load() })
-        return thread
+        return Nav.open(Route.SupportThread, { ticketId: id })
     }
 
     // The sheet, or null when the page is not shown. Result: the new ticket's number.

@@ -32,16 +32,30 @@ void release(QPointer<SnackTarget>& host) {
 
 namespace Tickets {
 
+// Keys spelled out whole, so every one of them can be checked against the translations.
 QString categoryKey(const QString& category) {
-    return QStringLiteral("support.category_") + category;
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("technical"), QStringLiteral("support.category_technical")},
+        {QStringLiteral("billing"), QStringLiteral("support.category_billing")},
+        {QStringLiteral("suggestion"), QStringLiteral("support.category_suggestion")},
+        {QStringLiteral("other"), QStringLiteral("support.category_other")}};
+    return keys.value(category);
 }
 
 QString priorityKey(const QString& priority) {
-    return QStringLiteral("support.priority_") + priority;
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("low"), QStringLiteral("support.priority_low")},
+        {QStringLiteral("normal"), QStringLiteral("support.priority_normal")},
+        {QStringLiteral("high"), QStringLiteral("support.priority_high")}};
+    return keys.value(priority);
 }
 
 QString statusKey(const QString& status) {
-    return QStringLiteral("support.status_") + status;
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("open"), QStringLiteral("support.status_open")},
+        {QStringLiteral("answered"), QStringLiteral("support.status_answered")},
+        {QStringLiteral("closed"), QStringLiteral("support.status_closed")}};
+    return keys.value(status);
 }
 
 QString statusTone(const QString& status) {
@@ -77,13 +91,12 @@ namespace {
 // A status the program does not know is shown by its own name rather than a missing key.
 QString statusLabel(const QString& status) {
     const QString key = Tickets::statusKey(status);
-    return Localization::instance().has(Localization::instance().language(), key) ? tr_(key) : status;
+    return key.isEmpty() ? status : tr_(key);
 }
 
 QString priorityLabel(const QString& priority) {
     const QString key = Tickets::priorityKey(priority);
-    return Localization::instance().has(Localization::instance().language(), key) ? tr_(key)
-                                                                                   : priority;
+    return key.isEmpty() ? priority : tr_(key);
 }
 
 }  // namespace

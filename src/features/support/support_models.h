@@ -13,7 +13,7 @@
 class ApiException;
 
 namespace Tickets {
-// Translation key of a category, priority or status label.
+// Translation key of a category, priority or status label; "" for a value the program does not know.
 QString categoryKey(const QString& category);
 QString priorityKey(const QString& priority);
 QString statusKey(const QString& status);
