@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Zelvant
 
@@ -15,7 +14,7 @@ AppSheet {
         onRefused: (key) => Sheets.showSnack(current, L10n.t(key))
         onFailed: (message) => Sheets.showSnack(current, message)
         onSucceeded: {
-            Sheets.showSnack(sheet.parent, L10n.t("settings.password_changed"))
+            Sheets.showSnack(current, L10n.t("settings.password_changed"))
             sheet.finish(true)
         }
     }

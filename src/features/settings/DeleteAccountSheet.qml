@@ -64,7 +64,7 @@ AppSheet {
             text: L10n.t("settings.delete_account")
             enabled: !action.busy && action.deleteAllowed(typed.text, password.text)
             contentItem: Item {
-                implicitHeight: label.implicitHeight
+                implicitHeight: Theme.fieldHeight
                 Row {
                     anchors.centerIn: parent
                     visible: !action.busy
@@ -73,10 +73,9 @@ AppSheet {
                         anchors.verticalCenter: parent.verticalCenter
                         glyph: "delete"
                         size: Theme.iconM
-                        color: label.color
+                        color: deleteButton.enabled ? Theme.primaryText : Theme.muted
                     }
                     Label {
-                        id: label
                         anchors.verticalCenter: parent.verticalCenter
                         text: deleteButton.text
                         font.bold: true

@@ -76,13 +76,14 @@ ScreenPage {
             spacing: Theme.spacingL
 
             ItemDelegate {
+                id: profileCard
                 objectName: "settingsProfile"
                 width: parent ? parent.width : 0
                 padding: Theme.spacingM
                 onClicked: page.showProfile()
                 background: Rectangle {
                     radius: Theme.radiusCard
-                    color: parent.down ? Theme.pressedSurface : Theme.surface
+                    color: profileCard.down ? Theme.pressedSurface : Theme.surface
                     border.width: 1
                     border.color: Theme.outline
                 }

@@ -16,7 +16,7 @@ AppSheet {
         onRefused: (key) => Sheets.showSnack(password, L10n.t(key))
         onFailed: (message) => Sheets.showSnack(password, message)
         onSucceeded: {
-            Sheets.showSnack(sheet.parent, L10n.t(sheet.enabling ? "settings.two_factor_on" : "settings.two_factor_off"))
+            Sheets.showSnack(password, L10n.t(sheet.enabling ? "settings.two_factor_on" : "settings.two_factor_off"))
             sheet.finish(true)
         }
     }

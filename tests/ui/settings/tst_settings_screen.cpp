@@ -105,8 +105,8 @@ void TestSettingsScreen::stubShellSteps() {
 }
 
 void TestSettingsScreen::start(const QString& language, QSize size) {
-    Localization::instance().setLanguage(language);
     QVERIFY(ui_->startRoot(*store_));
+    Localization::instance().setLanguage(language);  // start-up reads the remembered one
     stubShellSteps();
     ui_->window()->resize(size);
     QTRY_COMPARE(ui_->window()->contentItem()->width(), double(size.width()));
