@@ -225,6 +225,18 @@ ScreenPage {
                         onActivated: settings.sendTestReminder()
                     }
                     SettingsRow {
+                        objectName: "settingsAutostart"
+                        visible: RemindersEnabled.value && Autostart.supported
+                        glyph: "schedule"
+                        title: L10n.t("settings.autostart")
+                        // A failed change leaves the switch as the disk has it and says so here.
+                        subtitle: Autostart.lastError !== "" ? L10n.t("common.error_failed")
+                                                             : L10n.t("settings.autostart_sub")
+                        showSwitch: true
+                        on: Autostart.enabled
+                        onActivated: Autostart.enabled = !Autostart.enabled
+                    }
+                    SettingsRow {
                         objectName: "settingsAppLock"
                         glyph: "lock"
                         title: L10n.t("security.app_lock")

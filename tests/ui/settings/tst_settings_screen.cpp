@@ -123,8 +123,8 @@ void TestSettingsScreen::rowsOpenTheirScreens_data() {
     QTest::newRow("notes") << "moreNotes" << "notesScreen" << "notes.title";
     QTest::newRow("clients") << "moreClients" << "" << "clients.title";
     QTest::newRow("calendar") << "moreCalendar" << "" << "calendar.title";
-    QTest::newRow("reports") << "moreReports" << "" << "reports.title";
-    QTest::newRow("support") << "moreSupport" << "" << "support.title";
+    QTest::newRow("reports") << "moreReports" << "reportsScreen" << "reports.title";
+    QTest::newRow("support") << "moreSupport" << "ticketsScreen" << "support.title";
 }
 
 // Each row pushes its own page (a screen not built yet shows the placeholder under its title),
