@@ -83,6 +83,15 @@ int64_t createUser(Storage& store, const Args& a, bool fast, Clock& clock) {
     return id;
 }
 
+// A sample account (demo or large seed): the demo person unless the arguments name another.
+int64_t createSampleUser(Storage& store, const Args& a, bool fast, Clock& clock) {
+    Args withDefaults = a;
+    if (!a.has("first-name")) withDefaults.values["first-name"] = "سارا";
+    if (!a.has("last-name")) withDefaults.values["last-name"] = "رحیمی";
+    if (!a.has("mobile")) withDefaults.values["mobile"] = "09120000000";
+    return createUser(store, withDefaults, fast, clock);
+}
+
 }  // namespace
 
 int runAdmin(const std::vector<std::string>& argv) {
@@ -224,11 +233,7 @@ int runAdmin(const std::vector<std::string>& argv) {
                 std::cerr << "error: account already exists: " << email << "\n";
                 return 1;
             }
-            Args withDefaults = a;
-            if (!a.has("first-name")) withDefaults.values["first-name"] = "سارا";
-            if (!a.has("last-name")) withDefaults.values["last-name"] = "رحیمی";
-            if (!a.has("mobile")) withDefaults.values["mobile"] = "09120000000";
-            const auto id = createUser(store, withDefaults, fast, clock);
+            const auto id = createSampleUser(store, a, fast, clock);
             if (!id) return 1;
             int count = 0;
             store.transaction([&] { count = seedLargeData(store, id, clock.nowMs(), records); });
@@ -243,11 +248,7 @@ int runAdmin(const std::vector<std::string>& argv) {
                 std::cout << "demo account already exists: " << email << "\n";
                 return 0;
             }
-            Args withDefaults = a;
-            if (!a.has("first-name")) withDefaults.values["first-name"] = "سارا";
-            if (!a.has("last-name")) withDefaults.values["last-name"] = "رحیمی";
-            if (!a.has("mobile")) withDefaults.values["mobile"] = "09120000000";
-            const auto id = createUser(store, withDefaults, fast, clock);
+            const auto id = createSampleUser(store, a, fast, clock);
             if (!id) return 1;
             int count = 0;
             store.transaction([&] {
