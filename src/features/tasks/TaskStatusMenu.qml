@@ -45,38 +45,40 @@ AbstractButton {
         }
     }
 
+    component StatusItem: MenuItem {
+        id: entry
+        required property string value
+        objectName: "taskStatus-" + entry.value
+        onTriggered: pill.picked(entry.value)
+        contentItem: RowLayout {
+            spacing: Theme.spacingS + 2
+            Rectangle {
+                implicitWidth: 9
+                implicitHeight: 9
+                radius: 4.5
+                color: TaskVocabulary.statusColor(entry.value)
+            }
+            Label {
+                Layout.fillWidth: true
+                text: TaskVocabulary.statusLabel(entry.value)
+                horizontalAlignment: Text.AlignLeft
+            }
+            AppIcon {
+                glyph: "check"
+                size: Theme.iconS
+                color: Theme.primary
+                opacity: entry.value === pill.status ? 1 : 0
+            }
+        }
+    }
+
     Menu {
         id: menu
         objectName: "taskStatusMenuPopup"
         y: pill.height
-        Repeater {
-            model: TaskVocabulary.statuses()
-            delegate: MenuItem {
-                id: entry
-                required property var modelData
-                objectName: "taskStatus-" + entry.modelData.value
-                onTriggered: pill.picked(entry.modelData.value)
-                contentItem: RowLayout {
-                    spacing: Theme.spacingS + 2
-                    Rectangle {
-                        implicitWidth: 9
-                        implicitHeight: 9
-                        radius: 4.5
-                        color: entry.modelData.color
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        text: entry.modelData.label
-                        horizontalAlignment: Text.AlignLeft
-                    }
-                    AppIcon {
-                        glyph: "check"
-                        size: Theme.iconS
-                        color: Theme.primary
-                        opacity: entry.modelData.value === pill.status ? 1 : 0
-                    }
-                }
-            }
-        }
+        StatusItem { value: "todo" }
+        StatusItem { value: "doing" }
+        StatusItem { value: "blocked" }
+        StatusItem { value: "done" }
     }
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -8,7 +7,8 @@ import Zelvant
 // The tasks tab: every task in one of three views (today's sections, the board by status, all
 // tasks by priority then the finished ones), searched and narrowed by the task filter, and
 // exported as PDF or CSV as shown. The view belongs to the run (TasksView); the search and the
-// export's done choice live with the screen.
+// export's done choice live with the screen. (Not a bound component file: the list's row loader
+// builds its three row kinds from components declared inside the row.)
 Page {
     id: page
     objectName: "tasksScreen"

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class Client;
 class Project;
 
 enum class TaskPeriod { all, today, thisWeek, thisMonth, thisYear, custom };
@@ -120,7 +121,7 @@ public:
 
     // The client only while it exists; the project only while it is among the listed ones.
     static std::optional<QString> effectiveClient(const TaskFilter& f,
-                                                  const std::vector<class Client>& clients);
+                                                  const std::vector<Client>& clients);
     static std::optional<QString> effectiveProject(const TaskFilter& f,
                                                    const std::vector<Project>& projects,
                                                    const std::optional<QString>& client);

@@ -20,12 +20,6 @@ TaskOverview::TaskOverview(QObject* parent) : QObject(parent) {
     update();
 }
 
-void TaskOverview::setUuid(const QString& uuid) {
-    if (uuid == uuid_) return;
-    uuid_ = uuid;
-    emit inputChanged();
-}
-
 TaskOverview::Contents TaskOverview::build(const TaskItem& t, const std::optional<QString>& projectTitle,
                                            const std::vector<TimeEntry>& entries, qint64 timerSeconds) {
     Contents c;

@@ -17,7 +17,7 @@
 class TaskOverview : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString uuid MEMBER uuid_ WRITE setUuid NOTIFY inputChanged)
+    Q_PROPERTY(QString uuid MEMBER uuid_ NOTIFY inputChanged)
     Q_PROPERTY(QString title MEMBER title_ NOTIFY inputChanged)
     Q_PROPERTY(QString projectUuid MEMBER projectUuid_ NOTIFY inputChanged)
     Q_PROPERTY(QString priority MEMBER priority_ NOTIFY inputChanged)
@@ -78,7 +78,6 @@ signals:
     void changed();
 
 private:
-    void setUuid(const QString& uuid);
     void update();
 
     QString uuid_, title_, projectUuid_, priority_, status_, repeat_, note_;

@@ -15,6 +15,8 @@
 #include <QDebug>
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <limits>
 #include <QPointer>
 
 namespace {
@@ -44,6 +46,89 @@ const std::vector<QString>& haystacksFor(const RecordListPtr<TaskItem>& tasks) {
     }
     cache = {tasks, projects, language, std::move(texts)};
     return cache.texts;
+}
+
+// Each task's due and finish instants in milliseconds, in list order: comparing local date-times
+// costs a time-zone lookup each time, far too much for sorting thousands of tasks per keystroke.
+struct SortKey {
+    qint64 due;     // an undated task counts as 1 January 2100
+    qint64 finish;  // done_at, else created_at
+    qint64 done;    // done_at, or the lowest value without one
+};
+
+SortKey computeKey(const TaskItem& t) {
+    static const qint64 undated = QDateTime(QDate(2100, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+    return {t.dueAt ? t.dueAt->toMSecsSinceEpoch() : undated,
+            t.doneAt.value_or(t.createdAt).toMSecsSinceEpoch(),
+            t.doneAt ? t.doneAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min()};
+}
+
+struct SortKeys {
+    std::shared_ptr<const void> tasks;
+    const TaskItem* base = nullptr;
+    std::size_t size = 0;
+    std::vector<SortKey> keys;
+};
+
+SortKeys& sortKeys() {
+    static SortKeys cache;
+    return cache;
+}
+
+void prepareKeys(const RecordListPtr<TaskItem>& tasks) {
+    SortKeys& c = sortKeys();
+    if (c.tasks == tasks) return;
+    std::vector<SortKey> keys;
+    keys.reserve(std::size_t(tasks->size()));
+    for (const TaskItem& t : *tasks) keys.push_back(computeKey(t));
+    c.tasks = tasks;
+    c.base = tasks->items().empty() ? nullptr : tasks->items().data();
+    c.size = tasks->items().size();
+    c.keys = std::move(keys);
+}
+
+// The cached key when the task lies in the prepared list, else computed.
+SortKey keyOf(const TaskItem* t) {
+    const SortKeys& c = sortKeys();
+    const std::less<const TaskItem*> before;
+    if (c.base && !before(t, c.base) && before(t, c.base + c.size)) return c.keys[std::size_t(t - c.base)];
+    return computeKey(*t);
+}
+
+struct Keyed {
+    const TaskItem* task;
+    SortKey key;
+};
+
+std::vector<Keyed> keyed(const std::vector<const TaskItem*>& tasks) {
+    std::vector<Keyed> out;
+    out.reserve(tasks.size());
+    for (const TaskItem* t : tasks) out.push_back({t, keyOf(t)});
+    return out;
+}
+
+bool workBefore(const Keyed& a, const Keyed& b) {
+    const int ra = TaskWords::priorityRank(a.task->priority), rb = TaskWords::priorityRank(b.task->priority);
+    if (ra != rb) return ra < rb;
+    return a.key.due < b.key.due;
+}
+
+std::vector<const TaskItem*> tasksOf(const std::vector<Keyed>& k) {
+    std::vector<const TaskItem*> out;
+    out.reserve(k.size());
+    for (const Keyed& e : k) out.push_back(e.task);
+    return out;
+}
+
+std::vector<const TaskItem*> workSorted(std::vector<Keyed> k) {
+    std::stable_sort(k.begin(), k.end(), workBefore);
+    return tasksOf(k);
+}
+
+std::vector<const TaskItem*> finishSorted(std::vector<Keyed> k) {
+    std::stable_sort(k.begin(), k.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key.finish > b.key.finish; });
+    return tasksOf(k);
 }
 
 QVariantList pillsVariant(const QList<TasksModel::Pill>& pills) {
@@ -126,65 +211,65 @@ std::vector<const TaskItem*> TasksModel::filtered(const std::vector<const TaskIt
 
 TasksModel::TodaySections TasksModel::todaySections(const std::vector<const TaskItem*>& tasks,
                                                     const QDateTime& now) {
-    const QDateTime today(now.date(), QTime(0, 0));
-    const QDateTime tomorrow = today.addSecs(24 * 3600);
+    const qint64 today = QDateTime(now.date(), QTime(0, 0)).toMSecsSinceEpoch();
+    const qint64 tomorrow = QDateTime(now.date(), QTime(0, 0)).addSecs(24 * 3600).toMSecsSinceEpoch();
+    std::vector<Keyed> overdue, due, upcoming, noDate;
     TodaySections s;
     for (const TaskItem* t : tasks) {
+        const SortKey k = keyOf(t);
         if (t->status == TaskStatus::done) {
-            if (t->doneAt && *t->doneAt >= today) s.doneToday.push_back(t);
+            if (t->doneAt && k.done >= today) s.doneToday.push_back(t);
             continue;
         }
         if (!t->dueAt)
-            s.noDate.push_back(t);
-        else if (*t->dueAt < today)
-            s.overdue.push_back(t);
-        else if (*t->dueAt < tomorrow)
-            s.today.push_back(t);
+            noDate.push_back({t, k});
+        else if (k.due < today)
+            overdue.push_back({t, k});
+        else if (k.due < tomorrow)
+            due.push_back({t, k});
         else
-            s.upcoming.push_back(t);
+            upcoming.push_back({t, k});
     }
-    TaskWords::sortWork(s.overdue);
-    TaskWords::sortWork(s.today);
-    TaskWords::sortWork(s.noDate);
-    // Only the first few are wanted: a partial sort keeps a keystroke cheap on a long list.
-    const std::size_t keep = std::min<std::size_t>(kUpcomingLimit, s.upcoming.size());
-    std::partial_sort(s.upcoming.begin(), s.upcoming.begin() + std::ptrdiff_t(keep), s.upcoming.end(),
-                      [](const TaskItem* a, const TaskItem* b) {
-                          if (TaskWords::workBefore(*a, *b)) return true;
-                          if (TaskWords::workBefore(*b, *a)) return false;
-                          return a < b;  // ties keep list order, as the stable sort does
+    s.overdue = workSorted(std::move(overdue));
+    s.today = workSorted(std::move(due));
+    s.noDate = workSorted(std::move(noDate));
+    // Only the first few are wanted: a partial sort keeps a keystroke cheap on a long list; list
+    // order breaks ties, as the stable sort does.
+    const std::size_t keep = std::min<std::size_t>(kUpcomingLimit, upcoming.size());
+    std::partial_sort(upcoming.begin(), upcoming.begin() + std::ptrdiff_t(keep), upcoming.end(),
+                      [](const Keyed& a, const Keyed& b) {
+                          if (workBefore(a, b)) return true;
+                          if (workBefore(b, a)) return false;
+                          return std::less<const TaskItem*>()(a.task, b.task);
                       });
-    s.upcoming.resize(keep);
+    upcoming.resize(keep);
+    s.upcoming = tasksOf(upcoming);
     return s;
 }
 
 TasksModel::AllSections TasksModel::allSections(const std::vector<const TaskItem*>& tasks) {
-    AllSections s;
-    for (const TaskItem* t : tasks) (t->status == TaskStatus::done ? s.done : s.open).push_back(t);
-    TaskWords::sortWork(s.open);
-    TaskWords::sortFinish(s.done);
-    return s;
+    std::vector<Keyed> open, done;
+    for (const Keyed& k : keyed(tasks)) (k.task->status == TaskStatus::done ? done : open).push_back(k);
+    return {workSorted(std::move(open)), finishSorted(std::move(done))};
 }
 
 std::vector<const TaskItem*> TasksModel::column(const std::vector<const TaskItem*>& tasks,
                                                 TaskStatus status) {
-    std::vector<const TaskItem*> out;
+    std::vector<const TaskItem*> mine;
     for (const TaskItem* t : tasks)
-        if (t->status == status) out.push_back(t);
-    if (status == TaskStatus::done)
-        TaskWords::sortFinish(out);
-    else
-        TaskWords::sortWork(out);
-    return out;
+        if (t->status == status) mine.push_back(t);
+    return status == TaskStatus::done ? finishSorted(keyed(mine)) : workSorted(keyed(mine));
 }
 
 QList<TasksModel::Pill> TasksModel::stats(const std::vector<const TaskItem*>& tasks,
                                           const QColor& primary) {
+    // isOverdue's rule, on the cached instants.
+    const qint64 today = QDateTime(Clock::now().date(), QTime(0, 0)).toMSecsSinceEpoch();
     std::array<int, 4> byStatus{}, byPriority{};
     int overdue = 0;
     for (const TaskItem* t : tasks) {
         ++byStatus[std::size_t(t->status)];
-        if (t->isOverdue()) ++overdue;
+        if (t->status != TaskStatus::done && t->dueAt && keyOf(t).due < today) ++overdue;
         if (t->status != TaskStatus::done) ++byPriority[std::size_t(t->priority)];
     }
     QList<Pill> out;
@@ -228,6 +313,7 @@ std::vector<RecordListModel::Row> TasksModel::collect(int& total) const {
     // keep only uuids, so nothing outlives it.
     const auto tasks = tasksRepoProvider().items();
     total = int(tasks->size());
+    prepareKeys(tasks);
     const std::vector<const TaskItem*> kept = found(tasks);
     const std::vector<const TaskItem*> list = filtered(
         kept, TaskFilterController::instance()->value(), projectsRepoProvider().items()->items());

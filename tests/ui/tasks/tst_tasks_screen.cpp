@@ -337,10 +337,11 @@ void TestTasksScreen::screenshots() {
             QVERIFY(csv.open(QIODevice::WriteOnly));
             csv.write(CsvKit::bytes(CsvKit::encode({TaskExport::csvSection(c)})));
         }
-        TaskFilterController::instance()->setPeriod(TaskPeriod::thisYear);
-        const TaskExport::Contents empty = model.exportContents(TaskDoneChoice::open);
+        // A filter that keeps nothing: the header and the empty line only.
+        TaskFilterController::instance()->setCustomEnd(kToday.addDays(400));
+        TaskExport::document(model.exportContents(TaskDoneChoice::all), PdfKit::load(lang == QLatin1String("fa"), lang))
+            .save(dir + QStringLiteral("/tasks-empty-%1.pdf").arg(lang));
         TaskFilterController::instance()->clear();
-        Q_UNUSED(empty);
     }
     app().themeMode().setByName(QStringLiteral("light"));
 }
