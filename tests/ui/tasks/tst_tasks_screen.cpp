@@ -243,9 +243,9 @@ void TestTasksScreen::dragACardFromTodoToDoing() {
 }
 
 void TestTasksScreen::boardAutoScrollsTowardTheEndInRightToLeft() {
-    // Known fault: the board's row does not start at its right end in right to left yet, and
-    // the drag that drives the auto-scroll cannot be started here (see above).
-    QSKIP("board row mirroring and drag start still open");
+    // The drag that drives the auto-scroll cannot be started here (see above); the column
+    // position check below also ran before the row had settled at its right end.
+    QSKIP("long press on a board card does not start the drag under the test's mouse events yet");
     start(QStringLiteral("fa"), {520, 900});
     seedViews();
     app().tasksView().setView(TasksViewController::Board);
