@@ -141,7 +141,10 @@ Page {
                     objectName: "tab-1"
                     ProjectsScreen { anchors.fill: parent }
                 }
-                TabPlaceholder { objectName: "tab-2"; route: Route.Tasks; glyph: "check_circle"; searchable: true }
+                Item {
+                    objectName: "tab-2"
+                    TasksScreen { anchors.fill: parent }
+                }
                 TabPlaceholder { objectName: "tab-3"; route: Route.Finance; glyph: "wallet" }
                 SettingsScreen { objectName: "tab-4" }
             }

@@ -86,6 +86,17 @@ void RecordListModel::apply(std::vector<Row> next) {
     wanted.reserve(qsizetype(next.size()));
     for (const Row& r : next) wanted.insert(r.uuid);
 
+    // Thousands of rows coming or going (a keystroke of search over a long list): one reset,
+    // since each removal or insertion moves the rows after it.
+    qsizetype removed = 0;
+    for (const Row& r : rows_)
+        if (!wanted.contains(r.uuid)) ++removed;
+    const qsizetype inserted = qsizetype(next.size()) - (count() - removed);
+    if (removed + inserted > kBulkChange) {
+        reset(std::move(next));
+        return;
+    }
+
     // Rows that went, in contiguous runs from the end so the indices ahead stay right.
     for (int row = count() - 1; row >= 0;) {
         if (wanted.contains(rows_[std::size_t(row)].uuid)) {

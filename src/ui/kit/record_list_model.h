@@ -22,6 +22,9 @@ class RecordListModel : public QAbstractListModel {
     Q_PROPERTY(bool noMatch READ noMatch NOTIFY contentChanged)
 
 public:
+    // More rows than this inserted and removed at once are shown by one reset.
+    static constexpr qsizetype kBulkChange = 256;
+
     // Every row answers "uuid"; a subclass's roles start after it, in the order of Row::values.
     enum { UuidRole = Qt::UserRole + 1, FirstRecordRole };
 

@@ -278,9 +278,9 @@ private:
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
     QQuickItem* find(const char* name) const { return find(QString::fromLatin1(name)); }
     QQuickItem* findAny(const QString& name) const { return ui_->findAny(name); }
-    // The search field of a searchable tab: the projects screen's own, else the placeholder's.
+    // The search field of a searchable tab: the projects or the tasks screen's own.
     static QString searchOf(int tab) {
-        return tab == 1 ? QStringLiteral("projectsSearch") : QStringLiteral("search-%1").arg(tab);
+        return tab == 1 ? QStringLiteral("projectsSearch") : QStringLiteral("tasksSearch");
     }
     void click(QQuickItem* item) { ui_->click(item); }
     void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) { ui_->key(k, mods); }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/task_item.h"
+
+#include <QObject>
+#include <QQmlEngine>
+
+#include <optional>
+
+// The one status change of a task, shared by the tile's checkbox and menu, the board's drop
+// and the task form.
+namespace TaskStatusChange {
+
+struct Result {
+    TaskItem saved;
+    std::optional<TaskItem> next;  // the next occurrence, when a repeating task became done
+};
+
+// Saves the task with the new status (also when it is the same): done_at kept or set to now
+// when done, cleared otherwise. A task that becomes done plays the success pulse and, when it
+// repeats, gets its next occurrence under a new uuid; any other change of status plays a tick.
+// A store failure reaches the caller with nothing saved.
+Result apply(const TaskItem& task, TaskStatus status);
+
+}  // namespace TaskStatusChange
+
+class TaskActions : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static TaskActions* instance();
+    static TaskActions* create(QQmlEngine*, QJSEngine*);
+
+    // "" when saved, else the translation key of the failure (a task that is gone, a store
+    // that refused the write).
+    Q_INVOKABLE QString setTaskStatus(const QString& taskUuid, const QString& status);
+
+private:
+    explicit TaskActions(QObject* parent = nullptr) : QObject(parent) {}
+};
