@@ -3,8 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zelvant
 
-// A picture fitted into a dialog, zoomed with the wheel, a pinch or the buttons and panned by
-// dragging.
+// A picture fitted into a dialog, zoomed with the wheel or the buttons and panned by dragging.
 Dialog {
     id: dialog
     objectName: "attachmentPreview"
@@ -112,10 +111,6 @@ Dialog {
                 smooth: true
             }
 
-            PinchHandler {
-                target: null
-                onScaleChanged: (delta) => view.zoomBy(delta)
-            }
             WheelHandler {
                 acceptedModifiers: Qt.NoModifier | Qt.ControlModifier
                 onWheel: (event) => view.zoomBy(event.angleDelta.y > 0 ? 1.2 : 1 / 1.2)

@@ -13,7 +13,8 @@ AppSheet {
     property string taskUuid
     property var presetDueAt: null
     property string presetProjectUuid
-    property TaskSheets sheets
+    // The task sheets that opened this one (the manual time sheet opens through them).
+    property var sheets
     property int tab: 0
     property bool tabChangedByUser: false
     property bool overview: false
@@ -22,7 +23,8 @@ AppSheet {
     readonly property real trackedSeconds: form.entrySeconds + (timerOnTask ? TimerState.elapsed : 0)
 
     title: form.isNew ? L10n.t("tasks.new") : (overview ? L10n.t("tasks.overview") : L10n.t("tasks.edit"))
-    scrollable: false
+    // Only a very low window needs the sheet itself to scroll; the body scrolls on its own.
+    scrollable: true
     onOpened: if (form.isNew && !tabChangedByUser) titleField.forceActiveFocus()
     onTabChanged: body.contentY = 0
     onOverviewChanged: body.contentY = 0
@@ -94,7 +96,7 @@ AppSheet {
                 active: sheet.overview
                 visible: active
                 sourceComponent: TaskOverviewPanel {
-                    form: form
+                    form: sheet.form
                     trackedSeconds: sheet.trackedSeconds
                 }
             }

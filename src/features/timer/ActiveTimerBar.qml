@@ -52,7 +52,6 @@ Rectangle {
             color: bar.ink
             font.pixelSize: Theme.fontSubtitle
             font.bold: true
-            font.features: { "tnum": 1 }
         }
         ToolButton {
             objectName: "activeTimerPause"

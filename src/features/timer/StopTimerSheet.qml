@@ -38,7 +38,6 @@ AppSheet {
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: Theme.scaled(40)
         font.bold: true
-        font.features: { "tnum": 1 }
         color: sheet.shownPaused ? Theme.tone("muted") : Theme.primary
     }
 

@@ -151,7 +151,7 @@ void TestTimerBar::shortcutStartsOnAChosenProject() {
     QTRY_VERIFY(find(QStringLiteral("activeTimerBar")));
     QCOMPARE(find(QStringLiteral("activeTimerTitle"))->property("text").toString(), QStringLiteral("Logo"));
     fx_->clock().advance(65 * 1000);
-    QTRY_COMPARE(find(QStringLiteral("activeTimerTime"))->property("text").toString(), QStringLiteral("1:05"));
+    QTRY_COMPARE(find(QStringLiteral("activeTimerTime"))->property("text").toString(), QStringLiteral("00:01:05"));
 }
 
 // The bar's button pauses and resumes; a tap on a paused bar opens the stop sheet offering

@@ -156,7 +156,7 @@ void TestTimerSheets::stateFollowsTimer() {
     QCOMPARE(state.title(), QStringLiteral("Site"));
     fx_->clock().advance(3725 * 1000);
     QCOMPARE(state.elapsed(), 3725.0);
-    QCOMPARE(state.elapsedText(), QStringLiteral("1:02:05"));
+    QCOMPARE(state.elapsedText(), QStringLiteral("01:02:05"));
     state.pause();
     QVERIFY(state.paused());
     fx_->clock().advance(100 * 1000);
