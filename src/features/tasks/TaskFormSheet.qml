@@ -60,7 +60,7 @@ AppSheet {
                 sheet.overview = false
                 sheet.tab = 0
             }
-            Sheets.showSnack(sheet, L10n.t(error))
+            Sheets.showSnack(sheet.contentItem, L10n.t(error))
             form.clearError()
         }
     }
@@ -194,7 +194,7 @@ AppSheet {
                         font.capitalization: Font.MixedCase
                         icon.source: "qrc:/icons/calendar.svg"
                         text: form.dueText.length > 0 ? form.dueText : L10n.t("common.select")
-                        onClicked: Sheets.pickDate(sheet, form.dueAt, function(date) {
+                        onClicked: Sheets.pickDate(sheet.contentItem, form.dueAt, function(date) {
                             if (date !== undefined && sheet) form.dueAt = date
                         })
                     }
@@ -290,7 +290,7 @@ AppSheet {
                             ToolTip.visible: hovered
                             ToolTip.delay: 500
                             ToolTip.text: L10n.t("timer.manual_entry")
-                            onClicked: if (sheet.sheets) sheet.sheets.showManualTimeSheet(sheet, form.storedProjectUuid, { presetTaskUuid: form.taskUuid })
+                            onClicked: if (sheet.sheets) sheet.sheets.showManualTimeSheet(sheet.contentItem, form.storedProjectUuid, { presetTaskUuid: form.taskUuid })
                         }
                     }
                 }
@@ -323,7 +323,7 @@ AppSheet {
                             Label { text: entryRow.modelData.duration; font.bold: true }
                             AppIcon { glyph: "edit"; size: Theme.iconS; color: Theme.muted }
                         }
-                        onClicked: if (sheet.sheets) sheet.sheets.showManualTimeSheet(sheet, form.storedProjectUuid, { existing: modelData.uuid })
+                        onClicked: if (sheet.sheets) sheet.sheets.showManualTimeSheet(sheet.contentItem, form.storedProjectUuid, { existing: modelData.uuid })
                     }
                 }
             }

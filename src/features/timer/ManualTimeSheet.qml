@@ -23,11 +23,11 @@ AppSheet {
         presetTaskUuid: sheet.presetTaskUuid
         uuid: sheet.entryUuid
         onSaved: (uuid) => {
-            const host = SnackHost.capture(sheet)
+            const host = SnackHost.capture(sheet.contentItem)
             sheet.finish(uuid)
             if (host) host.show(L10n.t("timer.entry_saved"))
         }
-        onErrorChanged: if (error.length > 0) Sheets.showSnack(sheet, L10n.t(error))
+        onErrorChanged: if (error.length > 0) Sheets.showSnack(sheet.contentItem, L10n.t(error))
     }
 
     FieldLabel {
@@ -72,10 +72,10 @@ AppSheet {
         font.capitalization: Font.MixedCase
         icon.source: "qrc:/icons/calendar.svg"
         text: form.dayText
-        onClicked: Sheets.pickDate(sheet, form.day, function(date) {
+        onClicked: Sheets.pickDate(sheet.contentItem, form.day, function(date) {
             if (date === undefined || !sheet) return
             const problem = form.pickDay(date)
-            if (problem.length > 0) Sheets.showSnack(sheet, L10n.t(problem))
+            if (problem.length > 0) Sheets.showSnack(sheet.contentItem, L10n.t(problem))
         })
     }
 
@@ -126,7 +126,7 @@ AppSheet {
         icon.source: "qrc:/icons/delete.svg"
         icon.color: "#C2410C"
         Material.foreground: "#C2410C"
-        onClicked: Sheets.deleteWithUndo(sheet, "", false, () => Records.remove("time_entries", form.uuid), function(deleted) {
+        onClicked: Sheets.deleteWithUndo(sheet.contentItem, "", false, () => Records.remove("time_entries", form.uuid), function(deleted) {
             if (deleted && sheet && sheet.opened) sheet.finish("deleted")
         })
     }

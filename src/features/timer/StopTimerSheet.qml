@@ -90,7 +90,7 @@ AppSheet {
             font.capitalization: Font.MixedCase
             text: L10n.t("timer.discard")
             onClicked: {
-                Sheets.confirm(sheet, L10n.t("timer.discard_confirm"), L10n.t("timer.discard"), true, function(ok) {
+                Sheets.confirm(sheet.contentItem, L10n.t("timer.discard_confirm"), L10n.t("timer.discard"), true, function(ok) {
                     if (!ok || !sheet.opened) return
                     sheet.finish("discarded")
                     TimerState.discard()
@@ -105,7 +105,7 @@ AppSheet {
             icon.source: "qrc:/icons/check.svg"
             onClicked: {
                 const note = noteField.text.trim()
-                const host = SnackHost.capture(sheet)
+                const host = SnackHost.capture(sheet.contentItem)
                 const bill = billable.checked
                 sheet.finish("stopped")
                 const outcome = TimerState.stop(bill, note)
