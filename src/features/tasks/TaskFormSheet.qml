@@ -91,14 +91,11 @@ AppSheet {
             spacing: Theme.spacing
 
             // Overview
-            Loader {
+            TaskOverviewPanel {
+                visible: sheet.overview
                 width: parent.width
-                active: sheet.overview
-                visible: active
-                sourceComponent: TaskOverviewPanel {
-                    form: sheet.form
-                    trackedSeconds: sheet.trackedSeconds
-                }
+                form: sheet.form
+                trackedSeconds: sheet.trackedSeconds
             }
 
             // Task

@@ -262,6 +262,8 @@ void TestTimerBar::manualEntryFromTheSheet() {
     QTRY_COMPARE(SnackHost::instance()->property("message").toString(),
                  QStringLiteral("The duration must be between 1 and 1440 minutes."));
     QCOMPARE(timeEntriesRepoProvider().items()->size(), 0);
+    minutes->forceActiveFocus();
+    minutes->setProperty("cursorPosition", 4);
     ui_->key(Qt::Key_Backspace);
     click(QStringLiteral("manualSave"));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("manualTimeSheet")));
