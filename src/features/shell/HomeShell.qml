@@ -41,6 +41,9 @@ Page {
         if (Shell.timerShortcut() === "start") shell.startTimerRequested()
     }
 
+    TaskSheets { id: timerSheets }
+    onStartTimerRequested: timerSheets.showStartTimerSheet(shell, {})
+
     // The platform's back: other tabs return to the dashboard; the dashboard asks to quit.
     function goBack() {
         if (!shell.active || shell.exitDialogOpen) return
@@ -159,11 +162,11 @@ Page {
 
         Column {
             width: chrome.width
-            // The running-timer bar goes here, above the navigation.
-            Item {
-                objectName: "timerBarSlot"
+            // The running-timer bar, above the navigation.
+            ActiveTimerBar {
                 width: parent.width
-                height: 0
+                height: implicitHeight
+                sheets: timerSheets
             }
             NavBar {
                 visible: !shell.wide

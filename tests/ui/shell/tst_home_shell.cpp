@@ -110,6 +110,9 @@ private slots:
         QCOMPARE(newTask.count(), 1);
         key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(startTimer.count(), 1);  // no timer yet: the start sheet
+        QTRY_VERIFY(ui_->popup(QStringLiteral("startTimerSheet")));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!ui_->popup(QStringLiteral("startTimerSheet")));
         TimerController& timer = app().timer();
         timer.start(QStringLiteral("00000000-0000-4000-8000-000000000001"));
         key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);

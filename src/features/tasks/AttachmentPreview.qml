@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelvant
+
+// A picture fitted into a dialog, zoomed with the wheel or the buttons and panned by dragging.
+Dialog {
+    id: dialog
+    objectName: "attachmentPreview"
+    property AttachmentFileState file
+    signal finished(var result)
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    padding: Theme.spacingS
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: (parent ? parent.width : 800) * 0.9
+    height: (parent ? parent.height : 600) * 0.85
+    onClosed: finished(undefined)
+    background: Rectangle {
+        radius: Theme.radiusDialog
+        color: Theme.sheet
+        border.width: 1
+        border.color: Theme.outline
+    }
+
+    header: RowLayout {
+        spacing: Theme.spacingXs
+        Label {
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.spacingL
+            Layout.topMargin: Theme.spacingS
+            text: dialog.file ? dialog.file.attachment.name : ""
+            elide: Text.ElideMiddle
+            horizontalAlignment: Text.AlignLeft
+            font.pixelSize: Theme.fontSubtitle
+            font.bold: true
+        }
+        ToolButton {
+            objectName: "previewZoomOut"
+            icon.source: "qrc:/icons/zoom_out.svg"
+            Accessible.name: "-"
+            onClicked: view.zoomBy(1 / 1.5)
+        }
+        ToolButton {
+            objectName: "previewZoomIn"
+            icon.source: "qrc:/icons/zoom_in.svg"
+            Accessible.name: "+"
+            onClicked: view.zoomBy(1.5)
+        }
+        ToolButton {
+            objectName: "previewClose"
+            Layout.rightMargin: Theme.spacingS
+            icon.source: "qrc:/icons/close.svg"
+            Accessible.name: L10n.t("common.close")
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: L10n.t("common.close")
+            onClicked: dialog.close()
+        }
+    }
+
+    contentItem: Item {
+        clip: true
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: !!dialog.file && dialog.file.loading
+            running: visible
+        }
+        Label {
+            objectName: "previewFailed"
+            anchors.centerIn: parent
+            visible: !!dialog.file && dialog.file.failed
+            text: L10n.t("tasks.attachment_failed")
+            color: Theme.muted
+        }
+
+        Flickable {
+            id: view
+            objectName: "previewView"
+            anchors.fill: parent
+            visible: !!dialog.file && dialog.file.source.length > 0
+            property real zoom: 1
+            readonly property real fitScale: image.implicitWidth > 0 && image.implicitHeight > 0
+                ? Math.min(width / image.implicitWidth, height / image.implicitHeight, 1) : 1
+            contentWidth: Math.max(width, image.implicitWidth * fitScale * zoom)
+            contentHeight: Math.max(height, image.implicitHeight * fitScale * zoom)
+            boundsBehavior: Flickable.StopAtBounds
+
+            function zoomBy(factor) {
+                const next = Math.max(1, Math.min(8, zoom * factor))
+                const cx = contentX + width / 2, cy = contentY + height / 2
+                const ratio = next / zoom
+                zoom = next
+                contentX = Math.max(0, Math.min(contentWidth - width, cx * ratio - width / 2))
+                contentY = Math.max(0, Math.min(contentHeight - height, cy * ratio - height / 2))
+            }
+
+            Image {
+                id: image
+                objectName: "previewImage"
+                source: dialog.file ? dialog.file.source : ""
+                width: implicitWidth * view.fitScale * view.zoom
+                height: implicitHeight * view.fitScale * view.zoom
+                x: (view.contentWidth - width) / 2
+                y: (view.contentHeight - height) / 2
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+            }
+
+            WheelHandler {
+                acceptedModifiers: Qt.NoModifier | Qt.ControlModifier
+                onWheel: (event) => view.zoomBy(event.angleDelta.y > 0 ? 1.2 : 1 / 1.2)
+            }
+        }
+    }
+}
