@@ -9,7 +9,7 @@ import Zelvant
 ItemDelegate {
     id: row
     property string uuid
-    property string icon
+    property string glyph
     property string title
     property string subtitle
     property string amount
@@ -66,7 +66,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 spacing: Theme.spacingXs
                 AppIcon {
-                    glyph: row.icon
+                    glyph: row.glyph
                     size: Theme.iconXs
                     color: Theme.muted
                 }

@@ -8,7 +8,7 @@ import Zelvant
 ItemDelegate {
     id: card
     property string uuid
-    property string icon
+    property string glyph
     property string title
     property string day
     property string amount
@@ -40,7 +40,7 @@ ItemDelegate {
         spacing: Theme.spacing
         AppIcon {
             Layout.alignment: Qt.AlignVCenter
-            glyph: card.icon
+            glyph: card.glyph
             size: Theme.iconM
             color: card.tone
         }

@@ -84,7 +84,7 @@ AppSheet {
                 visible: !cell.header
                 width: parent.width
                 uuid: cell.uuid
-                icon: cell.icon
+                glyph: cell.icon
                 title: cell.label
                 day: cell.day
                 amount: cell.amount

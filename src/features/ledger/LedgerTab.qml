@@ -94,22 +94,20 @@ Item {
         }
     }
 
-    ListView {
-        id: list
-        objectName: "ledgerList"
+    Flickable {
+        id: flick
+        objectName: "ledgerContent"
         anchors.fill: parent
         anchors.topMargin: monthBar.y + monthBar.height + Theme.spacingXs
+        contentHeight: body.implicitHeight + Theme.addButtonClearance
         clip: true
-        spacing: Theme.spacingS
-        leftMargin: (width - tab.contentWidth) / 2
-        rightMargin: leftMargin
-        bottomMargin: Theme.addButtonClearance
         boundsBehavior: Flickable.StopAtBounds
-        model: month
         ScrollBar.vertical: ScrollBar {}
 
-        header: ColumnLayout {
+        ColumnLayout {
+            id: body
             width: tab.contentWidth
+            x: (flick.width - width) / 2
             spacing: Theme.spacing
 
             // Income, expense and balance; the open expenses below them.
@@ -216,68 +214,69 @@ Item {
                     action: month.empty ? null : function() { tab.exportMonth() }
                 }
             }
-            Item { implicitHeight: Theme.spacingXs }
-        }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: Theme.spacingS
+                Repeater {
+                    objectName: "ledgerRows"
+                    model: month
+                    delegate: Item {
+                        id: cell
+                        required property string uuid
+                        required property bool header
+                        required property bool first
+                        required property string icon
+                        required property string label
+                        required property string subtitle
+                        required property string count
+                        required property string amount
+                        required property string change
+                        required property bool income
+                        required property bool paid
+                        required property string openState
+                        required property string instalment
+                        Layout.fillWidth: true
+                        implicitHeight: header ? groupHeader.implicitHeight : entryRow.implicitHeight
 
-        delegate: Item {
-            id: cell
-            required property string uuid
-            required property bool header
-            required property bool first
-            required property string icon
-            required property string label
-            required property string subtitle
-            required property string count
-            required property string amount
-            required property string change
-            required property bool income
-            required property bool paid
-            required property string openState
-            required property string instalment
-            width: tab.contentWidth
-            height: header ? groupHeader.implicitHeight : entryRow.implicitHeight
-
-            LedgerGroupHeader {
-                id: groupHeader
-                objectName: "ledger-" + cell.uuid
-                visible: cell.header
-                width: parent.width
-                icon: cell.icon
-                label: cell.label
-                count: cell.count
-                total: cell.amount
-                income: cell.income
-                change: cell.change
-                first: cell.first
+                        LedgerGroupHeader {
+                            id: groupHeader
+                            objectName: "ledger-" + cell.uuid
+                            visible: cell.header
+                            width: parent.width
+                            icon: cell.icon
+                            label: cell.label
+                            count: cell.count
+                            total: cell.amount
+                            income: cell.income
+                            change: cell.change
+                            first: cell.first
+                        }
+                        LedgerEntryRow {
+                            id: entryRow
+                            objectName: "ledgerEntry-" + cell.uuid
+                            visible: !cell.header
+                            width: parent.width
+                            uuid: cell.uuid
+                            glyph: cell.icon
+                            title: cell.label
+                            subtitle: cell.subtitle
+                            amount: cell.amount
+                            income: cell.income
+                            paid: cell.paid
+                            openState: cell.openState
+                            instalment: cell.instalment
+                            onOpen: (uuid) => tab.showEntryForm(uuid)
+                            onTogglePaid: (uuid) => month.togglePaid(uuid)
+                            onRemove: (uuid) => tab.removeEntry(uuid)
+                        }
+                    }
+                }
             }
-            LedgerEntryRow {
-                id: entryRow
-                objectName: "ledgerEntry-" + cell.uuid
-                visible: !cell.header
-                width: parent.width
-                uuid: cell.uuid
-                icon: cell.icon
-                title: cell.label
-                subtitle: cell.subtitle
-                amount: cell.amount
-                income: cell.income
-                paid: cell.paid
-                openState: cell.openState
-                instalment: cell.instalment
-                onOpen: (uuid) => tab.showEntryForm(uuid)
-                onTogglePaid: (uuid) => month.togglePaid(uuid)
-                onRemove: (uuid) => tab.removeEntry(uuid)
-            }
-        }
 
-        footer: Item {
-            width: tab.contentWidth
-            height: month.empty ? empty.implicitHeight + Theme.spacingL : 0
             EmptyState {
-                id: empty
                 objectName: "ledgerEmpty"
                 visible: month.empty
-                width: parent.width
+                Layout.fillWidth: true
                 icon: "wallet"
                 title: L10n.t("ledger.empty_title")
                 subtitle: L10n.t("ledger.empty_sub")

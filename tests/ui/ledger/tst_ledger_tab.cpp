@@ -163,7 +163,7 @@ private slots:
 
 private:
     QQuickItem* open(const QString& language = QStringLiteral("en"), bool dark = false,
-                     int width = 460, int height = 900) {
+                     int width = 460, int height = 1200) {
         Localization::instance().setLanguage(language);
         ui_.emplace();
         if (!ui_->load(uitest::ScreenHarness::kHarnessUrl,

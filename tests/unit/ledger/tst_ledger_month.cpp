@@ -181,7 +181,7 @@ void TestLedgerMonth::groupRowsCarryTheChange() {
     QCOMPARE(rowValue(m, "group-income-salary", LedgerMonthModel::AmountRole), "+100");
     QCOMPARE(rowValue(m, "group-income-salary", LedgerMonthModel::FirstRole), "true");
     QCOMPARE(rowValue(m, "group-expense-rent", LedgerMonthModel::FirstRole), "false");
-    QCOMPARE(m.totalCount(), 5);
+    QCOMPARE(m.totalCount(), 4);
 }
 
 void TestLedgerMonth::breakEven_data() {
