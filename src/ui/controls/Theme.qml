@@ -22,6 +22,11 @@ QtObject {
     // Filled buttons of actions that destroy something.
     readonly property color destructive: dark ? "#E5484D" : "#BA1A1A"
     readonly property color copied: dark ? "#1DB954" : "#15803D"
+    // Money and state tones that follow the theme: confirmation green, burnt orange for a
+    // deficit or what is late, dark amber for what is still open.
+    readonly property color success: dark ? "#1DB954" : "#15803D"
+    readonly property color warning: dark ? "#FF8A65" : "#C2410C"
+    readonly property color caution: dark ? "#F59E0B" : "#B45309"
 
     // Surfaces, from the page outwards.
     readonly property color background: dark ? "#141416" : "#FAF6F6"
