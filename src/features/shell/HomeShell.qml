@@ -142,7 +142,10 @@ Page {
                     ProjectsScreen { anchors.fill: parent }
                 }
                 TabPlaceholder { objectName: "tab-2"; route: Route.Tasks; glyph: "check_circle"; searchable: true }
-                TabPlaceholder { objectName: "tab-3"; route: Route.Finance; glyph: "wallet" }
+                Item {
+                    objectName: "tab-3"
+                    FinanceScreen { anchors.fill: parent }
+                }
                 SettingsScreen { objectName: "tab-4" }
             }
         }
