@@ -23,12 +23,12 @@ enum class FinancePeriod { all, thisMonth, thisYear, custom };
 // project and search text. An immutable value; the controller below holds the current one.
 struct FinanceFilter {
     FinancePeriod period = FinancePeriod::all;
-    std::optional<QDate> customStart;
-    std::optional<QDate> customEnd;  // inclusive
-    std::optional<QString> projectUuid;
-    std::optional<QString> clientUuid;
-    QList<InvoiceStatus> statuses;  // in the order they were chosen; empty means any
-    QString query;
+    std::optional<QDate> customStart{};
+    std::optional<QDate> customEnd{};  // inclusive
+    std::optional<QString> projectUuid{};
+    std::optional<QString> clientUuid{};
+    QList<InvoiceStatus> statuses{};  // in the order they were chosen; empty means any
+    QString query{};
 
     // Each optional field is replaced only when its producer is given, so it can also become none.
     template <typename T>

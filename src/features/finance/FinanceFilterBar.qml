@@ -16,8 +16,8 @@ FilterCard {
 
     FinanceFilterBarModel {
         id: choices
-        onChanged: if (needsCorrection) Qt.callLater(choices.correct)
-        Component.onCompleted: if (needsCorrection) Qt.callLater(choices.correct)
+        onChanged: if (choices.needsCorrection) Qt.callLater(choices.correct)
+        Component.onCompleted: if (choices.needsCorrection) Qt.callLater(choices.correct)
     }
 
     component Chip: AbstractButton {

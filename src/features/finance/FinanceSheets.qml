@@ -11,7 +11,7 @@ QtObject {
     // saved income's uuid.
     function showIncomeForm(context, options, onResult) {
         const o = options || {}
-        return Sheets.showAppSheet(context, incomeSheet, {
+        return Sheets.showAppSheet(context, financeSheets.incomeSheet, {
             existing: o.existing || "",
             presetInvoiceUuid: o.presetInvoiceUuid || "",
             presetProjectUuid: o.presetProjectUuid || ""
@@ -21,7 +21,7 @@ QtObject {
     // options: { existing: expense uuid }. Result: the saved expense's uuid.
     function showExpenseForm(context, options, onResult) {
         const o = options || {}
-        return Sheets.showAppSheet(context, expenseSheet, { existing: o.existing || "" }, onResult)
+        return Sheets.showAppSheet(context, financeSheets.expenseSheet, { existing: o.existing || "" }, onResult)
     }
 
     // A transfer half undoes the whole transfer once confirmed; any other income is removed
@@ -29,17 +29,17 @@ QtObject {
     function removeIncome(context, uuid, onDone) {
         const host = SnackHost.capture(context)
         function done(removed) { if (onDone) onDone(removed) }
-        if (actions.isTransfer(uuid)) {
+        if (financeSheets.actions.isTransfer(uuid)) {
             return Sheets.confirm(context, L10n.t("finance.transfer_undo_confirm"), "", false, function(ok) {
                 if (!ok) return done(false)
-                const undone = actions.undoTransfer(uuid)
+                const undone = financeSheets.actions.undoTransfer(uuid)
                 if (!undone && host) host.show(L10n.t("finance.transfer_failed"))
                 done(undone)
             })
         }
         return Sheets.confirmDelete(context, "", function(ok) {
             if (!ok) return done(false)
-            const removed = actions.removeIncome(uuid)
+            const removed = financeSheets.actions.removeIncome(uuid)
             if (!removed && host) host.show(L10n.t("common.error_failed"))
             done(removed)
         })

@@ -194,11 +194,11 @@ Rectangle {
                 anchors.fill: parent
                 property bool holding: false
                 function columnUnder(x) { return chart.columnAt(x, plot.width, L10n.rtl) }
-                onClicked: (mouse) => { if (!holding) chart.toggle(columnUnder(mouse.x)) }
-                onPressAndHold: (mouse) => { holding = true; chart.selected = columnUnder(mouse.x) }
-                onPositionChanged: (mouse) => { if (holding) chart.selected = columnUnder(mouse.x) }
-                onReleased: holding = false
-                onCanceled: holding = false
+                onClicked: (mouse) => { if (!touch.holding) chart.toggle(touch.columnUnder(mouse.x)) }
+                onPressAndHold: (mouse) => { touch.holding = true; chart.selected = touch.columnUnder(mouse.x) }
+                onPositionChanged: (mouse) => { if (touch.holding) chart.selected = touch.columnUnder(mouse.x) }
+                onReleased: touch.holding = false
+                onCanceled: touch.holding = false
             }
         }
     }

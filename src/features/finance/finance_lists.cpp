@@ -20,10 +20,6 @@
 
 namespace {
 
-QString moneyToman(qint64 amount) {
-    return Formats::money(amount) + QLatin1Char(' ') + tr_(QStringLiteral("common.toman"));
-}
-
 QDate today() {
     return Clock::now().toLocalTime().date();
 }
@@ -212,7 +208,7 @@ std::vector<RecordListModel::Row> IncomesModel::collect(int& total) const {
         total_ += p->amount;
         if (months.empty() || months.back().yearMonth != c.yearMonth) {
             // Newest first, so a month seen before never comes back.
-            months.push_back({c.yearMonth, rows.size()});
+            months.push_back({c.yearMonth, rows.size(), 0, 0});
             rows.push_back({});
         }
         ++months.back().count;
