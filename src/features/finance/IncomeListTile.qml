@@ -36,12 +36,13 @@ ItemDelegate {
             Layout.preferredWidth: 42
             Layout.preferredHeight: 42
             radius: Theme.radius
-            color: Theme.tint(tile.tone, 0.14)
+            // Rows that are not incomes (a month's header) carry no colour.
+            color: tile.tone.length > 0 ? Theme.tint(tile.tone, 0.14) : "transparent"
             AppIcon {
                 anchors.centerIn: parent
                 glyph: tile.glyph
                 size: Theme.icon
-                color: tile.tone
+                color: tile.tone.length > 0 ? tile.tone : Theme.muted
                 // Arrows in and out follow the reading direction.
                 directional: tile.glyph !== "arrow_down_left"
             }

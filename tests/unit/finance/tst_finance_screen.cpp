@@ -171,10 +171,12 @@ void TestFinanceScreen::tabRequest() {
     QFETCH(int, tab);
     QFETCH(bool, canAdd);
     app().financeTabRequest().set(request);
-    FinanceTabs early;
-    QCOMPARE(early.current(), tab);
-    QCOMPARE(early.canAdd(), canAdd);
-    QVERIFY(!app().financeTabRequest().value());
+    {
+        FinanceTabs early;
+        QCOMPARE(early.current(), tab);
+        QCOMPARE(early.canAdd(), canAdd);
+        QVERIFY(!app().financeTabRequest().value());
+    }
 
     FinanceTabs shown;
     QSignalSpy changed(&shown, &FinanceTabs::currentChanged);
@@ -666,9 +668,11 @@ void TestFinanceScreen::statusFilter() {
     QVERIFY(scope.matchesInvoice(markedOverdue));
     QVERIFY(!scope.matchesInvoice(*invoicesRepoProvider().byUuid(testUuid(3))));
 
+    // Only the incomes of invoices displayed overdue (past due, or marked so).
     IncomesModel incomes;
-    QCOMPARE(incomes.recordCount(), 1);  // only the income of the invoice displayed overdue
+    QCOMPARE(incomes.recordCount(), 2);
     QCOMPARE(incomes.listed()[0].uuid, testUuid(10));
+    QCOMPARE(incomes.listed()[1].uuid, testUuid(11));
     filter().toggleStatus(QStringLiteral("overdue"));
     QCOMPARE(incomes.recordCount(), 4);
     QVERIFY(filter().value().statuses.isEmpty());
