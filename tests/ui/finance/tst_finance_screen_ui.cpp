@@ -287,8 +287,8 @@ void TestFinanceScreenUi::exportBothFormats() {
     QFETCH(int, tab);
     QFETCH(QString, button);
     QFETCH(QString, file);
+    start(QStringLiteral("en"), {520, 1100});  // opens the store
     seed();
-    start(QStringLiteral("en"), {520, 1100});
     showTab(tab);
     QFile::remove(dir_.path() + u'/' + file);
     QQuickItem* totals = find(tab == 1 ? QStringLiteral("incomesTotals") : QStringLiteral("expensesTotals"));
@@ -342,8 +342,8 @@ void TestFinanceScreenUi::screenshots() {
     if (dir.isEmpty()) QSKIP("set ZELVANT_FINANCE_SHOTS to a folder to write screenshots");
     QDir().mkpath(dir);
     dialogs_->folder = dir;
-    seed();
     start(QStringLiteral("fa"), {1280, 860});
+    seed();
     const auto shot = [&](const QString& name) {
         QTest::qWait(350);
         QVERIFY(ui_->window()->grabWindow().save(dir + u'/' + name + QStringLiteral(".png")));
