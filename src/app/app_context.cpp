@@ -2,6 +2,7 @@
 
 #include "api/api_cache.h"
 #include "api/api_client.h"
+#include "finance/finance_filter.h"
 #include "nav/home_nav.h"
 #include "nav/home_shell.h"
 #include "notifications/reminder_prompt.h"
@@ -42,6 +43,7 @@ AppContext::AppContext(Overrides overrides)
       searchFocus_(new SearchFocusRequest(this)),
       tasksView_(new TasksViewController(this)),
       financeTab_(new FinanceTabRequest(this)),
+      financeFilter_(new FinanceFilterController(this)),
       homeNav_(new HomeNav(*homeTab_, *tasksView_, *financeTab_, this)),
       homeShell_(new HomeShellController(*session_, *sync_, *timer_, this)) {
     if (overrides.api) {

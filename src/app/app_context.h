@@ -19,6 +19,7 @@ class HomeTabController;
 class SearchFocusRequest;
 class TasksViewController;
 class FinanceTabRequest;
+class FinanceFilterController;
 class HomeNav;
 class HomeShellController;
 struct PaymentInfo;
@@ -59,6 +60,7 @@ public:
     SearchFocusRequest& searchFocusRequest() { return *searchFocus_; }
     TasksViewController& tasksView() { return *tasksView_; }
     FinanceTabRequest& financeTabRequest() { return *financeTab_; }
+    FinanceFilterController& financeFilter() { return *financeFilter_; }
     HomeNav& homeNav() { return *homeNav_; }
     HomeShellController& homeShell() { return *homeShell_; }
 
@@ -82,6 +84,7 @@ private:
     SearchFocusRequest* searchFocus_;
     TasksViewController* tasksView_;
     FinanceTabRequest* financeTab_;
+    FinanceFilterController* financeFilter_;
     HomeNav* homeNav_;
     HomeShellController* homeShell_;
 };

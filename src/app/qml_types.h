@@ -4,6 +4,7 @@
 
 #include "app_context.h"
 #include "app_root_controller.h"
+#include "finance/finance_filter.h"
 #include "notifications/autostart_entry.h"
 #include "notifications/reminder_prompt.h"
 #include "notifications/reminder_scheduler.h"
@@ -66,6 +67,8 @@ ZELVANT_QML_SINGLETON(HomeTabController, HomeTab, &app().homeTab())
 ZELVANT_QML_SINGLETON(SearchFocusRequest, SearchFocusRequest, &app().searchFocusRequest())
 ZELVANT_QML_SINGLETON(TasksViewController, TasksView, &app().tasksView())
 ZELVANT_QML_SINGLETON(FinanceTabRequest, FinanceTabRequest, &app().financeTabRequest())
+// The one filter of the finance tabs, for the run of the program.
+ZELVANT_QML_SINGLETON(FinanceFilterController, FinanceFilter, &app().financeFilter())
 ZELVANT_QML_SINGLETON(HomeNav, HomeNav, &app().homeNav())
 // The home shell's steps: first-frame work, exit question, timer shortcut.
 ZELVANT_QML_SINGLETON(HomeShellController, Shell, &app().homeShell())

@@ -148,7 +148,10 @@ Page {
                     objectName: "tab-2"
                     TasksScreen { anchors.fill: parent }
                 }
-                TabPlaceholder { objectName: "tab-3"; route: Route.Finance; glyph: "wallet" }
+                Item {
+                    objectName: "tab-3"
+                    FinanceScreen { anchors.fill: parent }
+                }
                 SettingsScreen { objectName: "tab-4" }
             }
         }

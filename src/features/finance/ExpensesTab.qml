@@ -1,0 +1,76 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelvant
+
+// The expenses tab: the search field and the finance filter, the totals with the export, and
+// the expenses the filter lets through, newest first. A tap opens one; a long press removes it
+// with an undo offer.
+Item {
+    id: tab
+    objectName: "expensesTab"
+    required property FinanceSheets sheets
+    readonly property alias model: expenses
+    readonly property alias list: list
+
+    ExpensesModel { id: expenses }
+
+    ListView {
+        id: list
+        objectName: "expensesList"
+        anchors.fill: parent
+        readonly property real side: Math.max(Theme.pageMargin, (width - Theme.readingWidth) / 2)
+        leftMargin: side
+        rightMargin: side
+        bottomMargin: Theme.addButtonClearance
+        clip: true
+        model: expenses
+        spacing: Theme.spacingS
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        header: ColumnLayout {
+            width: list.width - list.leftMargin - list.rightMargin
+            spacing: Theme.spacing
+            Item { Layout.preferredHeight: Theme.spacingXs }
+            SearchField {
+                objectName: "expensesSearch"
+                Layout.fillWidth: true
+                hint: L10n.t("finance.search_hint")
+                initialText: FinanceFilter.query
+                onSearch: (text) => FinanceFilter.setQuery(text)
+            }
+            FinanceFilterBar { Layout.fillWidth: true }
+            TotalsBar {
+                objectName: "expensesTotals"
+                visible: expenses.recordCount > 0
+                Layout.fillWidth: true
+                entries: [
+                    { label: L10n.t("finance.total_expenses"), value: expenses.totalText, color: expenses.totalColor },
+                    { label: L10n.t("finance.count"), value: expenses.countText, color: "" }
+                ]
+                onExportRequested: (format) => expenses.exportAs(tab, format)
+            }
+            EmptyState {
+                objectName: "expensesEmpty"
+                visible: expenses.recordCount === 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.max(implicitHeight, list.height * 0.5)
+                icon: "wallet"
+                title: L10n.t("finance.empty_expenses")
+                subtitle: FinanceFilter.isActive ? L10n.t("finance.filter_no_match") : L10n.t("finance.empty_expenses_sub")
+                actionLabel: L10n.t("finance.expense_new")
+                onAction: tab.sheets.showExpenseForm(tab, {})
+            }
+            Item { Layout.preferredHeight: 0 }
+        }
+
+        delegate: ExpenseListTile {
+            id: tile
+            width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+            onClicked: tab.sheets.showExpenseForm(tab, { existing: tile.uuid })
+            onLongPressed: tab.sheets.removeExpense(tab, tile.uuid)
+        }
+    }
+}

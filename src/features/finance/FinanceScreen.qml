@@ -1,0 +1,108 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zelvant
+
+// The money page of the home shell: invoices, incomes, expenses, summary and the personal
+// ledger as tabs, and an add button that makes the visible tab's kind of record (none on the
+// summary). Other screens ask for a tab through FinanceTabRequest (HomeNav.toFinance).
+Page {
+    id: page
+    objectName: "financeScreen"
+    readonly property alias tabs: tabs
+    readonly property alias sheets: financeSheets
+
+    FinanceTabs { id: tabs }
+    FinanceSheets { id: financeSheets }
+    InvoiceSheets { id: invoiceSheets }
+    LedgerSheets { id: ledgerSheets }
+
+    function add() {
+        switch (tabs.addKind) {
+        case "invoice": invoiceSheets.openInvoiceForm(page, {}, null); break
+        case "income": financeSheets.showIncomeForm(page, {}); break
+        case "expense": financeSheets.showExpenseForm(page, {}); break
+        case "ledger": ledgerSheets.showLedgerEntryForm(page, {}, null); break
+        }
+    }
+
+    header: ToolBar {
+        Material.background: "transparent"
+        Material.elevation: 0
+        implicitHeight: Theme.toolBarHeight + bar.implicitHeight + 1
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+            Label {
+                id: titleRow
+                objectName: "financeTitle"
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacingL
+                Layout.preferredHeight: Theme.toolBarHeight
+                verticalAlignment: Text.AlignVCenter
+                text: L10n.t("finance.title")
+                font.pixelSize: Theme.fontHeadline
+                font.bold: true
+                horizontalAlignment: Text.AlignLeft
+            }
+            TabBar {
+                id: bar
+                objectName: "financeTabBar"
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacingS
+                currentIndex: tabs.current
+                onCurrentIndexChanged: tabs.current = currentIndex
+                // A tap on the bar replaces the binding above; requests still move the bar.
+                Connections {
+                    target: tabs
+                    function onCurrentChanged() { bar.currentIndex = tabs.current }
+                }
+                Material.background: "transparent"
+                Material.accent: Theme.primary
+                Repeater {
+                    model: tabs.labelKeys
+                    delegate: TabButton {
+                        required property string modelData
+                        required property int index
+                        objectName: "financeTab-" + index
+                        // Natural widths from the leading edge; the bar scrolls when narrow.
+                        width: implicitWidth
+                        text: L10n.t(modelData)
+                        font.capitalization: Font.MixedCase
+                        font.bold: tabs.current === index
+                    }
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: Theme.outline
+            }
+        }
+    }
+
+    StackLayout {
+        id: stack
+        objectName: "financeTabs"
+        anchors.fill: parent
+        currentIndex: tabs.current
+
+        InvoicesTab { objectName: "financeInvoicesTab" }
+        IncomesTab { sheets: financeSheets }
+        ExpensesTab { sheets: financeSheets }
+        SummaryTab {}
+        LedgerTab { objectName: "financeLedgerTab" }
+    }
+
+    FloatingAddButton {
+        objectName: "financeAdd"
+        visible: tabs.canAdd
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: Theme.spacingL
+        toolTip: L10n.t("finance.add")
+        onClicked: page.add()
+    }
+}

@@ -1,0 +1,276 @@
+#include "finance_forms.h"
+
+#include "finance/finance_rules.h"
+#include "repos/repos.h"
+#include "utils/clock.h"
+#include "utils/formats.h"
+#include "utils/localization.h"
+
+#include <cmath>
+
+namespace {
+
+QVariantMap option(const QVariant& value, const QString& label, const QString& subtitle = {}) {
+    return {{QStringLiteral("value"), value},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("subtitle"), subtitle}};
+}
+
+QVariant noneOr(const std::optional<QString>& v) {
+    return v ? QVariant(*v) : QVariant::fromValue(nullptr);
+}
+
+std::optional<QString> uuidOf(const QVariant& v) {
+    if (v.isNull() || !v.isValid() || v.toString().isEmpty()) return std::nullopt;
+    return v.toString();
+}
+
+std::optional<QString> nonEmpty(const QString& s) {
+    return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
+}
+
+QVariantList projectOptionsList() {
+    QVariantList out{option(QVariant::fromValue(nullptr), tr_(QStringLiteral("tasks.no_project")))};
+    const auto clients = clientsRepoProvider().items();
+    for (const Project& p : *projectsRepoProvider().items()) {
+        const Client* c = findByUuid(*clients, p.clientUuid);
+        out << option(p.uuid, p.title, c ? c->name : QString());
+    }
+    return out;
+}
+
+qint64 wholeAmount(double amount) {
+    return std::isfinite(amount) ? qRound64(amount) : 0;
+}
+
+template <std::size_t N>
+int indexOfName(const std::array<const char*, N>& names, const QString& name) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (name == QLatin1String(names[i])) return int(i);
+    return -1;
+}
+
+}  // namespace
+
+IncomeForm::IncomeForm(QObject* parent) : RecordForm(parent) {
+    reload();
+}
+
+bool IncomeForm::load() {
+    const auto existing = uuid().isEmpty() ? nullptr : paymentRecordsRepoProvider().byUuid(uuid());
+    amount_ = existing ? existing->amount : 0;
+    date_ = existing ? existing->date : Clock::now();
+    method_ = existing ? int(existing->method) : int(PayMethod::card);
+    note_ = existing ? existing->note : QString();
+    project_ = existing ? existing->projectUuid : nonEmpty(presetProject_);
+    invoice_ = existing ? existing->invoiceUuid : nonEmpty(presetInvoice_);
+    // A choice that names nothing any more is not offered as chosen.
+    if (!projectsRepoProvider().byUuid(project_)) project_.reset();
+    if (!invoicesRepoProvider().byUuid(invoice_)) invoice_.reset();
+
+    projectOptions_ = projectOptionsList();
+    invoiceOptions_ = {option(QVariant::fromValue(nullptr), tr_(QStringLiteral("finance.no_invoice")))};
+    const auto clients = clientsRepoProvider().items();
+    for (const Invoice& i : *invoicesRepoProvider().items()) {
+        const Client* c = findByUuid(*clients, i.clientUuid);
+        invoiceOptions_ << option(i.uuid, i.number, c ? c->name : i.clientName);
+    }
+    emit fieldsChanged();
+    return bool(existing);
+}
+
+void IncomeForm::setPresetInvoiceUuid(const QString& uuid) {
+    if (uuid == presetInvoice_) return;
+    presetInvoice_ = uuid;
+    if (isNew()) reload();
+}
+
+void IncomeForm::setPresetProjectUuid(const QString& uuid) {
+    if (uuid == presetProject_) return;
+    presetProject_ = uuid;
+    if (isNew()) reload();
+}
+
+void IncomeForm::setAmount(double amount) {
+    const qint64 v = wholeAmount(amount);
+    if (v == amount_) return;
+    amount_ = v;
+    emit fieldsChanged();
+}
+
+void IncomeForm::setDate(const QDateTime& date) {
+    if (!date.isValid() || date == date_) return;
+    date_ = date;
+    emit fieldsChanged();
+}
+
+QString IncomeForm::dateText() const {
+    return Formats::shortDate(date_);
+}
+
+QString IncomeForm::method() const {
+    return QString::fromLatin1(kPayMethodNames[std::size_t(method_)]);
+}
+
+void IncomeForm::setMethod(const QString& name) {
+    const int i = indexOfName(kPayMethodNames, name);
+    if (i < 0 || i == method_) return;
+    method_ = i;
+    emit fieldsChanged();
+}
+
+QStringList IncomeForm::methods() const {
+    QStringList out;
+    for (const char* n : kPayMethodNames) out << QString::fromLatin1(n);
+    return out;
+}
+
+QString IncomeForm::methodLabel(const QString& name) const {
+    const int i = indexOfName(kPayMethodNames, name);
+    return i < 0 ? QString() : Finance::payMethodLabel(PayMethod(i));
+}
+
+QVariant IncomeForm::projectUuid() const {
+    return noneOr(project_);
+}
+
+void IncomeForm::setProjectUuid(const QVariant& uuid) {
+    const auto v = uuidOf(uuid);
+    if (v == project_) return;
+    project_ = v;
+    emit fieldsChanged();
+}
+
+QVariant IncomeForm::invoiceUuid() const {
+    return noneOr(invoice_);
+}
+
+void IncomeForm::setInvoiceUuid(const QVariant& uuid) {
+    const auto v = uuidOf(uuid);
+    if (v == invoice_) return;
+    invoice_ = v;
+    emit fieldsChanged();
+}
+
+void IncomeForm::setNote(const QString& note) {
+    if (note == note_) return;
+    note_ = note;
+    emit fieldsChanged();
+}
+
+QString IncomeForm::validate() const {
+    return amount_ > 0 ? QString() : QStringLiteral("validation.amount_invalid");
+}
+
+QString IncomeForm::write() {
+    auto& payments = paymentRecordsRepoProvider();
+    auto& invoices = invoicesRepoProvider();
+    const auto existing = isNew() ? nullptr : payments.byUuid(uuid());
+    PaymentRecord r = existing ? *existing : PaymentRecord(newUuid());
+    r.amount = amount_;
+    r.date = date_;
+    r.method = PayMethod(method_);
+    r.invoiceUuid = invoice_;
+    r.projectUuid = project_;
+    r.note = note_.trimmed();
+    payments.save(r);
+    // Moving an income between invoices settles both.
+    QStringList settle;
+    if (invoice_) settle << *invoice_;
+    if (existing && existing->invoiceUuid && !settle.contains(*existing->invoiceUuid))
+        settle << *existing->invoiceUuid;
+    for (const QString& id : settle) Finance::resettle(payments, invoices, id);
+    return r.uuid;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ExpenseForm::ExpenseForm(QObject* parent) : RecordForm(parent) {
+    reload();
+}
+
+bool ExpenseForm::load() {
+    const auto existing = uuid().isEmpty() ? nullptr : expensesRepoProvider().byUuid(uuid());
+    amount_ = existing ? existing->amount : 0;
+    date_ = existing ? existing->date : Clock::now();
+    category_ = existing ? int(existing->category) : int(ExpenseCategory::other);
+    note_ = existing ? existing->note : QString();
+    project_ = existing ? existing->projectUuid : std::nullopt;
+    if (!projectsRepoProvider().byUuid(project_)) project_.reset();
+    projectOptions_ = projectOptionsList();
+    emit fieldsChanged();
+    return bool(existing);
+}
+
+void ExpenseForm::setAmount(double amount) {
+    const qint64 v = wholeAmount(amount);
+    if (v == amount_) return;
+    amount_ = v;
+    emit fieldsChanged();
+}
+
+void ExpenseForm::setDate(const QDateTime& date) {
+    if (!date.isValid() || date == date_) return;
+    date_ = date;
+    emit fieldsChanged();
+}
+
+QString ExpenseForm::dateText() const {
+    return Formats::shortDate(date_);
+}
+
+QString ExpenseForm::category() const {
+    return QString::fromLatin1(kExpenseCategoryNames[std::size_t(category_)]);
+}
+
+void ExpenseForm::setCategory(const QString& name) {
+    const int i = indexOfName(kExpenseCategoryNames, name);
+    if (i < 0 || i == category_) return;
+    category_ = i;
+    emit fieldsChanged();
+}
+
+QStringList ExpenseForm::categories() const {
+    QStringList out;
+    for (const char* n : kExpenseCategoryNames) out << QString::fromLatin1(n);
+    return out;
+}
+
+QString ExpenseForm::categoryLabel(const QString& name) const {
+    const int i = indexOfName(kExpenseCategoryNames, name);
+    return i < 0 ? QString() : Finance::expenseCategoryLabel(ExpenseCategory(i));
+}
+
+QVariant ExpenseForm::projectUuid() const {
+    return noneOr(project_);
+}
+
+void ExpenseForm::setProjectUuid(const QVariant& uuid) {
+    const auto v = uuidOf(uuid);
+    if (v == project_) return;
+    project_ = v;
+    emit fieldsChanged();
+}
+
+void ExpenseForm::setNote(const QString& note) {
+    if (note == note_) return;
+    note_ = note;
+    emit fieldsChanged();
+}
+
+QString ExpenseForm::validate() const {
+    return amount_ > 0 ? QString() : QStringLiteral("validation.amount_invalid");
+}
+
+QString ExpenseForm::write() {
+    auto& expenses = expensesRepoProvider();
+    const auto existing = isNew() ? nullptr : expenses.byUuid(uuid());
+    Expense e = existing ? *existing : Expense(newUuid());
+    e.amount = amount_;
+    e.date = date_;
+    e.category = ExpenseCategory(category_);
+    e.projectUuid = project_;
+    e.note = note_.trimmed();
+    expenses.save(e);
+    return e.uuid;
+}
