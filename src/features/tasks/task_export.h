@@ -50,7 +50,7 @@ Contents contents(const std::vector<const TaskItem*>& shown, TaskDoneChoice c,
 PdfDocument document(const Contents& c, const PdfKit& kit);
 CsvSection csvSection(const Contents& c);
 QStringList csvHeaders();
-// "تسکها.pdf" in Persian, else "tasks.pdf".
+// Named in the interface language: the Persian word for tasks in Persian, else tasks.pdf.
 QString fileName(const QString& extension);
 
 }  // namespace TaskExport

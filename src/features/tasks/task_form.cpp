@@ -1,4 +1,5 @@
 #include "task_form.h"
+#include "task_vocabulary.h"
 
 #include "attachments/attachment_service.h"
 #include "repos/repos.h"
@@ -57,11 +58,10 @@ QCoro::Task<void> deleteStored(TaskAttachment a) {
 
 namespace TaskFormRules {
 
-QString statusKey(TaskStatus s) { return QStringLiteral("tasks.status_") + nameOf(s, kTaskStatusNames); }
-QString priorityKey(TaskPriority p) {
-    return QStringLiteral("tasks.priority_") + nameOf(p, kTaskPriorityNames);
-}
-QString repeatKey(TaskRepeat r) { return QStringLiteral("tasks.repeat_") + nameOf(r, kTaskRepeatNames); }
+// The tasks screen's words: one spelling of every key.
+QString statusKey(TaskStatus s) { return TaskWords::statusKey(s); }
+QString priorityKey(TaskPriority p) { return TaskWords::priorityKey(p); }
+QString repeatKey(TaskRepeat r) { return TaskWords::repeatKey(r); }
 
 QColor statusColor(TaskStatus s) {
     switch (s) {
