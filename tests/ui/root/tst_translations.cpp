@@ -2,6 +2,8 @@
 // hold the same keys.
 #include "utils/localization.h"
 
+#include <algorithm>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -57,6 +59,15 @@ void TestTranslations::usedKeysExist() {
             const QString key = m.next().captured(1);
             if (!groups.contains(key.section(QLatin1Char('.'), 0, 0))) continue;
             ++seen;
+            // A name ending in '_' is a prefix the code completes; some key must start with it.
+            if (key.endsWith(QLatin1Char('_'))) {
+                for (const QString& lang : Localization::appLocales()) {
+                    const QStringList all = l10n.keys(lang);
+                    if (std::none_of(all.cbegin(), all.cend(), [&](const QString& k) { return k.startsWith(key); }))
+                        missing << lang + QLatin1Char(':') + key + QStringLiteral("* in ") + f.fileName();
+                }
+                continue;
+            }
             for (const QString& lang : Localization::appLocales())
                 if (!l10n.has(lang, key)) missing << lang + QLatin1Char(':') + key + QStringLiteral(" in ") + f.fileName();
         }
