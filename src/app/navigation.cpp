@@ -38,7 +38,8 @@ QUrl Route::address(int route) {
         case Reports: return page("features/reports/ReportsScreen.qml");
         case Support: return page("features/support/TicketsScreen.qml");
         case SupportThread: return page("features/support/TicketThreadScreen.qml");
-        case Clients:
+        case Clients: return page("features/clients/ClientsScreen.qml");
+        case InvoiceForm: return page("features/invoices/InvoiceFormScreen.qml");
         case Calendar: return page("features/shell/PlaceholderScreen.qml");
         default: return {};
     }
@@ -57,6 +58,7 @@ QString Route::titleKey(int route) {
         case ProjectDetail: return QStringLiteral("projects.detail_title");
         case ProjectForm: return QStringLiteral("projects.edit");
         case Clients: return QStringLiteral("clients.title");
+        case InvoiceForm: return QStringLiteral("finance.invoice_edit");
         case Calendar: return QStringLiteral("calendar.title");
         case Reports: return QStringLiteral("reports.title");
         case Support:

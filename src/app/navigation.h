@@ -20,10 +20,10 @@ public:
         Notes, Clients, Calendar, Reports, Support, Settings, Profile,
         ProjectDetail, ProjectForm,
         Register, Forgot, Verify, TwoFactor,
-        SupportThread,
+        SupportThread, InvoiceForm,
     };
     Q_ENUM(Screen)
-    static constexpr int kCount = SupportThread + 1;
+    static constexpr int kCount = InvoiceForm + 1;
 
     using QObject::QObject;
 
