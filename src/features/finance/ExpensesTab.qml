@@ -1,4 +1,4 @@
-// qmllint disable
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,27 +13,22 @@ Item {
     required property FinanceSheets sheets
     readonly property alias model: expenses
     readonly property alias list: list
+    readonly property real side: Math.max(Theme.pageMargin, (width - Theme.readingWidth) / 2)
 
     ExpensesModel { id: expenses }
 
-    ListView {
-        id: list
-        objectName: "expensesList"
+    ColumnLayout {
+        id: column
         anchors.fill: parent
-        readonly property real side: Math.max(Theme.pageMargin, (width - Theme.readingWidth) / 2)
-        leftMargin: side
-        rightMargin: side
-        bottomMargin: Theme.addButtonClearance
-        clip: true
-        model: expenses
-        spacing: Theme.spacingS
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        spacing: Theme.spacing
 
-        header: ColumnLayout {
-            width: list.width - list.leftMargin - list.rightMargin
+        // The search, filter and totals stay above the scrolling list.
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: tab.side
+            Layout.rightMargin: tab.side
+            Layout.topMargin: Theme.spacingXs
             spacing: Theme.spacing
-            Item { Layout.preferredHeight: Theme.spacingXs }
             SearchField {
                 objectName: "expensesSearch"
                 Layout.fillWidth: true
@@ -56,21 +51,35 @@ Item {
                 objectName: "expensesEmpty"
                 visible: expenses.recordCount === 0
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(implicitHeight, list.height * 0.5)
+                Layout.preferredHeight: Math.max(implicitHeight, column.height * 0.4)
                 icon: "wallet"
                 title: L10n.t("finance.empty_expenses")
                 subtitle: FinanceFilter.isActive ? L10n.t("finance.filter_no_match") : L10n.t("finance.empty_expenses_sub")
                 actionLabel: L10n.t("finance.expense_new")
                 onAction: tab.sheets.showExpenseForm(tab, {})
             }
-            Item { Layout.preferredHeight: 0 }
         }
 
-        delegate: ExpenseListTile {
-            id: tile
-            width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-            onClicked: tab.sheets.showExpenseForm(tab, { existing: tile.uuid })
-            onLongPressed: tab.sheets.removeExpense(tab, tile.uuid)
+        ListView {
+            id: list
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            objectName: "expensesList"
+            leftMargin: tab.side
+            rightMargin: tab.side
+            bottomMargin: Theme.addButtonClearance
+            clip: true
+            model: expenses
+            spacing: Theme.spacingS
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: ExpenseListTile {
+                id: tile
+                width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+                onClicked: tab.sheets.showExpenseForm(tab, { existing: tile.uuid })
+                onLongPressed: tab.sheets.removeExpense(tab, tile.uuid)
+            }
         }
     }
 }

@@ -1,4 +1,3 @@
-// qmllint disable
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
@@ -17,9 +16,11 @@ FilterCard {
 
     FinanceFilterBarModel {
         id: choices
-        onChanged: if (choices.needsCorrection) Qt.callLater(choices.correct)
-        Component.onCompleted: if (choices.needsCorrection) Qt.callLater(choices.correct)
+        onChanged: if (choices.needsCorrection) correction.restart()
+        Component.onCompleted: if (choices.needsCorrection) correction.restart()
     }
+    // After the frame, and once for a burst of changes.
+    Timer { id: correction; interval: 0; onTriggered: choices.correct() }
 
     component Chip: AbstractButton {
         id: chip

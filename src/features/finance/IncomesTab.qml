@@ -1,4 +1,4 @@
-// qmllint disable
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,6 +13,7 @@ Item {
     required property FinanceSheets sheets
     readonly property alias model: incomes
     readonly property alias list: list
+    readonly property real side: Math.max(Theme.pageMargin, (width - Theme.readingWidth) / 2)
 
     IncomesModel { id: incomes }
 
@@ -21,24 +22,18 @@ Item {
         else tab.sheets.showIncomeForm(tab, { existing: uuid })
     }
 
-    ListView {
-        id: list
-        objectName: "incomesList"
+    ColumnLayout {
+        id: column
         anchors.fill: parent
-        readonly property real side: Math.max(Theme.pageMargin, (width - Theme.readingWidth) / 2)
-        leftMargin: side
-        rightMargin: side
-        bottomMargin: Theme.addButtonClearance
-        clip: true
-        model: incomes
-        spacing: Theme.spacingS
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        spacing: Theme.spacing
 
-        header: ColumnLayout {
-            width: list.width - list.leftMargin - list.rightMargin
+        // The search, filter and totals stay above the scrolling list.
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: tab.side
+            Layout.rightMargin: tab.side
+            Layout.topMargin: Theme.spacingXs
             spacing: Theme.spacing
-            Item { Layout.preferredHeight: Theme.spacingXs }
             SearchField {
                 objectName: "incomesSearch"
                 Layout.fillWidth: true
@@ -61,55 +56,69 @@ Item {
                 objectName: "incomesEmpty"
                 visible: incomes.recordCount === 0
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(implicitHeight, list.height * 0.5)
+                Layout.preferredHeight: Math.max(implicitHeight, column.height * 0.4)
                 icon: "payments"
                 title: L10n.t("finance.empty_incomes")
                 subtitle: FinanceFilter.isActive ? L10n.t("finance.filter_no_match") : ""
                 actionLabel: L10n.t("finance.income_new")
                 onAction: tab.sheets.showIncomeForm(tab, {})
             }
-            Item { Layout.preferredHeight: 0 }
         }
 
-        delegate: Item {
-            id: row
-            required property string uuid
-            required property string kind
-            required property string title
-            required property string subtitle
-            required property string dateText
-            required property string tone
-            required property string glyph
-            required property bool negative
-            required property bool transfer
-            required property string countText
-            required property string sumText
-            required property bool first
-            width: list.width - list.leftMargin - list.rightMargin
-            height: row.kind === "month" ? month.implicitHeight : tile.implicitHeight
+        ListView {
+            id: list
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            objectName: "incomesList"
+            leftMargin: tab.side
+            rightMargin: tab.side
+            bottomMargin: Theme.addButtonClearance
+            clip: true
+            model: incomes
+            spacing: Theme.spacingS
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
 
-            MonthHeader {
-                id: month
-                visible: row.kind === "month"
-                width: parent.width
-                title: row.title
-                countText: row.countText
-                sumText: row.sumText
-                first: row.first
-            }
-            IncomeListTile {
-                id: tile
-                visible: row.kind === "income"
-                width: parent.width
-                uuid: row.uuid
-                title: row.title
-                subtitle: row.subtitle
-                dateText: row.dateText
-                tone: row.tone
-                glyph: row.glyph
-                negative: row.negative
-                onClicked: tab.activate(row.uuid, row.transfer)
-                onLongPressed: tab.sheets.removeIncome(tab, row.uuid)
+            delegate: Item {
+                id: row
+                required property string uuid
+                required property string kind
+                required property string title
+                required property string subtitle
+                required property string dateText
+                required property string tone
+                required property string glyph
+                required property bool negative
+                required property bool transfer
+                required property string countText
+                required property string sumText
+                required property bool first
+                width: list.width - list.leftMargin - list.rightMargin
+                height: row.kind === "month" ? month.implicitHeight : tile.implicitHeight
+
+                MonthHeader {
+                    id: month
+                    visible: row.kind === "month"
+                    width: parent.width
+                    title: row.title
+                    countText: row.countText
+                    sumText: row.sumText
+                    first: row.first
+                }
+                IncomeListTile {
+                    id: tile
+                    visible: row.kind === "income"
+                    width: parent.width
+                    uuid: row.uuid
+                    title: row.title
+                    subtitle: row.subtitle
+                    dateText: row.dateText
+                    tone: row.tone
+                    glyph: row.glyph
+                    negative: row.negative
+                    onClicked: tab.activate(row.uuid, row.transfer)
+                    onLongPressed: tab.sheets.removeIncome(tab, row.uuid)
+                }
             }
         }
     }

@@ -1,4 +1,3 @@
-// qmllint disable
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
@@ -13,7 +12,8 @@ Rectangle {
     objectName: "monthlyChart"
     property var months: []
     property var colors: ({})
-    property var columnAt: function(x, width, rtl) { return 0 }
+    // Answers which column lies under a point.
+    property FinanceSummaryModel summary
     // The selected column, -1 for none; lost when the tab is built anew.
     property int selected: -1
     readonly property real barArea: 156
@@ -194,7 +194,7 @@ Rectangle {
                 objectName: "chartTouch"
                 anchors.fill: parent
                 property bool holding: false
-                function columnUnder(x) { return chart.columnAt(x, plot.width, L10n.rtl) }
+                function columnUnder(x) { return chart.summary ? chart.summary.columnAt(x, plot.width, L10n.rtl) : -1 }
                 onClicked: (mouse) => { if (!touch.holding) chart.toggle(touch.columnUnder(mouse.x)) }
                 onPressAndHold: (mouse) => { touch.holding = true; chart.selected = touch.columnUnder(mouse.x) }
                 onPositionChanged: (mouse) => { if (touch.holding) chart.selected = touch.columnUnder(mouse.x) }

@@ -209,7 +209,7 @@ Flickable {
             Layout.fillWidth: true
             months: summary.months
             colors: summary.colors
-            columnAt: function(x, width, rtl) { return summary.columnAt(x, width, rtl) }
+            summary: summary
         }
     }
 }

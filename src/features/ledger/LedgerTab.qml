@@ -1,4 +1,3 @@
-// qmllint disable
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
@@ -19,7 +18,8 @@ Item {
     LedgerSheets { id: sheets }
 
     // After the first frame, so the tab shows before the scheduler writes.
-    Component.onCompleted: Qt.callLater(function() { if (tab) month.materialiseOnce() })
+    Component.onCompleted: materialise.start()
+    Timer { id: materialise; interval: 0; onTriggered: month.materialiseOnce() }
 
     function showEntryForm(uuid, presetDate) {
         const options = {}

@@ -1,4 +1,3 @@
-// qmllint disable
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
@@ -28,6 +27,7 @@ Item {
     property string hoverStatus: ""
     // Until the events of the release that dropped a card have passed.
     property bool justDropped: false
+    Timer { id: dropSettled; interval: 0; onTriggered: board.justDropped = false }
 
     // The logical offset counts from the row's start: the left in left-to-right, the right in
     // right-to-left.
@@ -53,7 +53,7 @@ Item {
         board.hasPointer = false
         board.hoverStatus = ""
         board.justDropped = true
-        Qt.callLater(() => { if (board) board.justDropped = false })
+        dropSettled.restart()
         if (drop && uuid.length > 0 && status.length > 0) {
             const error = TaskActions.setTaskStatus(uuid, status)
             if (error.length > 0) Sheets.showSnack(board.context, L10n.t(error))

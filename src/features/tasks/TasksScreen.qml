@@ -1,4 +1,3 @@
-// qmllint disable
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
