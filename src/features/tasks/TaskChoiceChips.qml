@@ -18,13 +18,13 @@ Flow {
         delegate: AbstractButton {
             id: chip
             required property var modelData
-            readonly property bool selected: modelData.value === chips.current
-            readonly property color tone: modelData.color !== undefined ? modelData.color : Theme.primary
-            objectName: chips.namePrefix + modelData.value
+            readonly property bool selected: chip.modelData.value === chips.current
+            readonly property color tone: chip.modelData.color !== undefined ? chip.modelData.color : Theme.primary
+            objectName: chips.namePrefix + chip.modelData.value
             checkable: true
             checked: selected
             implicitHeight: 34
-            implicitWidth: label.implicitWidth + 2 * Theme.spacing
+            implicitWidth: contentItem.implicitWidth + 2 * Theme.spacing
             focusPolicy: Qt.StrongFocus
             background: Rectangle {
                 radius: height / 2
@@ -33,7 +33,6 @@ Flow {
                 border.color: chip.visualFocus ? Theme.primary : Theme.tint(chip.tone, 0.5)
             }
             contentItem: Label {
-                id: label
                 text: chip.modelData.label
                 font.pixelSize: Theme.fontLabel
                 font.bold: chip.selected

@@ -13,9 +13,9 @@ Column {
     property real trackedSeconds: 0
     spacing: Theme.spacing
 
-    readonly property var statusOption: form.statusOptions.find(o => o.value === form.status)
-    readonly property var priorityOption: form.priorityOptions.find(o => o.value === form.priority)
-    readonly property var repeatOption: form.repeatOptions.find(o => o.value === form.repeat)
+    readonly property var statusOption: form.statusOption
+    readonly property var priorityOption: form.priorityOption
+    readonly property var repeatOption: form.repeatOption
     readonly property int estimate: {
         const n = parseInt(form.estimateText.trim(), 10)
         return isNaN(n) ? 0 : n
@@ -141,25 +141,26 @@ Column {
         visible: panel.form.checklist.length > 0
         width: parent.width
         text: L10n.t("tasks.checklist") + "  ·  "
-              + Fmt.faDigitsIfFa(String(panel.form.checklist.filter(c => c.done).length) + "/" + String(panel.form.checklist.length))
+              + panel.form.checklistProgress
         bottomPadding: 0
     }
     Repeater {
         model: panel.form.checklist
         delegate: RowLayout {
+            id: line
             required property var modelData
             width: panel.width
             spacing: Theme.spacingS
             AppIcon {
-                glyph: modelData.done ? "check_circle_filled" : "circle"
+                glyph: line.modelData.done ? "check_circle_filled" : "circle"
                 size: Theme.iconS
-                color: modelData.done ? (Theme.dark ? "#1DB954" : "#15803D") : Theme.muted
+                color: line.modelData.done ? (Theme.dark ? "#1DB954" : "#15803D") : Theme.muted
             }
             Label {
                 Layout.fillWidth: true
-                text: modelData.text
-                font.strikeout: modelData.done
-                color: modelData.done ? Theme.muted : Theme.foreground
+                text: line.modelData.text
+                font.strikeout: line.modelData.done
+                color: line.modelData.done ? Theme.muted : Theme.foreground
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
             }
@@ -173,21 +174,22 @@ Column {
         bottomPadding: 0
     }
     Repeater {
-        model: panel.form.entries.slice(0, 8)
+        model: panel.form.recentEntries
         delegate: RowLayout {
+            id: entryLine
             required property var modelData
             width: panel.width
             spacing: Theme.spacingS
-            Label { text: modelData.date; color: Theme.muted; font.pixelSize: Theme.fontSmall }
+            Label { text: entryLine.modelData.date; color: Theme.muted; font.pixelSize: Theme.fontSmall }
             Label {
                 Layout.fillWidth: true
-                text: modelData.note.length > 0 ? modelData.note : L10n.t("timer.no_note")
-                color: modelData.note.length > 0 ? Theme.foreground : Theme.muted
+                text: entryLine.modelData.note.length > 0 ? entryLine.modelData.note : L10n.t("timer.no_note")
+                color: entryLine.modelData.note.length > 0 ? Theme.foreground : Theme.muted
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 horizontalAlignment: Text.AlignLeft
             }
-            Label { text: modelData.duration; font.bold: true }
+            Label { text: entryLine.modelData.duration; font.bold: true }
         }
     }
 

@@ -444,3 +444,16 @@ QString TaskForm::write() {
     emit changed();
     return task.uuid;
 }
+
+QVariantMap TaskForm::optionOf(const QVariantList& options, const QString& value) {
+    for (const QVariant& o : options) {
+        const QVariantMap m = o.toMap();
+        if (m.value(QStringLiteral("value")).toString() == value) return m;
+    }
+    return {};
+}
+
+QString TaskForm::checklistProgress() const {
+    const auto done = std::count_if(v_.checklist.cbegin(), v_.checklist.cend(), [](const ChecklistItem& c) { return c.done; });
+    return Formats::faDigitsIfFa(QString::number(done) + QLatin1Char('/') + QString::number(v_.checklist.size()));
+}

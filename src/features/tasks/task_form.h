@@ -90,14 +90,22 @@ class TaskForm : public RecordForm {
     Q_PROPERTY(QVariantList statusOptions READ statusOptions NOTIFY loaded)
     Q_PROPERTY(QVariantList priorityOptions READ priorityOptions NOTIFY loaded)
     Q_PROPERTY(QVariantList repeatOptions READ repeatOptions NOTIFY loaded)
+    // The chosen option of each list ({ value, label, color }), for the overview.
+    Q_PROPERTY(QVariantMap statusOption READ statusOption NOTIFY changed)
+    Q_PROPERTY(QVariantMap priorityOption READ priorityOption NOTIFY changed)
+    Q_PROPERTY(QVariantMap repeatOption READ repeatOption NOTIFY changed)
+    // "done/all" of the checklist, in the language's digits.
+    Q_PROPERTY(QString checklistProgress READ checklistProgress NOTIFY changed)
     // The time tab: the stored task's project and entries, not the form's choice.
     Q_PROPERTY(QString storedProjectUuid READ storedProjectUuid NOTIFY entriesChanged)
     Q_PROPERTY(bool trackedCardVisible READ trackedCardVisible NOTIFY entriesChanged)
     Q_PROPERTY(bool entriesVisible READ entriesVisible NOTIFY entriesChanged)
     Q_PROPERTY(int entryCount READ entryCount NOTIFY entriesChanged)
-    Q_PROPERTY(qint64 entrySeconds READ entrySeconds NOTIFY entriesChanged)
+    Q_PROPERTY(double entrySeconds READ entrySecondsValue NOTIFY entriesChanged)
     // Newest first: [{ uuid, note, date, duration }].
     Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
+    // The newest few entries the overview lists.
+    Q_PROPERTY(QVariantList recentEntries READ recentEntries NOTIFY entriesChanged)
     Q_PROPERTY(bool saved READ wasSaved NOTIFY changed)
 
 public:
@@ -136,6 +144,12 @@ public:
     QVariantList statusOptions() const;
     QVariantList priorityOptions() const;
     QVariantList repeatOptions() const;
+    QVariantMap statusOption() const { return optionOf(statusOptions(), status()); }
+    QVariantMap priorityOption() const { return optionOf(priorityOptions(), priority()); }
+    QVariantMap repeatOption() const { return optionOf(repeatOptions(), repeat()); }
+    QString checklistProgress() const;
+    QVariantList recentEntries() const { return entries().mid(0, 8); }
+    double entrySecondsValue() const { return double(entrySeconds()); }
     QString storedProjectUuid() const;
     bool trackedCardVisible() const;
     bool entriesVisible() const;
@@ -167,6 +181,7 @@ protected:
     QString write() override;
 
 private:
+    static QVariantMap optionOf(const QVariantList& options, const QString& value);
     void readEntries();
 
     QString taskUuid_;

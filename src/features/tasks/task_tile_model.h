@@ -21,8 +21,8 @@ class TaskTileModel : public QObject {
     Q_PROPERTY(bool done READ done NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY changed)
-    Q_PROPERTY(QColor statusColor READ statusColor NOTIFY changed)
-    Q_PROPERTY(QColor priorityColor READ priorityColor NOTIFY changed)
+    Q_PROPERTY(QString statusColor READ statusColorName NOTIFY changed)
+    Q_PROPERTY(QString priorityColor READ priorityColorName NOTIFY changed)
     Q_PROPERTY(QString priorityLabel READ priorityLabel NOTIFY changed)
     Q_PROPERTY(QString projectUuid READ projectUuid NOTIFY changed)
     Q_PROPERTY(QString projectTitle READ projectTitle NOTIFY changed)
@@ -60,6 +60,8 @@ public:
     QString statusLabel() const { return v_.statusLabel; }
     QColor statusColor() const { return v_.statusColor; }
     QColor priorityColor() const { return v_.priorityColor; }
+    QString statusColorName() const { return v_.statusColor.name(QColor::HexArgb); }
+    QString priorityColorName() const { return v_.priorityColor.name(QColor::HexArgb); }
     QString priorityLabel() const { return v_.priorityLabel; }
     QString projectUuid() const { return v_.projectUuid; }
     QString projectTitle() const { return v_.projectTitle; }
