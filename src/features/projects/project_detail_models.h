@@ -187,6 +187,7 @@ signals:
 protected:
     QHash<int, QByteArray> recordRoles() const override;
     std::vector<Row> collect(int& total) const override;
+    int displayRole() const override { return TaskTitleRole; }
 
 private:
     QCoro::Task<void> deleteStored(TaskAttachment attachment);
