@@ -34,24 +34,31 @@ Item {
         return Math.max(0, Math.min(card.count - 1, card.index + moved))
     }
 
-    ItemDelegate {
+    Rectangle {
         id: face
         width: card.width
-        padding: Theme.spacingM
-        onClicked: card.openRequested(card.uuid)
-        onPressAndHold: card.removeRequested(card.uuid)
-        Accessible.name: card.title
+        implicitHeight: content.implicitHeight + 2 * Theme.spacingM
+        radius: Theme.radiusCard
+        color: tap.pressed ? Theme.pressedSurface : Theme.surface
+        border.width: 1
+        border.color: handleArea.drag.active ? Theme.primary
+                      : tap.containsMouse ? Theme.tint(Theme.foreground, 0.12) : Theme.outline
         opacity: handleArea.drag.active ? 0.9 : 1
+        Accessible.role: Accessible.Button
+        Accessible.name: card.title
 
-        background: Rectangle {
-            radius: Theme.radiusCard
-            color: face.down ? Theme.pressedSurface : Theme.surface
-            border.width: 1
-            border.color: handleArea.drag.active ? Theme.primary
-                          : face.hovered ? Theme.tint(Theme.foreground, 0.12) : Theme.outline
+        MouseArea {
+            id: tap
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: card.openRequested(card.uuid)
+            onPressAndHold: card.removeRequested(card.uuid)
         }
 
-        contentItem: ColumnLayout {
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            anchors.margins: Theme.spacingM
             spacing: Theme.spacingS
             RowLayout {
                 Layout.fillWidth: true

@@ -83,7 +83,6 @@ Flickable {
                         AppIcon {
                             Layout.alignment: Qt.AlignHCenter
                             glyph: action.modelData.glyph
-                            directional: action.index === 0
                             color: action.modelData.primary ? Theme.primaryText : Theme.foreground
                         }
                         Label {

@@ -56,13 +56,19 @@ Item {
             y: Theme.spacingM
             spacing: Theme.spacingS
 
-            Repeater {
-                model: tasks
-                delegate: TaskListTile {
-                    required property string uuid
-                    Layout.fillWidth: true
-                    taskUuid: uuid
-                    context: tab
+            // Plain columns: the tiles size themselves from their width.
+            Column {
+                id: taskColumn
+                Layout.fillWidth: true
+                spacing: Theme.spacingS
+                Repeater {
+                    model: tasks
+                    delegate: TaskListTile {
+                        required property string uuid
+                        width: taskColumn.width
+                        taskUuid: uuid
+                        context: tab
+                    }
                 }
             }
 
@@ -80,7 +86,11 @@ Item {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
             }
-            Repeater {
+            Column {
+                id: fileColumn
+                Layout.fillWidth: true
+                spacing: Theme.spacingXs
+                Repeater {
                 model: files
                 delegate: AttachmentTile {
                     id: fileTile
@@ -88,10 +98,13 @@ Item {
                     required attachment
                     required property string taskUuid
                     required property string taskTitle
-                    Layout.fillWidth: true
+                    width: fileColumn.width
+                    // Room for the task's title under the name and size.
+                    implicitHeight: 80
                     subtitle: fileTile.taskTitle
                     removable: true
                     onRemoveRequested: tab.removeFile(fileTile.taskUuid, fileTile.attachment.uuid)
+                }
                 }
             }
         }

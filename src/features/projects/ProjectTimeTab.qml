@@ -112,7 +112,8 @@ Item {
                             }
                             Label {
                                 Layout.fillWidth: true
-                                text: row.subtitle
+                                // The task's title may be Latin: the line still reads in the interface's direction.
+                                text: (L10n.rtl ? "\u200F" : "\u200E") + row.subtitle
                                 color: Theme.muted
                                 font.pixelSize: Theme.fontSmall
                                 elide: Text.ElideRight
