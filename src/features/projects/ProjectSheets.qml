@@ -32,8 +32,22 @@ QtObject {
         return Sheets.showAppSheet(context, templatePickerSheet, {}, onResult)
     }
 
+    // A new scope change (empty uuid) or an existing one; the result is the saved change's uuid.
+    function showScopeChangeForm(context, projectUuid, changeUuid, onResult) {
+        return Sheets.showAppSheet(context, scopeChangeSheet,
+                                   { projectUuid: projectUuid, changeUuid: changeUuid || "" }, onResult)
+    }
+
+    // A new milestone (empty uuid) or an existing one; the result is the saved milestone's uuid.
+    function showMilestoneForm(context, projectUuid, milestoneUuid, onResult) {
+        return Sheets.showAppSheet(context, milestoneSheet,
+                                   { projectUuid: projectUuid, milestoneUuid: milestoneUuid || "" }, onResult)
+    }
+
     property Component statusSheet: Component { ProjectStatusSheet {} }
     property Component clientSheet: Component { ClientFormSheet {} }
     property Component templateSaveSheet: Component { TemplateSaveSheet {} }
     property Component templatePickerSheet: Component { TemplatePickerSheet {} }
+    property Component scopeChangeSheet: Component { ScopeChangeFormSheet {} }
+    property Component milestoneSheet: Component { MilestoneFormSheet {} }
 }

@@ -379,6 +379,7 @@ void TestProjectsScreen::saveAsTemplateFromTheProjectPage() {
     QTRY_VERIFY(find(QStringLiteral("project-") + p.uuid));
     click(QStringLiteral("project-") + p.uuid);
     waitForPage(QStringLiteral("projectDetailScreen"));
+    click(QStringLiteral("projectDetailMenu"));
     click(QStringLiteral("projectDetailSaveTemplate"));
     QTRY_VERIFY(opened(QStringLiteral("templateSaveSheet")));
     QCOMPARE(find(QStringLiteral("templateNameField"))->property("text").toString(),
