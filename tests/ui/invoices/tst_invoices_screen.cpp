@@ -159,6 +159,8 @@ void TestInvoicesScreen::start(const QString& language, QSize size) {
     QTRY_COMPARE(ui_->window()->contentItem()->width(), qreal(size.width()));
     await(app().session().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find(QStringLiteral("homeShell")));
+    // The signed-in profile brings its own language; the test's one wins.
+    Localization::instance().setLanguage(language);
     app().homeTab().setTab(3);
     app().homeNav().toFinance(0);
     QTRY_VERIFY(find(QStringLiteral("financeInvoicesTab")));
