@@ -30,11 +30,6 @@ Page {
     function pickDate(current, apply) {
         Sheets.pickDate(page, current, function(date) { if (date !== undefined && date !== null && page) apply(date) })
     }
-    function statusLabel(value) {
-        const all = form.statusOptions
-        for (let i = 0; i < all.length; ++i) if (all[i].value === value) return all[i].label
-        return ""
-    }
     function openPayment(uuid, transfer) {
         if (transfer) financeSheets.removeIncome(page, uuid)
         else financeSheets.showIncomeForm(page, { existing: uuid })
@@ -46,7 +41,8 @@ Page {
 
     StackView.onRemoved: {
         page.closed(page.savedUuid)
-        if (typeof page.closedCallback === "function") page.closedCallback(page.savedUuid)
+        const callback = page.closedCallback
+        if (typeof callback === "function") callback(page.savedUuid)
     }
 
     FinanceSheets { id: financeSheets }
@@ -166,8 +162,8 @@ Page {
                         Layout.preferredWidth: 2
                         title: L10n.t("projects.status")
                         value: form.status
-                        options: form.statusOptions.map(o => o.value)
-                        label: function(v) { return page.statusLabel(v) }
+                        options: form.statusNames
+                        label: function(v) { return form.statusLabel(v) }
                         onPicked: (value) => form.status = value
                     }
                 }

@@ -211,6 +211,19 @@ QVariantList InvoiceForm::statusOptions() const {
     return out;
 }
 
+QStringList InvoiceForm::statusNames() const {
+    QStringList out;
+    for (const char* n : kInvoiceStatusNames) out << QString::fromLatin1(n);
+    return out;
+}
+
+QString InvoiceForm::statusLabel(const QString& name) const {
+    for (std::size_t i = 0; i < kInvoiceStatusNames.size(); ++i)
+        if (name == QLatin1String(kInvoiceStatusNames[i]))
+            return Finance::invoiceStatusLabel(InvoiceStatus(i));
+    return {};
+}
+
 QVariant InvoiceForm::clientUuid() const {
     return noneOr(client_);
 }

@@ -22,6 +22,7 @@ class InvoiceForm : public RecordForm {
     Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY changed)  // a status name
     // [{ value, label, color }] over the six statuses.
     Q_PROPERTY(QVariantList statusOptions READ statusOptions NOTIFY loaded)
+    Q_PROPERTY(QStringList statusNames READ statusNames CONSTANT)
     Q_PROPERTY(QVariant clientUuid READ clientUuid WRITE setClientUuid NOTIFY changed)
     Q_PROPERTY(QVariant projectUuid READ projectUuid WRITE setProjectUuid NOTIFY changed)
     // [{ value, label, subtitle }], none first.
@@ -62,6 +63,8 @@ public:
     QString status() const;
     void setStatus(const QString& name);
     QVariantList statusOptions() const;
+    QStringList statusNames() const;
+    Q_INVOKABLE QString statusLabel(const QString& name) const;
     QVariant clientUuid() const;
     void setClientUuid(const QVariant& uuid);
     QVariant projectUuid() const;
