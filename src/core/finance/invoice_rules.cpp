@@ -1,0 +1,165 @@
+#include "finance/invoice_rules.h"
+
+#include "utils/amount_words.h"
+#include "utils/formats.h"
+#include "utils/input_formatters.h"
+#include "utils/localization.h"
+
+#include <algorithm>
+
+namespace InvoiceRules {
+
+QString nextNumber(const RecordList<Invoice>& invoices, int jalaliYear) {
+    const QString prefix = QString::number(jalaliYear) + QLatin1Char('-');
+    qint64 largest = 0;
+    for (const Invoice& i : invoices) {
+        if (!i.number.startsWith(prefix)) continue;
+        bool ok = false;
+        const qint64 n = i.number.mid(prefix.size()).toLongLong(&ok);
+        if (ok) largest = std::max(largest, n);
+    }
+    return prefix + QStringLiteral("%1").arg(largest + 1, 4, 10, QLatin1Char('0'));
+}
+
+QString latinDigits(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
+        else if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
+    }
+    return out;
+}
+
+qint64 taxPercentOf(const QString& text) {
+    bool ok = false;
+    const qint64 v = latinDigits(text.trimmed()).toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+qint64 hourlyValue(qint64 seconds, qint64 rate) {
+    // Whole hours and the rest apart, so seconds × rate never has to fit on its own.
+    const bool negative = (seconds < 0) != (rate < 0);
+    const quint64 s = seconds < 0 ? quint64(0) - quint64(seconds) : quint64(seconds);
+    const quint64 r = rate < 0 ? quint64(0) - quint64(rate) : quint64(rate);
+    const quint64 magnitude = (s / 3600) * r + ((s % 3600) * r + 1800) / 3600;
+    return negative ? -qint64(magnitude) : qint64(magnitude);
+}
+
+bool hasItemTitled(const QList<InvoiceItem>& items, const QString& title) {
+    return std::any_of(items.begin(), items.end(),
+                       [&](const InvoiceItem& i) { return i.title == title; });
+}
+
+NewItem newItem(const QString& title, const QString& qtyText, const QString& priceText) {
+    NewItem out;
+    out.item.title = title.trimmed();
+    if (out.item.title.isEmpty()) {
+        out.error = QStringLiteral("validation.title_required");
+        return out;
+    }
+    bool ok = false;
+    const qint64 qty = latinDigits(qtyText.trimmed()).toLongLong(&ok);
+    out.item.qty = ok ? qty : 1;
+    if (out.item.qty < 1) {
+        out.error = QStringLiteral("validation.qty_invalid");
+        return out;
+    }
+    out.item.unitPrice = MoneyInputFormatter::parse(priceText);
+    return out;
+}
+
+QString validate(const Invoice& value, const RecordList<Invoice>& invoices) {
+    if (value.number.trimmed().isEmpty() || value.items.isEmpty())
+        return QStringLiteral("common.required_field");
+    if (value.taxPercent < 0 || value.taxPercent > 100)
+        return QStringLiteral("validation.percent_range");
+    if (value.discount > value.subtotal()) return QStringLiteral("validation.discount_too_big");
+    const QString number = value.number.trimmed();
+    for (const Invoice& other : invoices)
+        if (other.uuid != value.uuid && other.number == number)
+            return QStringLiteral("validation.invoice_number_taken");
+    return {};
+}
+
+std::vector<QuickAdd> quickAdds(const Project* project, const QString& editingUuid,
+                                const QList<InvoiceItem>& items, const QuickAddSources& sources,
+                                int jalaliMonth) {
+    std::vector<QuickAdd> out;
+    if (!project) return out;
+    auto add = [&](QuickKind kind, const QString& label, const QString& title, qint64 price) {
+        out.push_back({kind, label, InvoiceItem{title, 1, price}, !hasItemTitled(items, title)});
+    };
+    if (project->budgetType == BudgetType::retainer && project->monthlyFee > 0) {
+        const QString title = tr_(QStringLiteral("finance.quick_retainer_item"),
+                                  {{QStringLiteral("month"), Formats::monthName(jalaliMonth)}});
+        add(QuickKind::retainer, title, title, project->monthlyFee);
+    }
+    if (project->budgetType == BudgetType::hourly) {
+        std::optional<QDateTime> lastBilled;
+        for (const Invoice& i : sources.invoices) {
+            if (i.uuid == editingUuid || i.projectUuid != project->uuid ||
+                i.status == InvoiceStatus::voided)
+                continue;
+            if (!lastBilled || i.issueDate > *lastBilled) lastBilled = i.issueDate;
+        }
+        qint64 seconds = 0;
+        for (const TimeEntry& e : sources.timeEntries) {
+            if (e.projectUuid != project->uuid || !e.billable) continue;
+            if (lastBilled && e.startedAt < *lastBilled) continue;
+            seconds += e.durationSeconds;
+        }
+        if (seconds >= 1 && project->hourlyRate >= 1) {
+            const QString hours = Formats::duration(seconds);
+            add(QuickKind::time,
+                tr_(QStringLiteral("finance.quick_time_chip"), {{QStringLiteral("hours"), hours}}),
+                tr_(QStringLiteral("finance.quick_time_item"),
+                    {{QStringLiteral("hours"), hours}, {QStringLiteral("project"), project->title}}),
+                hourlyValue(seconds, project->hourlyRate));
+        }
+    }
+    std::vector<const Milestone*> milestones;
+    for (const Milestone& m : sources.milestones)
+        if (m.projectUuid == project->uuid && m.status != MilestoneStatus::paid && m.amount >= 1)
+            milestones.push_back(&m);
+    std::stable_sort(milestones.begin(), milestones.end(),
+                     [](const Milestone* a, const Milestone* b) { return a->sort < b->sort; });
+    for (const Milestone* m : milestones) add(QuickKind::milestone, m->title, m->title, m->amount);
+    return out;
+}
+
+QString amountInWords(qint64 amount) {
+    return AmountWords::spell(amount, Formats::language());
+}
+
+QString text(const Invoice& invoice, const QString& clientName,
+             const QList<QPair<QString, QString>>& payeeRows) {
+    const QString rule = QString(10, QChar(0x2500));
+    const QString toman = tr_(QStringLiteral("common.toman"));
+    const QString colon = QStringLiteral(": ");
+    QStringList lines;
+    lines << tr_(QStringLiteral("finance.invoice_number")) + colon + invoice.number;
+    lines << tr_(QStringLiteral("finance.issue_date")) + colon + Formats::date(invoice.issueDate);
+    if (!clientName.isEmpty()) lines << tr_(QStringLiteral("clients.name")) + colon + clientName;
+    lines << rule;
+    for (const InvoiceItem& i : invoice.items)
+        lines << i.title + QStringLiteral(" ×") + QString::number(i.qty) + QStringLiteral(" — ") +
+                     Formats::money(i.qty * i.unitPrice) + QLatin1Char(' ') + toman;
+    lines << rule;
+    if (invoice.discount > 0)
+        lines << tr_(QStringLiteral("finance.discount")) + colon + Formats::money(invoice.discount);
+    const qint64 total = invoice.total();
+    lines << tr_(QStringLiteral("finance.total")) + colon + Formats::money(total) +
+                 QLatin1Char(' ') + toman;
+    const QString words = amountInWords(total);
+    if (!words.isEmpty())
+        lines << tr_(QStringLiteral("finance.amount_in_words")) + colon + words + QLatin1Char(' ') +
+                     toman;
+    if (!payeeRows.isEmpty()) {
+        lines << rule << tr_(QStringLiteral("finance.pay_to")) + QLatin1Char(':');
+        for (const auto& [label, value] : payeeRows) lines << tr_(label) + colon + value;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace InvoiceRules
