@@ -59,6 +59,7 @@ ItemDelegate {
             Label {
                 objectName: "clientName"
                 Layout.fillWidth: true
+                visible: card.name.length > 0
                 text: card.name
                 font.bold: true
                 font.pixelSize: Theme.fontBodyLarge

@@ -179,23 +179,28 @@ AppSheet {
             Layout.fillWidth: true
             title: L10n.t("clients.account_section")
         }
-        RowLayout {
+        // The icon sits in the label's start padding, so the two cannot drift apart.
+        Label {
+            id: balanceLine
+            readonly property real iconRoom: Theme.iconM + Theme.spacingS
+            objectName: "clientBalance"
             Layout.fillWidth: true
-            spacing: Theme.spacingS
+            leftPadding: L10n.rtl ? 0 : balanceLine.iconRoom
+            rightPadding: L10n.rtl ? balanceLine.iconRoom : 0
+            text: detail.balanceText
+            font.bold: true
+            font.pixelSize: Theme.fontBodyLarge
+            horizontalAlignment: Text.AlignLeft
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
             AppIcon {
                 objectName: detail.settled ? "clientSettledIcon" : "clientOwingIcon"
+                // Placed by hand on the start side: x is never mirrored.
+                x: L10n.rtl ? balanceLine.width - width : 0
+                anchors.verticalCenter: parent.verticalCenter
                 glyph: detail.settled ? "check_circle" : "wallet"
                 size: Theme.iconM
                 color: detail.settled ? Theme.success : Theme.error
-            }
-            Label {
-                objectName: "clientBalance"
-                Layout.fillWidth: true
-                text: detail.balanceText
-                font.bold: true
-                font.pixelSize: Theme.fontBodyLarge
-                horizontalAlignment: Text.AlignLeft
-                wrapMode: Text.Wrap
             }
         }
         Label {

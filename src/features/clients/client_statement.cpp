@@ -45,7 +45,8 @@ ClientStatementContents contents(const Client& client, const ClientAccount& acco
     ClientStatementContents c;
     c.title = tr_(QStringLiteral("clients.statement_title"), {{QStringLiteral("client"), client.name}});
     if (!client.company.isEmpty()) c.headerLines << client.company;
-    if (!client.phone.isEmpty()) c.headerLines << client.phone;
+    // The document's digits, whatever the number was typed in.
+    if (!client.phone.isEmpty()) c.headerLines << Formats::faDigitsIfFa(client.phone);
     c.headerLines << t("clients.statement_date") + QStringLiteral(": ") + Formats::date(in.today);
     if (in.me) c.headerLines << t("clients.statement_from") + QStringLiteral(": ") + *in.me;
 

@@ -396,8 +396,16 @@ void TestClientsScreen::screenshots() {
     start(QStringLiteral("fa"), {520, 900});
     openClients();
     shot(QStringLiteral("empty-fa"));
+    ui_->key(Qt::Key_Escape);
+    QTRY_VERIFY(!find(QStringLiteral("clientsScreen")));
+    waitForNavigator();
     Localization::instance().setLanguage(QStringLiteral("en"));
+    openClients();
     shot(QStringLiteral("empty-en"));
+    ui_->key(Qt::Key_Escape);
+    QTRY_VERIFY(!find(QStringLiteral("clientsScreen")));
+    waitForNavigator();
+    Localization::instance().setLanguage(QStringLiteral("fa"));
     Client sara = client(1, QStringLiteral("سارا رضایی"), QStringLiteral("۰۹۱۲ ۳۴۵ ۶۷۸۹"),
                          QStringLiteral("استودیو نیلگون"));
     sara.email = QStringLiteral("sara@nilgoon.ir");
@@ -413,10 +421,18 @@ void TestClientsScreen::screenshots() {
         projectsRepoProvider().save(p);
     }
     invoicesRepoProvider().save(invoice(20, 1, 45000000, InvoiceStatus::partial));
-    paymentRecordsRepoProvider().save(payment(30, 15000000, 20));
+    PaymentRecord first = payment(30, 15000000, 20);
+    first.projectUuid = testUuid(10);
+    paymentRecordsRepoProvider().save(first);
     paymentRecordsRepoProvider().save(payment(31, 2500000, std::nullopt, 2));
 
     for (const QString& lang : {QStringLiteral("fa"), QStringLiteral("en")}) {
+        // A language is chosen on the settings tab: the page is opened again in it.
+        if (find(QStringLiteral("clientsScreen"))) {
+            ui_->key(Qt::Key_Escape);
+            QTRY_VERIFY(!find(QStringLiteral("clientsScreen")));
+            waitForNavigator();
+        }
         Localization::instance().setLanguage(lang);
         for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
             app().themeMode().setByName(theme);
