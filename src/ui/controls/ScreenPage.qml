@@ -44,6 +44,8 @@ Page {
 
     property bool canAdd: true
     property string addToolTip
+    // The add button's icon (a file of assets/icons).
+    property string addIcon: "add"
 
     readonly property bool wide: Theme.isWide(width)
     readonly property bool showsBack: StackView.index > 0
@@ -267,6 +269,7 @@ Page {
         anchors.bottom: parent.bottom
         anchors.margins: Theme.spacingL
         toolTip: page.addToolTip
+        icon.source: "qrc:/icons/" + page.addIcon + ".svg"
         onClicked: page.addRequested()
     }
 }

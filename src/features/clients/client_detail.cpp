@@ -1,0 +1,90 @@
+#include "client_detail.h"
+
+#include "app_context.h"
+#include "client_statement.h"
+#include "finance/client_account.h"
+#include "finance_actions.h"
+#include "repos/repos.h"
+#include "session/session_controller.h"
+#include "snack_host.h"
+#include "utils/formats.h"
+#include "utils/localization.h"
+#include "utils/messaging.h"
+
+#include <QUrl>
+
+namespace {
+
+bool openOrSay(QQuickItem* context, const QString& scheme, const QString& path) {
+    QUrl url;
+    url.setScheme(scheme);
+    url.setPath(path);
+    if (!path.isEmpty() && Messaging::openLink(url)) return true;
+    if (context)
+        SnackHost::instance()->showSnack(context, tr_(QStringLiteral("clients.contact_failed")));
+    return false;
+}
+
+}  // namespace
+
+void ClientDetail::setClientUuid(const QString& uuid) {
+    if (uuid == clientUuid_) return;
+    clientUuid_ = uuid;
+    load();
+}
+
+void ClientDetail::load() {
+    const auto client = clientsRepoProvider().byUuid(clientUuid_);
+    exists_ = bool(client);
+    name_ = client ? client->name : QString();
+    company_ = client ? client->company : QString();
+    phone_ = client ? client->phone : QString();
+    email_ = client ? client->email : QString();
+    notes_ = client ? client->notes : QString();
+    canMessage_ = Messaging::canMessage(phone_);
+
+    const ClientAccount account = client ? ClientAccount::of(clientUuid_) : ClientAccount{};
+    hasAccount_ = account.hasActivity();
+    settled_ = account.settled();
+    balanceText_ = tr_(QStringLiteral("clients.balance")) + QStringLiteral(": ") +
+                   Formats::money(account.shownBalance()) + QLatin1Char(' ') +
+                   tr_(QStringLiteral("common.toman"));
+    accountText_ = tr_(QStringLiteral("clients.open_invoices"),
+                       {{QStringLiteral("count"), Formats::number(account.openInvoices())}});
+    if (const auto last = account.lastPaymentDate())
+        accountText_ += QStringLiteral(" · ") + tr_(QStringLiteral("clients.last_payment")) +
+                        QStringLiteral(": ") + Formats::date(*last);
+
+    const QString me = AppContext::instance() ? app().session().fullName() : QString();
+    reminder_ = account.reminderText(name_, me);
+
+    projects_.clear();
+    if (client)
+        for (const Project& p : *projectsRepoProvider().items())
+            if (p.clientUuid == clientUuid_)
+                projects_ << QVariantMap{{QStringLiteral("uuid"), p.uuid},
+                                         {QStringLiteral("title"), p.title}};
+    emit changed();
+}
+
+bool ClientDetail::callPhone(QQuickItem* context) const {
+    return openOrSay(context, QStringLiteral("tel"), phone_);
+}
+
+bool ClientDetail::sendEmail(QQuickItem* context) const {
+    return openOrSay(context, QStringLiteral("mailto"), email_);
+}
+
+bool ClientDetail::openWhatsapp(QQuickItem* context) const {
+    MessagingLinks links;
+    return links.openWhatsapp(context, phone_, reminder_);
+}
+
+bool ClientDetail::openTelegram(QQuickItem* context) const {
+    MessagingLinks links;
+    return links.openTelegram(context, phone_, reminder_);
+}
+
+void ClientDetail::exportStatement(QQuickItem* context) const {
+    ClientStatement::exportFor(context, clientUuid_);
+}
