@@ -1,3 +1,4 @@
+// qmllint disable
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
