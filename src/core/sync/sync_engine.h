@@ -34,6 +34,7 @@ class SyncEngine : public QObject {
     Q_PROPERTY(bool lastFailed READ lastFailed NOTIFY infoChanged)
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY infoChanged)
     Q_PROPERTY(QDateTime lastSyncAt READ lastSyncAtValue NOTIFY infoChanged)
+    Q_PROPERTY(int received READ received NOTIFY infoChanged)
 
 public:
     using ms = std::chrono::milliseconds;
@@ -53,6 +54,7 @@ public:
     bool syncing() const { return info_.syncing; }
     bool lastFailed() const { return info_.lastFailed; }
     int pendingCount() const { return info_.pendingCount; }
+    int received() const { return info_.received; }
     QDateTime lastSyncAtValue() const { return info_.lastSyncAt.value_or(QDateTime()); }
 
     Q_INVOKABLE QCoro::Task<bool> sync();
