@@ -2,68 +2,45 @@
 // 30,000 payments. Times the list's first build, one keystroke of search, a payment saved (the
 // card figures are recounted), the account of one client and its statement (rows and PDF).
 // Prints "name figure unit" lines; asserts nothing.
+#include "bench_support.h"
 #include "client_statement.h"
 #include "clients_model.h"
-#include "db/local_store.h"
-#include "db/memory_secure_storage.h"
 #include "finance/client_account.h"
 #include "repos/repos.h"
-#include "utils/localization.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <random>
 
 namespace {
 
-std::mt19937_64 rng(11);
+bench::Random rnd(11);
+const QStringList kWords = {"سارا",  "رضایی", "استودیو", "نیلگون", "Omid", "Karimi",
+                                     "شرکت", "طراحی", "Studio",  "Trading", "پارس", "مهر"};
+
 qint64 pick(qint64 lo, qint64 hi) {
-    return std::uniform_int_distribution<qint64>(lo, hi)(rng);
+    return rnd.pick(lo, hi);
 }
 QString text(int words) {
-    static const QStringList pool = {"سارا",  "رضایی", "استودیو", "نیلگون", "Omid", "Karimi",
-                                     "شرکت", "طراحی", "Studio",  "Trading", "پارس", "مهر"};
-    QStringList out;
-    for (int i = 0; i < words; ++i) out << pool[pick(0, pool.size() - 1)];
-    return out.join(' ');
+    return rnd.words(kWords, words);
 }
 QDateTime when() {
-    return QDateTime::fromMSecsSinceEpoch(pick(1'700'000'000'000, 1'750'000'000'000));
+    return rnd.between(1'700'000'000'000, 1'750'000'000'000);
 }
 
-template <typename T>
-void store(const std::vector<T>& records) {
-    Box::Entries entries;
-    entries.reserve(records.size());
-    qint64 stamp = 1'700'000'000'000;
-    for (const T& r : records)
-        entries.emplace_back(r.uuid,
-                             StoredRecord{r.uuid, r.toMap(), ++stamp, false, false}.encode());
-    LocalStore::box(T::kCollection).putAll(entries);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double ms(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using bench::median;
+using bench::medianMs;
+using bench::ms;
+using bench::storeAll;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    LocalStore::configure({dir.path(), std::make_shared<MemorySecureStorage>()});
-    LocalStore::init();
-    Localization::instance().setLanguage(QStringLiteral("fa"));
+    const bench::Store benchStore;
 
     std::vector<Client> clients;
     for (int i = 0; i < 1500; ++i) {
@@ -101,10 +78,10 @@ int main(int argc, char** argv) {
         }
         payments.push_back(p);
     }
-    store(clients);
-    store(projects);
-    store(invoices);
-    store(payments);
+    storeAll(clients);
+    storeAll(projects);
+    storeAll(invoices);
+    storeAll(payments);
 
     QElapsedTimer timer;
     timer.start();

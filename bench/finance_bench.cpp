@@ -2,58 +2,36 @@
 // 600 projects and 300 clients. Times each tab's screen model after a change of the finance
 // filter (period, status, client, a search keystroke, clear) and the summary after a payment is
 // saved. Prints "name figure unit" lines; asserts nothing.
+#include "bench_support.h"
 #include "app_context.h"
-#include "db/local_store.h"
-#include "db/memory_secure_storage.h"
 #include "finance/finance_filter.h"
 #include "finance_lists.h"
 #include "finance_summary_model.h"
 #include "repos/repos.h"
-#include "utils/localization.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <random>
 
 namespace {
 
-std::mt19937_64 rng(11);
-qint64 pick(qint64 lo, qint64 hi) {
-    return std::uniform_int_distribution<qint64>(lo, hi)(rng);
-}
-QString text(int words) {
-    static const QStringList pool = {"طراحی", "لوگو",   "برای",    "شرکت",    "Website", "redesign",
+bench::Random rnd(11);
+const QStringList kWords = {"طراحی", "لوگو",   "برای",    "شرکت",    "Website", "redesign",
                                      "جلسه",  "سایت",   "فروشگاه", "invoice", "پرداخت",  "ماهانه",
                                      "hosting", "سرور", "اجاره",   "بیعانه"};
-    QStringList out;
-    for (int i = 0; i < words; ++i) out << pool[pick(0, pool.size() - 1)];
-    return out.join(' ');
+
+qint64 pick(qint64 lo, qint64 hi) {
+    return rnd.pick(lo, hi);
 }
-// The last two years or so, up to a few weeks ahead.
+QString text(int words) {
+    return rnd.words(kWords, words);
+}
 QDateTime when() {
-    return QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() -
-                                          pick(-20, 700) * 24LL * 3600 * 1000);
-}
-
-template <typename T>
-void store(const std::vector<T>& records) {
-    Box::Entries entries;
-    entries.reserve(records.size());
-    qint64 stamp = 1'700'000'000'000;
-    for (const T& r : records)
-        entries.emplace_back(r.uuid, StoredRecord{r.uuid, r.toMap(), ++stamp, false, false}.encode());
-    LocalStore::box(T::kCollection).putAll(entries);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return rnd.aroundNow(700, 20);
 }
 
 // The filter changes a user makes one after another; each is timed on its own.
@@ -62,14 +40,16 @@ struct Step {
     std::function<void(FinanceFilterController&)> apply;
 };
 
+using bench::median;
+using bench::medianMs;
+using bench::ms;
+using bench::storeAll;
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication qapp(argc, argv);
-    QTemporaryDir dir;
-    LocalStore::configure({dir.path(), std::make_shared<MemorySecureStorage>()});
-    LocalStore::init();
-    Localization::instance().setLanguage(QStringLiteral("fa"));
+    const bench::Store benchStore;
 
     std::vector<Client> clients;
     for (int i = 0; i < 300; ++i) {
@@ -123,11 +103,11 @@ int main(int argc, char** argv) {
         e.note = text(3);
         expenses.push_back(e);
     }
-    store(clients);
-    store(projects);
-    store(invoices);
-    store(payments);
-    store(expenses);
+    storeAll(clients);
+    storeAll(projects);
+    storeAll(invoices);
+    storeAll(payments);
+    storeAll(expenses);
     AppContext::create();
     FinanceFilterController& filter = app().financeFilter();
 

@@ -2,74 +2,48 @@
 // clients and 600 projects. Times the tab's model after a search keystroke, opening an invoice in
 // the form, one edit of the discount (totals and suggestions recomputed), and the list PDF of 200
 // invoices. Prints "name figure unit" lines; asserts nothing.
+#include "bench_support.h"
 #include "app_context.h"
-#include "db/local_store.h"
-#include "db/memory_secure_storage.h"
 #include "finance/finance_filter.h"
 #include "invoice_export.h"
 #include "invoice_form.h"
 #include "invoices_model.h"
 #include "repos/repos.h"
-#include "utils/localization.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <random>
 
 namespace {
 
-std::mt19937_64 rng(17);
+bench::Random rnd(17);
+const QStringList kWords = {"طراحی", "لوگو", "برای", "شرکت", "Website", "redesign",
+                                     "جلسه", "سایت", "فروشگاه", "hosting", "سرور", "ماهانه"};
+
 qint64 pick(qint64 lo, qint64 hi) {
-    return std::uniform_int_distribution<qint64>(lo, hi)(rng);
+    return rnd.pick(lo, hi);
 }
 QString text(int words) {
-    static const QStringList pool = {"طراحی", "لوگو", "برای", "شرکت", "Website", "redesign",
-                                     "جلسه", "سایت", "فروشگاه", "hosting", "سرور", "ماهانه"};
-    QStringList out;
-    for (int i = 0; i < words; ++i) out << pool[pick(0, pool.size() - 1)];
-    return out.join(' ');
+    return rnd.words(kWords, words);
 }
 QDateTime when() {
-    return QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() -
-                                          pick(-20, 700) * 24LL * 3600 * 1000);
+    return rnd.aroundNow(700, 20);
 }
 
-template <typename T>
-void store(const std::vector<T>& records) {
-    Box::Entries entries;
-    entries.reserve(records.size());
-    qint64 stamp = 1'700'000'000'000;
-    for (const T& r : records)
-        entries.emplace_back(r.uuid, StoredRecord{r.uuid, r.toMap(), ++stamp, false, false}.encode());
-    LocalStore::box(T::kCollection).putAll(entries);
-}
-
-double medianMs(int runs, const std::function<void()>& work) {
-    std::vector<double> v;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        v.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::medianMs;
+using bench::ms;
+using bench::storeAll;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication qapp(argc, argv);
-    QTemporaryDir dir;
-    LocalStore::configure({dir.path(), std::make_shared<MemorySecureStorage>()});
-    LocalStore::init();
-    Localization::instance().setLanguage(QStringLiteral("fa"));
+    const bench::Store benchStore;
 
     std::vector<Client> clients;
     for (int i = 0; i < 300; ++i) {
@@ -108,10 +82,10 @@ int main(int argc, char** argv) {
         p.invoiceUuid = invoices[std::size_t(pick(0, 2999))].uuid;
         payments.push_back(p);
     }
-    store(clients);
-    store(projects);
-    store(invoices);
-    store(payments);
+    storeAll(clients);
+    storeAll(projects);
+    storeAll(invoices);
+    storeAll(payments);
     AppContext::create();
 
     InvoicesModel model;

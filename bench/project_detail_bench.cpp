@@ -2,61 +2,42 @@
 // entries overall, one project holding 400 tasks (with 400 files), 2,000 entries, 300 payments
 // and 60 milestones. Times the overview's figures, the time tab's rows, and the dossier's
 // contents and laid-out document. Prints "name figure unit" lines; asserts nothing.
-#include "db/local_store.h"
-#include "db/memory_secure_storage.h"
+#include "bench_support.h"
 #include "project_detail.h"
 #include "project_detail_models.h"
 #include "project_dossier.h"
 #include "repos/repos.h"
-#include "utils/localization.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 
 namespace {
 
-std::mt19937_64 rng(11);
-qint64 pick(qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng); }
-QDateTime when() { return QDateTime::fromMSecsSinceEpoch(pick(1'735'000'000'000, 1'780'000'000'000)); }
+bench::Random rnd(11);
+
+qint64 pick(qint64 lo, qint64 hi) {
+    return rnd.pick(lo, hi);
+}
+QDateTime when() {
+    return rnd.between(1'735'000'000'000, 1'780'000'000'000);
+}
 QString uuid(int kind, int n) {
     return QStringLiteral("00000000-0000-4000-%1-%2").arg(kind, 4, 10, QLatin1Char('0')).arg(n, 12, 10, QLatin1Char('0'));
 }
 
-template <typename T>
-void store(const std::vector<T>& records) {
-    Box::Entries entries;
-    qint64 stamp = 1'700'000'000'000;
-    for (const T& r : records)
-        entries.emplace_back(r.uuid, StoredRecord{r.uuid, r.toMap(), ++stamp, false, false}.encode());
-    LocalStore::box(T::kCollection).putAll(entries);
-}
-
-template <typename F>
-double medianMs(int runs, F f) {
-    std::vector<double> v;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        v.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::medianMs;
+using bench::ms;
+using bench::storeAll;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    LocalStore::configure({dir.path(), std::make_shared<MemorySecureStorage>()});
-    LocalStore::init();
-    Localization::instance().setLanguage(QStringLiteral("fa"));
+    const bench::Store benchStore;
 
     const QString target = uuid(1, 0);
     std::vector<Project> projects;
@@ -110,11 +91,11 @@ int main(int argc, char** argv) {
         m.amount = 500'000;
         milestones.push_back(m);
     }
-    store(projects);
-    store(tasks);
-    store(entries);
-    store(payments);
-    store(milestones);
+    storeAll(projects);
+    storeAll(tasks);
+    storeAll(entries);
+    storeAll(payments);
+    storeAll(milestones);
 
     ProjectOverview overview;
     const double overviewMs = medianMs(9, [&] {

@@ -2,62 +2,43 @@
 // entries and 6,000 payments. Times a rebuild after one keystroke of search (the figures of
 // tasks, time and payments are not recounted for it) and after one task changes (they are).
 // Prints "name figure unit" lines; asserts nothing.
-#include "db/local_store.h"
-#include "db/memory_secure_storage.h"
+#include "bench_support.h"
 #include "projects_model.h"
 #include "repos/repos.h"
-#include "utils/localization.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <random>
 
 namespace {
 
-std::mt19937_64 rng(7);
+bench::Random rnd(7);
+const QStringList kWords = {"طراحی", "لوگو", "برای",    "شرکت",    "Website", "redesign",
+                                     "جلسه",  "سایت", "فروشگاه", "invoice", "پرداخت",  "ماهانه"};
+
 qint64 pick(qint64 lo, qint64 hi) {
-    return std::uniform_int_distribution<qint64>(lo, hi)(rng);
+    return rnd.pick(lo, hi);
 }
 QString text(int words) {
-    static const QStringList pool = {"طراحی", "لوگو", "برای",    "شرکت",    "Website", "redesign",
-                                     "جلسه",  "سایت", "فروشگاه", "invoice", "پرداخت",  "ماهانه"};
-    QStringList out;
-    for (int i = 0; i < words; ++i) out << pool[pick(0, pool.size() - 1)];
-    return out.join(' ');
+    return rnd.words(kWords, words);
 }
 QDateTime when() {
-    return QDateTime::fromMSecsSinceEpoch(pick(1'735'000'000'000, 1'780'000'000'000));
+    return rnd.between(1'735'000'000'000, 1'780'000'000'000);
 }
 
-template <typename T>
-void store(const std::vector<T>& records) {
-    Box::Entries entries;
-    entries.reserve(records.size());
-    qint64 stamp = 1'700'000'000'000;
-    for (const T& r : records)
-        entries.emplace_back(r.uuid,
-                             StoredRecord{r.uuid, r.toMap(), ++stamp, false, false}.encode());
-    LocalStore::box(T::kCollection).putAll(entries);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::medianMs;
+using bench::ms;
+using bench::storeAll;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    LocalStore::configure({dir.path(), std::make_shared<MemorySecureStorage>()});
-    LocalStore::init();
-    Localization::instance().setLanguage(QStringLiteral("fa"));
+    const bench::Store benchStore;
 
     std::vector<Client> clients;
     for (int i = 0; i < 400; ++i) {
@@ -97,11 +78,11 @@ int main(int argc, char** argv) {
         p.projectUuid = anyProject(), p.amount = pick(100'000, 90'000'000), p.date = when();
         payments.push_back(p);
     }
-    store(clients);
-    store(projects);
-    store(tasks);
-    store(entries);
-    store(payments);
+    storeAll(clients);
+    storeAll(projects);
+    storeAll(tasks);
+    storeAll(entries);
+    storeAll(payments);
 
     QElapsedTimer timer;
     timer.start();

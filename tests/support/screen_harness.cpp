@@ -6,6 +6,9 @@
 #include "test_support.h"
 #include "theme/fonts.h"
 #include "ui/controls/snack_host.h"
+#include "utils/localization.h"
+#include "session/session_controller.h"
+#include "nav/home_shell.h"
 
 #include <QCoreApplication>
 #include <QQuickStyle>
@@ -43,6 +46,27 @@ bool ScreenHarness::startRoot(TempStore& store) {
     startup_->run();
     return !startup_->failed() && startup_->window() &&
            QTest::qWaitForWindowExposed(startup_->window());
+}
+
+bool ScreenHarness::startSignedIn(TempStore& store, const QString& language, QSize size) {
+    Localization::instance().setLanguage(language);
+    if (!startRoot(store)) return false;
+    Localization::instance().setLanguage(language);  // start-up reads the remembered one
+    auto& hooks = app().homeShell().hooks();
+    hooks.sync = [] {};
+    hooks.refreshProfile = [] {};
+    hooks.forgottenTimerCheck = [] {};
+    hooks.materialiseLedger = [] {};
+    hooks.maybeAskForReminders = [] {};
+    window()->resize(size);
+    if (!QTest::qWaitForWindowExposed(window())) return false;
+    if (!QTest::qWaitFor([&] { return window()->contentItem()->width() == qreal(size.width()); }))
+        return false;
+    await(app().session().storeAuth(signedInAnswer()));
+    if (!QTest::qWaitFor([&] { return find(QStringLiteral("homeShell")) != nullptr; })) return false;
+    // The signed-in profile brings its own language; the test's one wins.
+    Localization::instance().setLanguage(language);
+    return true;
 }
 
 bool ScreenHarness::load(const QUrl& url, const QVariantMap& properties) {

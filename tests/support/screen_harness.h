@@ -39,6 +39,10 @@ public:
 
     // The program as main() starts it, on `store`'s (closed) folder; true once its window shows.
     bool startRoot(TempStore& store);
+    // The program on `store`, signed in, in `language`, its window at `size`, with the home
+    // shell's own background steps (sync, profile, reminders, ledger, forgotten timer) stilled
+    // so that the test makes every change itself; true once the home shell shows.
+    bool startSignedIn(TempStore& store, const QString& language, QSize size);
     // A QML window with these initial properties ("dark", "fontFamily", "width", "height" on the
     // default harness); true once it shows.
     bool load(const QUrl& url = kHarnessUrl, const QVariantMap& properties = {});

@@ -3,6 +3,7 @@
 #include "finance/ledger.h"
 #include "notifications/notification_scheduler.h"
 #include "utils/clock.h"
+#include "utils/formats.h"
 #include "utils/localization.h"
 
 #include <QLoggingCategory>
@@ -236,7 +237,7 @@ QCoro::Task<void> Reminders::rescheduleDueDates(ReminderTime time, std::vector<I
         keep.insert(id);
         const QString project = projectName ? projectName(task->projectUuid) : QString();
         const QString body =
-            project.isEmpty() ? task->title : task->title + QStringLiteral(" · ") + project;
+            project.isEmpty() ? task->title : task->title + Formats::dot() + project;
         scheduleAt(id, moment, tr_(QStringLiteral("reminders.task_due_title")), body);
     }
 

@@ -118,6 +118,14 @@ namespace {
 
 constexpr double fromPango(int units) { return double(units) / PANGO_SCALE; }
 
+bool hasStrongDirection(const QString& text) {
+    for (const char32_t u : text.toUcs4()) {
+        const QChar::Direction d = QChar::direction(u);
+        if (d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL) return true;
+    }
+    return false;
+}
+
 // One run's glyphs with its source text, both in visual order. Pango hands Cairo a
 // right-to-left run as backward clusters, and Cairo then writes its glyphs right to left, each
 // one stepping back over the previous; poppler reads every such step as a word break in a short
@@ -259,6 +267,10 @@ PdfTextRun PdfFlow::text(const QString& text, double size, bool bold, const QCol
         if (u == '\n' || u == '\t' || FcCharSetHasChar(fonts_->coverage, u))
             shown.append(QString::fromUcs4(&u, 1));
     }
+    // In a right-to-left document a text without a single letter (a signed amount, a range of
+    // numbers) would put its sign on the far side of the digits; it keeps the left-to-right
+    // order the screen shows it in.
+    if (rtl_ && !hasStrongDirection(shown)) shown.prepend(QChar(0x200E));
     const QByteArray utf8 = shown.toUtf8();
 
     PdfTextRun run;

@@ -90,6 +90,14 @@ QString Formats::faDigitsIfFa(const QString& text) {
     return isFa() ? faDigits(text) : text;
 }
 
+QString Formats::dot() {
+    return isFa() ? QStringLiteral("، ") : QStringLiteral(" · ");
+}
+
+QString Formats::directed(const QString& line) {
+    return isFa() ? QChar(0x200F) + line : line;
+}
+
 QString Formats::number(qint64 n) {
     return faDigitsIfFa(QString::number(n));
 }

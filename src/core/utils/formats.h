@@ -40,5 +40,12 @@ public:
     static QLocale numberLocale();
     static void setNumberLocale(std::optional<QLocale> locale);
 
+    // The separator between the parts of a detail line. In Persian a middle dot beside Persian
+    // digits reads as a zero ("۱۴ · ۱۸" looks like "۱۴۰۱۸"), so Persian takes its own comma.
+    static QString dot();
+    // A line that may hold no letter at all ("×۱، ۸٬۰۰۰") takes the paragraph direction of the
+    // language, not left to right by default.
+    static QString directed(const QString& line);
+
     static const QString kNone;  // "—"
 };

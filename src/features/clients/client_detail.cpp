@@ -52,7 +52,7 @@ void ClientDetail::load() {
     accountText_ = tr_(QStringLiteral("clients.open_invoices"),
                        {{QStringLiteral("count"), Formats::number(account.openInvoices())}});
     if (const auto last = account.lastPaymentDate())
-        accountText_ += QStringLiteral(" · ") + tr_(QStringLiteral("clients.last_payment")) +
+        accountText_ += Formats::dot() + tr_(QStringLiteral("clients.last_payment")) +
                         QStringLiteral(": ") + Formats::date(*last);
 
     const QString me = AppContext::instance() ? app().session().fullName() : QString();

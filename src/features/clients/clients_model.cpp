@@ -54,7 +54,7 @@ QHash<QString, ClientsModel::Figures> ClientsModel::figuresOf(
 QString ClientsModel::summary(const Figures& f) {
     return tr_(QStringLiteral("clients.projects_count"),
                {{QStringLiteral("count"), Formats::number(f.projects)}}) +
-           QStringLiteral(" · ") + tr_(QStringLiteral("clients.total_received")) +
+           Formats::dot() + tr_(QStringLiteral("clients.total_received")) +
            QStringLiteral(": ") + Formats::money(f.received);
 }
 

@@ -89,6 +89,36 @@ Page {
         anchors.fill: parent
         currentIndex: tabs.current
 
+        // A tab change, tapped or asked for by another screen, slides the new tab in from the
+        // side it lies on, in the reading direction.
+        property int previous: currentIndex
+        onCurrentIndexChanged: {
+            const forward = currentIndex > previous
+            previous = currentIndex
+            enter.from = (forward !== (L10n.rtl === true) ? 1 : -1) * Theme.spacingXl
+            tabChange.restart()
+        }
+        transform: Translate { id: slide }
+        ParallelAnimation {
+            id: tabChange
+            NumberAnimation {
+                id: enter
+                target: slide
+                property: "x"
+                to: 0
+                duration: 180
+                easing.type: Easing.OutCubic
+            }
+            NumberAnimation {
+                target: stack
+                property: "opacity"
+                from: 0.4
+                to: 1
+                duration: 180
+                easing.type: Easing.OutCubic
+            }
+        }
+
         InvoicesTab { objectName: "financeInvoicesTab" }
         IncomesTab { sheets: financeSheets }
         ExpensesTab { sheets: financeSheets }

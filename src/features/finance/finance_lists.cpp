@@ -148,7 +148,7 @@ void IncomesModel::rebuildCache() const {
     // Only the lookups matter here, not the filter.
     const FinanceScope scope(FinanceFilter{}, projects, invoices, clients, day);
     const QString toman = tr_(QStringLiteral("common.toman"));
-    const QString sep = QStringLiteral(" · ");
+    const QString sep = Formats::dot();
     for (const PaymentRecord* p : cache_.ordered) {
         Cached c;
         c.haystack = SearchQuery::haystack(scope.incomeSearchFields(*p));
@@ -302,7 +302,7 @@ void ExpensesModel::rebuildCache() const {
         if (const Project* pr = findByUuid(*projects, e->projectUuid)) parts << pr->title;
         if (!e->note.isEmpty()) parts << e->note;
         c.values = {Formats::money(e->amount) + QLatin1Char(' ') + toman,
-                    parts.join(QStringLiteral(" · ")), Formats::shortDate(e->date),
+                    parts.join(Formats::dot()), Formats::shortDate(e->date),
                     Finance::expenseCategoryColor(e->category).name()};
         cache_.rows.insert(e, std::move(c));
     }

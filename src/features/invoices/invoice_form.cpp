@@ -160,7 +160,7 @@ void InvoiceForm::refreshStored() {
         } else {
             QStringList parts{Finance::payMethodLabel(p->method)};
             if (!p->note.isEmpty()) parts << p->note;
-            subtitle = parts.join(QStringLiteral(" · "));
+            subtitle = parts.join(Formats::dot());
         }
         paymentRows_ << QVariantMap{{QStringLiteral("uuid"), p->uuid},
                                     {QStringLiteral("transfer"), transfer},
@@ -297,8 +297,8 @@ QVariantList InvoiceForm::items() const {
     for (const InvoiceItem& i : items_)
         out << QVariantMap{
             {QStringLiteral("title"), i.title},
-            {QStringLiteral("detail"), QStringLiteral("×") + Formats::number(i.qty) +
-                                           QStringLiteral(" · ") + Formats::money(i.unitPrice)},
+            {QStringLiteral("detail"), Formats::directed(QStringLiteral("×") + Formats::number(i.qty) +
+                                                         Formats::dot() + Formats::money(i.unitPrice))},
             {QStringLiteral("lineTotal"), Formats::money(i.qty * i.unitPrice)}};
     return out;
 }

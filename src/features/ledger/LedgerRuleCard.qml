@@ -60,7 +60,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 spacing: 0
                 Label {
-                    text: card.day + " · "
+                    text: card.day + Fmt.dot
                     font.pixelSize: Theme.fontSmall
                     color: Theme.muted
                 }
@@ -74,7 +74,7 @@ ItemDelegate {
                 Label {
                     objectName: "ledgerRulePaused-" + card.uuid
                     visible: !card.active
-                    text: " · " + L10n.t("ledger.paused")
+                    text: Fmt.dot + L10n.t("ledger.paused")
                     font.pixelSize: Theme.fontSmall
                     color: Theme.muted
                 }

@@ -134,7 +134,7 @@ QString instalmentLine(const LedgerEntry& e, const std::vector<LedgerRule>& rule
     return tr_(QStringLiteral("ledger.instalment"),
                {{QStringLiteral("current"), Formats::number(p->current)},
                 {QStringLiteral("total"), Formats::number(p->total)}}) +
-           QStringLiteral(" · ") +
+           Formats::dot() +
            tr_(QStringLiteral("ledger.months_left"),
                {{QStringLiteral("count"), Formats::number(p->left)}});
 }

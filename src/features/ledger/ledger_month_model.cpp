@@ -129,7 +129,7 @@ std::vector<RecordListModel::Row> LedgerMonthModel::collect(int& total) const {
     total = int(figures_.entries.size());
 
     const QDateTime now = Clock::now();
-    const QString dot = QStringLiteral(" · ");
+    const QString dot = Formats::dot();
     std::vector<Row> rows;
     bool first = true;
     for (const auto& g : LedgerView::groups(figures_.entries)) {

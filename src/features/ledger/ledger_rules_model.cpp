@@ -52,7 +52,7 @@ std::vector<RecordListModel::Row> LedgerRulesModel::collect(int& total) const {
                     tr_(QStringLiteral("ledger.instalment"),
                         {{QStringLiteral("current"), Formats::number(p->current)},
                          {QStringLiteral("total"), Formats::number(p->total)}}) +
-                    QStringLiteral(" · ") +
+                    Formats::dot() +
                     tr_(QStringLiteral("ledger.remaining"),
                         {{QStringLiteral("amount"), Formats::money(p->remaining)}});
             rows.push_back(

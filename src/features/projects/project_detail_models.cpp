@@ -418,7 +418,7 @@ std::vector<RecordListModel::Row> ProjectPaymentsModel::collect(int& total) cons
             if (!p->note.isEmpty()) parts << p->note;
         }
         rows.push_back({p->uuid,
-                        {title, parts.join(QStringLiteral(" · ")), Formats::shortDate(p->date),
+                        {title, parts.join(Formats::dot()), Formats::shortDate(p->date),
                          Finance::incomeColor(*p).name(), glyph, negative && transfer, transfer}});
     }
     total = int(rows.size());
@@ -453,10 +453,10 @@ std::vector<RecordListModel::Row> ProjectTimeModel::collect(int& total) const {
     for (const TimeEntry* e : list) {
         QStringList sub;
         if (const TaskItem* t = findByUuid(*tasks, e->taskUuid)) sub << t->title;
-        sub << Formats::shortDate(e->startedAt) + QStringLiteral(" · ") + Formats::time(e->startedAt);
+        sub << Formats::shortDate(e->startedAt) + Formats::dot() + Formats::time(e->startedAt);
         rows.push_back({e->uuid,
                         {e->note.isEmpty() ? Formats::date(e->startedAt) : e->note,
-                         sub.join(QStringLiteral(" · ")), Formats::duration(e->durationSeconds),
+                         sub.join(Formats::dot()), Formats::duration(e->durationSeconds),
                          e->billable}});
     }
     total_ = Formats::duration(seconds);

@@ -241,7 +241,7 @@ QString TicketThreadModel::subject() const {
 QString TicketThreadModel::statusLine() const {
     if (!loaded_) return {};
     if (thread_.ticket.isClosed()) return tr_(QStringLiteral("support.closed_note"));
-    return statusLabel(thread_.ticket.status) + QStringLiteral(" · ") +
+    return statusLabel(thread_.ticket.status) + Formats::dot() +
            priorityLabel(thread_.ticket.priority);
 }
 

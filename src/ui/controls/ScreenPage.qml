@@ -198,11 +198,18 @@ Page {
                 bottomMargin: page.canAdd ? Theme.addButtonClearance : Theme.pageMargin
                 model: page.model
                 keyNavigationEnabled: true
-                highlightMoveDuration: 0
-                highlightFollowsCurrentItem: true
-                highlight: Rectangle {
+                // The keyboard's focus ring. A plain item over the current row rather than the
+                // list's highlight component, which the list would build outside this file's
+                // creation context.
+                Rectangle {
+                    objectName: page.namePrefix + "FocusRing"
+                    parent: list.contentItem
                     z: 2
-                    visible: list.activeFocus && list.keyboardMoved
+                    visible: list.activeFocus && list.keyboardMoved && list.currentItem !== null
+                    x: list.currentItem ? list.currentItem.x : 0
+                    y: list.currentItem ? list.currentItem.y : 0
+                    width: list.currentItem ? list.currentItem.width : 0
+                    height: list.currentItem ? list.currentItem.height : 0
                     radius: Theme.radiusCard
                     color: "transparent"
                     border.width: 2

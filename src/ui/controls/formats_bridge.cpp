@@ -28,6 +28,9 @@ bool Fmt::isFa() const {
 QString Fmt::language() const {
     return Formats::language();
 }
+QString Fmt::dot() const {
+    return Formats::dot();
+}
 QString Fmt::faDigits(const QString& text) const {
     return Formats::faDigits(text);
 }

@@ -19,7 +19,9 @@ public:
 
     bool isFa() const;
     QString language() const;
+    QString dot() const;
 
+    Q_PROPERTY(QString dot READ dot NOTIFY languageChanged)
     Q_INVOKABLE QString faDigits(const QString& text) const;
     Q_INVOKABLE QString faDigitsIfFa(const QString& text) const;
     Q_INVOKABLE QString number(double n) const;

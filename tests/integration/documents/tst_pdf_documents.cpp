@@ -100,6 +100,8 @@ private slots:
     void cellColorUsesLogicalColumns_data();
     void cellColorUsesLogicalColumns();
     void cancelledShareWritesNothing();
+    void signedAmountKeepsItsSignOnTheLeft_data();
+    void signedAmountKeepsItsSignOnTheLeft();
 
 private:
     QTemporaryDir dir_;
@@ -309,6 +311,46 @@ void TestPdfDocuments::missingGlyphsLeftOut() {
         QVERIFY(!pages.last().isNull());
     }
     QCOMPARE(pages.at(1), pages.at(0));
+}
+
+void TestPdfDocuments::signedAmountKeepsItsSignOnTheLeft_data() {
+    QTest::addColumn<QString>("sign");
+    QTest::newRow("minus") << QStringLiteral("-");
+    QTest::newRow("minus sign") << QStringLiteral("\u2212");
+    QTest::newRow("plus") << QStringLiteral("+");
+}
+
+// A Persian table cell holding only a signed amount reads like the screen: the sign to the
+// left of the digits, the digits still against the cell's start.
+void TestPdfDocuments::signedAmountKeepsItsSignOnTheLeft() {
+    QFETCH(QString, sign);
+    QTemporaryDir dir;
+    const PdfKit kit = PdfKit::load(true);
+    auto render = [&](const QString& text) {
+        const QString pdf = dir.filePath(QStringLiteral("s.pdf"));
+        kit.document([&] { return QList<PdfBlock>{kit.paragraph(text)}; }).save(pdf);
+        const QString png = dir.filePath(QStringLiteral("s"));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                         QStringLiteral("-singlefile"), pdf, png});
+        const QImage page(png + QStringLiteral(".png"));
+        // Only the top of the page: the footer is the same in both.
+        return page.copy(0, 0, page.width(), page.height() / 3).convertToFormat(QImage::Format_RGB32);
+    };
+    auto ink = [](const QImage& img) {
+        QRect box;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 200) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QString digits = QStringLiteral("۳۰۰,۰۰۰");
+    const QImage plain = render(digits);
+    const QImage withSign = render(sign + digits);
+    const QRect d = ink(plain);
+    const QRect s = ink(withSign);
+    QVERIFY(!d.isEmpty());
+    QCOMPARE(s.right(), d.right());
+    QVERIFY2(s.left() < d.left() - 2, "the sign stands to the left of the digits");
 }
 
 void TestPdfDocuments::tableHeaderOnEveryPage_data() {

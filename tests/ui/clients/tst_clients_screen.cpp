@@ -159,21 +159,8 @@ void TestClientsScreen::init() {
 }
 
 void TestClientsScreen::start(const QString& language, QSize size) {
-    Localization::instance().setLanguage(language);
     ui_ = std::make_unique<uitest::ScreenHarness>();
-    QVERIFY(ui_->startRoot(fx_->store()));
-    Localization::instance().setLanguage(language);  // start-up reads the remembered one
-    auto& hooks = app().homeShell().hooks();
-    hooks.sync = [] {};
-    hooks.refreshProfile = [] {};
-    hooks.forgottenTimerCheck = [] {};
-    hooks.materialiseLedger = [] {};
-    hooks.maybeAskForReminders = [] {};
-    ui_->window()->resize(size);
-    QVERIFY(QTest::qWaitForWindowExposed(ui_->window()));
-    QTRY_COMPARE(ui_->window()->contentItem()->width(), qreal(size.width()));
-    await(app().session().storeAuth(uitest::signedInAnswer()));
-    QTRY_VERIFY(find(QStringLiteral("homeShell")));
+    QVERIFY(ui_->startSignedIn(fx_->store(), language, size));
 }
 
 void TestClientsScreen::cleanup() {

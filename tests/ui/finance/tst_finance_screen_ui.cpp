@@ -193,20 +193,8 @@ void TestFinanceScreenUi::cleanup() {
 }
 
 void TestFinanceScreenUi::start(const QString& language, QSize size) {
-    Localization::instance().setLanguage(language);
     ui_ = std::make_unique<uitest::ScreenHarness>();
-    QVERIFY(ui_->startRoot(fx_->store()));
-    auto& hooks = app().homeShell().hooks();
-    hooks.sync = [] {};
-    hooks.refreshProfile = [] {};
-    hooks.forgottenTimerCheck = [] {};
-    hooks.materialiseLedger = [] {};
-    hooks.maybeAskForReminders = [] {};
-    ui_->window()->resize(size);
-    QVERIFY(QTest::qWaitForWindowExposed(ui_->window()));
-    QTRY_COMPARE(ui_->window()->contentItem()->width(), qreal(size.width()));
-    await(app().session().storeAuth(uitest::signedInAnswer()));
-    QTRY_VERIFY(find(QStringLiteral("homeShell")));
+    QVERIFY(ui_->startSignedIn(fx_->store(), language, size));
     app().homeTab().setTab(3);
     QTRY_VERIFY(find(QStringLiteral("financeScreen")));
 }
@@ -247,7 +235,6 @@ void TestFinanceScreenUi::incomeSettlesItsInvoice() {
 }
 
 void TestFinanceScreenUi::statusFilterNarrowsIncomes() {
-    QSKIP("the overdue choice made through the filter card does not yet narrow the incomes list; the rule itself is covered by tst_finance_screen");
     start();
     Invoice late = invoice(5, 1000000);
     late.dueDate = day(-3);
@@ -259,6 +246,9 @@ void TestFinanceScreenUi::statusFilterNarrowsIncomes() {
     showTab(1);
     for (int n : {10, 11, 12}) QTRY_VERIFY(find(QStringLiteral("income-") + testUuid(n)));
     click(QStringLiteral("filterHeader"));
+    // The card opens over 180 ms and clips its body meanwhile: a tap before then lands on the
+    // list that the chip does not cover yet.
+    QTest::qWait(300);
     click(QStringLiteral("financeStatus-overdue"));
     QTRY_VERIFY(!find(QStringLiteral("income-") + testUuid(11)));
     QVERIFY(find(QStringLiteral("income-") + testUuid(10)));

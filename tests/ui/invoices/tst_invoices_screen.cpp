@@ -145,22 +145,8 @@ private:
 };
 
 void TestInvoicesScreen::start(const QString& language, QSize size) {
-    Localization::instance().setLanguage(language);
     ui_ = std::make_unique<uitest::ScreenHarness>();
-    QVERIFY(ui_->startRoot(fx_->store()));
-    auto& hooks = app().homeShell().hooks();
-    hooks.sync = [] {};
-    hooks.refreshProfile = [] {};
-    hooks.forgottenTimerCheck = [] {};
-    hooks.materialiseLedger = [] {};
-    hooks.maybeAskForReminders = [] {};
-    ui_->window()->resize(size);
-    QVERIFY(QTest::qWaitForWindowExposed(ui_->window()));
-    QTRY_COMPARE(ui_->window()->contentItem()->width(), qreal(size.width()));
-    await(app().session().storeAuth(uitest::signedInAnswer()));
-    QTRY_VERIFY(find(QStringLiteral("homeShell")));
-    // The signed-in profile brings its own language; the test's one wins.
-    Localization::instance().setLanguage(language);
+    QVERIFY(ui_->startSignedIn(fx_->store(), language, size));
     app().homeTab().setTab(3);
     app().homeNav().toFinance(0);
     QTRY_VERIFY(find(QStringLiteral("financeInvoicesTab")));

@@ -82,20 +82,8 @@ void TestProjectDetailScreen::cleanup() {
 }
 
 void TestProjectDetailScreen::start(const QString& language, QSize size) {
-    Localization::instance().setLanguage(language);
     ui_ = std::make_unique<uitest::ScreenHarness>();
-    QVERIFY(ui_->startRoot(fx_->store()));
-    auto& hooks = app().homeShell().hooks();
-    hooks.sync = [] {};
-    hooks.refreshProfile = [] {};
-    hooks.forgottenTimerCheck = [] {};
-    hooks.materialiseLedger = [] {};
-    hooks.maybeAskForReminders = [] {};
-    ui_->window()->resize(size);
-    QVERIFY(QTest::qWaitForWindowExposed(ui_->window()));
-    QTRY_COMPARE(ui_->window()->contentItem()->width(), qreal(size.width()));
-    await(app().session().storeAuth(uitest::signedInAnswer()));
-    QTRY_VERIFY(find(QStringLiteral("homeShell")));
+    QVERIFY(ui_->startSignedIn(fx_->store(), language, size));
     app().homeTab().setTab(1);
     QTRY_VERIFY(find(QStringLiteral("projectsScreen")));
 }

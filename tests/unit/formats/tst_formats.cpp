@@ -17,6 +17,7 @@ private slots:
     void init();
 
     void faDigits();
+    void detailLineSeparator();
     void number_data();
     void number();
     void money_data();
@@ -70,6 +71,18 @@ void TestFormats::faDigits() {
     use(QStringLiteral("fa"));
     QVERIFY(Formats::isFa());
     QCOMPARE(Formats::faDigitsIfFa(QStringLiteral("12")), QStringLiteral("۱۲"));
+}
+
+// A middle dot between Persian digits reads as a zero; Persian lines take a bullet and the
+// right-to-left paragraph direction even when they hold no letter.
+void TestFormats::detailLineSeparator() {
+    QCOMPARE(Formats::dot(), QStringLiteral(" · "));
+    QCOMPARE(Formats::directed(QStringLiteral("×1 · 8")), QStringLiteral("×1 · 8"));
+    use(QStringLiteral("fa"));
+    const QString line = QStringLiteral("×۱") + Formats::dot() + QStringLiteral("۸");
+    QVERIFY(!line.contains(QChar(0x00B7)));
+    QVERIFY(!line.isRightToLeft());
+    QVERIFY(Formats::directed(line).isRightToLeft());
 }
 
 void TestFormats::number_data() {
