@@ -1,6 +1,10 @@
 #include "screen_harness.h"
 
+#include "api/api_client.h"
 #include "app_context.h"
+#include "utils/localization.h"
+#include "nav/home_shell.h"
+#include "session/session_controller.h"
 #include "startup.h"
 #include "sync/sync_engine.h"
 #include "test_support.h"
@@ -43,6 +47,35 @@ bool ScreenHarness::startRoot(TempStore& store) {
     startup_->run();
     return !startup_->failed() && startup_->window() &&
            QTest::qWaitForWindowExposed(startup_->window());
+}
+
+bool ScreenHarness::startSignedIn(TempStore& store, QSize size, const nlohmann::ordered_json& answer) {
+    if (!startRoot(store)) return false;
+    auto& hooks = app().homeShell().hooks();
+    hooks.sync = [] {};
+    hooks.refreshProfile = [] {};
+    hooks.forgottenTimerCheck = [] {};
+    hooks.materialiseLedger = [] {};
+    hooks.maybeAskForReminders = [] {};
+    window()->resize(size);
+    if (!QTest::qWaitFor([&] { return window()->contentItem()->width() == size.width(); })) return false;
+    await(app().session().storeAuth(answer.is_null() ? signedInAnswer() : answer));
+    return QTest::qWaitFor([this] { return find(QStringLiteral("homeShell")) != nullptr; });
+}
+
+bool ScreenHarness::startDemo(TempStore& store, ReferenceServer& server) {
+    const QString email = QStringLiteral("demo@zelvant.local"), password = QStringLiteral("zelvant-demo");
+    if (!server.isRunning() || !server.admin({QStringLiteral("seed-demo"), QStringLiteral("--email"), email,
+                                              QStringLiteral("--password"), password,
+                                              QStringLiteral("--fast-hash")}))
+        return false;
+    apiClientProvider().setBaseUrl(server.base());
+    const QString language = Localization::instance().language();
+    if (!startRoot(store)) return false;
+    Localization::instance().setLanguage(language);  // start-up reads the remembered one
+    await(app().session().login(email, password));
+    return QTest::qWaitFor([this] { return find(QStringLiteral("homeShell")) != nullptr; }) &&
+           QTest::qWaitFor([] { return app().sync().info().lastSyncAt && !app().sync().syncing(); }, 30000);
 }
 
 bool ScreenHarness::load(const QUrl& url, const QVariantMap& properties) {
