@@ -111,7 +111,7 @@ void CalendarModel::refresh() {
                             entries->items()};
 
     const QDate today = Clock::now().date();
-    const QSet<int> dotted = CalendarRules::daysWithEvents(grid_, s);
+    const QHash<int, int> dotted = CalendarRules::eventCounts(grid_, s);
     const QHash<int, qint64> worked = CalendarRules::workedByDay(grid_, s.entries);
     qint64 max = 0;
     for (qint64 v : worked) max = std::max(max, v);
@@ -123,9 +123,8 @@ void CalendarModel::refresh() {
         const double intensity = CalendarRules::intensity(worked.value(day), max);
         QStringList value;
         if (dotted.contains(day)) {
-            const auto count = qint64(CalendarRules::eventsOn(date, s).size());
             value << tr_(QStringLiteral("calendar.deadlines_count"),
-                         {{QStringLiteral("count"), Formats::number(count)}});
+                         {{QStringLiteral("count"), Formats::number(dotted.value(day))}});
         }
         if (intensity > 0) value << tr_(QStringLiteral("calendar.worked"));
         cells_.append(QVariantMap{

@@ -83,11 +83,11 @@ std::vector<DayEvent> eventsOn(const QDate& day, const CalendarSources& s) {
     return out;
 }
 
-QSet<int> daysWithEvents(const MonthGrid& g, const CalendarSources& s) {
-    QSet<int> days;
+QHash<int, int> eventCounts(const MonthGrid& g, const CalendarSources& s) {
+    QHash<int, int> days;
     const auto mark = [&](const std::optional<QDateTime>& d) {
         if (d && d->isValid())
-            if (const int n = dayIn(g, d->toLocalTime().date())) days.insert(n);
+            if (const int n = dayIn(g, d->toLocalTime().date())) ++days[n];
     };
     for (const TaskItem& t : s.tasks) mark(t.dueAt);
     for (const Project& p : s.projects)

@@ -66,8 +66,8 @@ QStringList weekdayInitials(bool jalali);
 // Everything due on a day: tasks (done ones too), open projects, unpaid milestones and open
 // invoices, each kind in the repositories' order.
 std::vector<DayEvent> eventsOn(const QDate& day, const CalendarSources& s);
-// The days of the month that have at least one event, by day number.
-QSet<int> daysWithEvents(const MonthGrid& g, const CalendarSources& s);
+// The number of events per day number of the month (days without any are absent).
+QHash<int, int> eventCounts(const MonthGrid& g, const CalendarSources& s);
 // Tracked seconds per day number of the month, by the entries' start dates.
 QHash<int, qint64> workedByDay(const MonthGrid& g, const std::vector<TimeEntry>& entries);
 qint64 workedOn(const QDate& day, const std::vector<TimeEntry>& entries);

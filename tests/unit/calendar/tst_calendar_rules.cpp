@@ -153,12 +153,12 @@ void TestCalendarRules::eventsOfADay() {
                                QStringLiteral("1:") + testUuid(10), QStringLiteral("1:") + testUuid(12),
                                QStringLiteral("2:") + testUuid(21), QStringLiteral("3:") + testUuid(33)}));
     const MonthGrid g = CalendarRules::grid({2025, 6}, false);
-    QCOMPARE(CalendarRules::daysWithEvents(g, s), (QSet<int>{17, 18}));
+    QCOMPARE(CalendarRules::eventCounts(g, s), (QHash<int, int>{{17, 6}, {18, 1}}));
     const std::vector<TaskItem> onlyPaidAndVoided;
     const std::vector<Project> none;
     const CalendarSources closed{onlyPaidAndVoided, none, {milestone(20, d, MilestoneStatus::paid)},
                                  {invoice(30, d, InvoiceStatus::voided)}, entries};
-    QVERIFY(CalendarRules::daysWithEvents(g, closed).isEmpty());
+    QVERIFY(CalendarRules::eventCounts(g, closed).isEmpty());
 }
 
 void TestCalendarRules::intensity_data() {
