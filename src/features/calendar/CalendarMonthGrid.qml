@@ -78,12 +78,13 @@ Item {
             Repeater {
                 model: monthGrid.calendar.weekdays
                 delegate: Label {
+                    id: initial
                     required property string modelData
                     required property int index
                     width: monthGrid.cellSize
-                    text: modelData
+                    text: initial.modelData
                     horizontalAlignment: Text.AlignHCenter
-                    color: monthGrid.calendar.jalali && index === 6 ? Theme.error : Theme.muted
+                    color: monthGrid.calendar.jalali && initial.index === 6 ? Theme.error : Theme.muted
                     font.pixelSize: Theme.fontSmall
                     font.bold: true
                 }
@@ -105,7 +106,7 @@ Item {
                 delegate: AbstractButton {
                     id: cell
                     required property var modelData
-                    readonly property bool selected: cell.modelData.selected
+                    readonly property bool isSelected: cell.modelData.selected
                     objectName: "day-" + cell.modelData.day
                     width: monthGrid.cellSize
                     height: monthGrid.cellSize
@@ -118,10 +119,10 @@ Item {
                             anchors.fill: parent
                             anchors.margins: 3
                             radius: width / 2
-                            color: cell.selected ? Theme.primary
+                            color: cell.isSelected ? Theme.primary
                                                  : (cell.modelData.tint > 0 ? Theme.tint(Theme.green, cell.modelData.tint)
                                                                             : (cell.hovered ? Theme.hoverTint : "transparent"))
-                            border.width: cell.modelData.today && !cell.selected ? 1.4 : 0
+                            border.width: cell.modelData.today && !cell.isSelected ? 1.4 : 0
                             border.color: Theme.primary
                         }
                     }
@@ -133,8 +134,8 @@ Item {
                             anchors.verticalCenterOffset: -3
                             text: cell.modelData.label
                             font.pixelSize: Theme.fontBody
-                            font.bold: cell.selected || cell.modelData.today
-                            color: cell.selected ? Theme.primaryText
+                            font.bold: cell.isSelected || cell.modelData.today
+                            color: cell.isSelected ? Theme.primaryText
                                                  : (cell.modelData.dayOff ? Theme.error : Theme.foreground)
                         }
                         Rectangle {
@@ -145,7 +146,7 @@ Item {
                             width: 6
                             height: 6
                             radius: 3
-                            color: cell.selected ? Theme.primaryText : Theme.primary
+                            color: cell.isSelected ? Theme.primaryText : Theme.primary
                         }
                     }
                 }

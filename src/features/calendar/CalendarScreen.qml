@@ -15,8 +15,8 @@ ScreenPage {
     searchable: false
     canAdd: false  // the page's own button sits above the content
 
-    CalendarModel { id: calendar }
-    readonly property alias calendar: calendar
+    CalendarModel { id: calendarModel }
+    readonly property alias calendar: calendarModel
     TaskSheets { id: taskSheets }
 
     // Wide: grid and day side by side. Tall: the grid on top, the day list scrolls below it.
@@ -26,7 +26,7 @@ ScreenPage {
                                         && (frame.width < 600 || frame.height >= 560)
 
     function addTask() {
-        return taskSheets.showTaskForm(page, { presetDueAt: calendar.selectedDate })
+        return taskSheets.showTaskForm(page, { presetDueAt: calendarModel.selectedDate })
     }
 
     function openDue(projectUuid, invoiceUuid) {
@@ -69,7 +69,7 @@ ScreenPage {
                     CalendarMonthGrid {
                         id: monthGrid
                         width: gridPane.width
-                        calendar: calendar
+                        calendar: calendarModel
                     }
                 }
 
@@ -104,7 +104,7 @@ ScreenPage {
                             objectName: "calendarDayTitle"
                             Layout.fillWidth: true
                             visible: page.sideBySide
-                            text: calendar.selectedTitle
+                            text: calendarModel.selectedTitle
                             font.pixelSize: Theme.fontTitle
                             font.bold: true
                             horizontalAlignment: Text.AlignLeft
@@ -113,7 +113,7 @@ ScreenPage {
                         Rectangle {
                             objectName: "calendarWorked"
                             Layout.fillWidth: true
-                            visible: calendar.workedText.length > 0
+                            visible: calendarModel.workedText.length > 0
                             implicitHeight: workedRow.implicitHeight + 2 * Theme.spacing
                             radius: Theme.radiusCard
                             color: Theme.tint(Theme.green, 0.10)
@@ -130,7 +130,7 @@ ScreenPage {
                                     spacing: 0
                                     Label {
                                         Layout.fillWidth: true
-                                        text: calendar.workedText
+                                        text: calendarModel.workedText
                                         font.bold: true
                                         font.pixelSize: Theme.fontBodyLarge
                                         horizontalAlignment: Text.AlignLeft
@@ -146,16 +146,17 @@ ScreenPage {
                             }
                         }
                         Repeater {
-                            model: calendar.taskUuids
+                            model: calendarModel.taskUuids
                             delegate: TaskListTile {
+                                id: taskTile
                                 required property string modelData
                                 Layout.fillWidth: true
-                                taskUuid: modelData
+                                taskUuid: taskTile.modelData
                                 context: page
                             }
                         }
                         Repeater {
-                            model: calendar.dueRows
+                            model: calendarModel.dueRows
                             delegate: CalendarDueCard {
                                 id: due
                                 required property var modelData
@@ -171,7 +172,7 @@ ScreenPage {
                             objectName: "calendarNoEvents"
                             Layout.fillWidth: true
                             Layout.topMargin: Theme.spacingL
-                            visible: calendar.dayEmpty
+                            visible: calendarModel.dayEmpty
                             text: L10n.t("calendar.no_events")
                             color: Theme.muted
                             horizontalAlignment: Text.AlignHCenter

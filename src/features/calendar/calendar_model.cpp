@@ -8,6 +8,8 @@
 
 #include "days_off.h"
 
+#include <algorithm>
+
 namespace {
 
 QString moneyText(qint64 amount) {

@@ -14,6 +14,7 @@
 #include "theme/theme.h"
 #include "theme/theme_mode.h"
 #include "timer/timer_controller.h"
+#include "utils/formats.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -139,7 +140,7 @@ void TestDashboardScreen::headerShowsNameAndPendingChanges() {
     QCOMPARE(find(QStringLiteral("dashboardSyncLine"))->property("text").toString(),
              QStringLiteral("%1 changes waiting to be sent").arg(pending));
     QCOMPARE(find(QStringLiteral("dashboardDueToday"))->property("value").toString(), QStringLiteral("1"));
-    QCOMPARE(find(QStringLiteral("dashboardUnpaid"))->property("value").toString(), QStringLiteral("12,000,000"));
+    QCOMPARE(find(QStringLiteral("dashboardUnpaid"))->property("value").toString(), Formats::money(12000000));
 }
 
 void TestDashboardScreen::figuresLeadOn_data() {

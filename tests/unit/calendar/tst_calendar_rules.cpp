@@ -154,10 +154,11 @@ void TestCalendarRules::eventsOfADay() {
                                QStringLiteral("2:") + testUuid(21), QStringLiteral("3:") + testUuid(33)}));
     const MonthGrid g = CalendarRules::grid({2025, 6}, false);
     QCOMPARE(CalendarRules::eventCounts(g, s), (QHash<int, int>{{17, 6}, {18, 1}}));
-    const std::vector<TaskItem> onlyPaidAndVoided;
-    const std::vector<Project> none;
-    const CalendarSources closed{onlyPaidAndVoided, none, {milestone(20, d, MilestoneStatus::paid)},
-                                 {invoice(30, d, InvoiceStatus::voided)}, entries};
+    const std::vector<TaskItem> noTasks;
+    const std::vector<Project> noProjects;
+    const std::vector<Milestone> paid{milestone(20, d, MilestoneStatus::paid)};
+    const std::vector<Invoice> voided{invoice(30, d, InvoiceStatus::voided)};
+    const CalendarSources closed{noTasks, noProjects, paid, voided, entries};
     QVERIFY(CalendarRules::eventCounts(g, closed).isEmpty());
 }
 
