@@ -101,11 +101,11 @@ QString DashboardModel::todayText() const {
 }
 
 bool DashboardModel::projectExists(const QString& uuid) const {
-    return !uuid.isEmpty() && projectsRepoProvider().find(uuid) != nullptr;
+    return !uuid.isEmpty() && projectsRepoProvider().byUuid(uuid) != nullptr;
 }
 
 bool DashboardModel::invoiceExists(const QString& uuid) const {
-    return !uuid.isEmpty() && invoicesRepoProvider().find(uuid) != nullptr;
+    return !uuid.isEmpty() && invoicesRepoProvider().byUuid(uuid) != nullptr;
 }
 
 void DashboardModel::sync() { runSync(); }

@@ -8,6 +8,7 @@
 #include "nav/home_nav.h"
 #include "repos/repos.h"
 #include "screen_harness.h"
+#include "sync/sync_engine.h"
 #include "test_support.h"
 #include "theme/theme_mode.h"
 #include "utils/localization.h"
@@ -236,7 +237,7 @@ void TestCalendarScreen::screenshots() {
     const QString dir = qEnvironmentVariable("ZELVANT_CALENDAR_SHOTS");
     if (dir.isEmpty()) QSKIP("set ZELVANT_CALENDAR_SHOTS to a folder to write screenshots");
     QDir().mkpath(dir);
-    for (const QString lang : {QStringLiteral("fa"), QStringLiteral("en")}) {
+    for (const QString& lang : {QStringLiteral("fa"), QStringLiteral("en")}) {
         ReferenceServer server;
         if (!server.isRunning()) QSKIP("reference server not built");
         Localization::instance().setLanguage(lang);

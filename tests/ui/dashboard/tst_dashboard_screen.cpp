@@ -233,7 +233,7 @@ void TestDashboardScreen::screenshots() {
     const QString dir = qEnvironmentVariable("ZELVANT_DASHBOARD_SHOTS");
     if (dir.isEmpty()) QSKIP("set ZELVANT_DASHBOARD_SHOTS to a folder to write screenshots");
     QDir().mkpath(dir);
-    for (const QString lang : {QStringLiteral("fa"), QStringLiteral("en")}) {
+    for (const QString& lang : {QStringLiteral("fa"), QStringLiteral("en")}) {
         ReferenceServer server;
         if (!server.isRunning()) QSKIP("reference server not built");
         Localization::instance().setLanguage(lang);
