@@ -127,26 +127,30 @@ Item {
                         }
                     }
                     contentItem: Item {
-                        Label {
-                            id: number
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            anchors.verticalCenter: parent.verticalCenter
-                            anchors.verticalCenterOffset: -3
-                            text: cell.modelData.label
-                            font.pixelSize: Theme.fontBody
-                            font.bold: cell.isSelected || cell.modelData.today
-                            color: cell.isSelected ? Theme.primaryText
-                                                 : (cell.modelData.dayOff ? Theme.error : Theme.foreground)
-                        }
-                        Rectangle {
-                            objectName: "dot-" + cell.modelData.day
-                            visible: cell.modelData.dot
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            anchors.top: number.bottom
-                            width: 6
-                            height: 6
-                            radius: 3
-                            color: cell.isSelected ? Theme.primaryText : Theme.primary
+                        Column {
+                            anchors.centerIn: parent
+                            spacing: 1
+                            Label {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: cell.modelData.label
+                                font.pixelSize: Theme.fontBody
+                                font.bold: cell.isSelected || cell.modelData.today
+                                color: cell.isSelected ? Theme.primaryText
+                                                       : (cell.modelData.dayOff ? Theme.error : Theme.foreground)
+                            }
+                            // The dot's place is kept, so numbers line up whether a day has one or not.
+                            Item {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: 6
+                                height: 6
+                                Rectangle {
+                                    objectName: "dot-" + cell.modelData.day
+                                    visible: cell.modelData.dot
+                                    anchors.fill: parent
+                                    radius: 3
+                                    color: cell.isSelected ? Theme.primaryText : Theme.primary
+                                }
+                            }
                         }
                     }
                 }

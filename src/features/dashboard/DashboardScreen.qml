@@ -102,6 +102,7 @@ Item {
         property string glyph
         property color tone: Theme.primary
         Layout.fillHeight: true
+        Layout.minimumWidth: 0
         padding: Theme.spacingM
         Accessible.name: metric.label + ": " + metric.value
         background: Rectangle {
@@ -313,13 +314,13 @@ Item {
                 columns: page.wideRow ? 4 : 2
                 rowSpacing: Theme.spacingS
                 columnSpacing: Theme.spacingS
-                readonly property real unit: (width - (columns - 1) * columnSpacing) / columns
 
                 Rectangle {
                     id: timerCard
                     objectName: "dashboardTimer"
                     Layout.columnSpan: 2
-                    Layout.preferredWidth: 2 * figures.unit + figures.columnSpacing
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 2
                     Layout.fillHeight: true
                     implicitHeight: timerRow.implicitHeight + 2 * Theme.spacingM
                     radius: Theme.radiusCard
@@ -394,7 +395,8 @@ Item {
 
                 MetricCard {
                     objectName: "dashboardIncome"
-                    Layout.preferredWidth: figures.unit
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     label: L10n.t("dashboard.income_this_month")
                     value: dash.incomeText
                     glyph: "wallet"
@@ -403,7 +405,8 @@ Item {
                 }
                 MetricCard {
                     objectName: "dashboardHours"
-                    Layout.preferredWidth: figures.unit
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     label: L10n.t("dashboard.hours_this_week")
                     value: dash.weekText
                     detail: dash.todayText

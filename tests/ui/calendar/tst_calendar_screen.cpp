@@ -11,6 +11,7 @@
 #include "sync/sync_engine.h"
 #include "test_support.h"
 #include "theme/theme_mode.h"
+#include "utils/formats.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -196,7 +197,7 @@ void TestCalendarScreen::languageSwitchShowsTheCurrentGregorianMonth() {
     QTRY_COMPARE(model()->month(), 4);
     QVERIFY(find(QStringLiteral("calendarNoEvents")));
     Localization::instance().setLanguage(QStringLiteral("en"));
-    QTRY_COMPARE(model()->monthLabel(), QStringLiteral("June 2025"));
+    QTRY_COMPARE(model()->monthLabel(), Formats::monthName(6, false) + QStringLiteral(" 2025"));
     QCOMPARE(model()->selected(), kToday);
     QVERIFY(find(QStringLiteral("day-30")));
     QVERIFY(!find(QStringLiteral("day-31")));
