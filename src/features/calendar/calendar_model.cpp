@@ -129,6 +129,8 @@ void CalendarModel::refresh() {
                          {{QStringLiteral("count"), Formats::number(dotted.value(day))}});
         }
         if (intensity > 0) value << tr_(QStringLiteral("calendar.worked"));
+        const bool dayOff = grid_.jalali && DaysOff::isDayOff(date);
+        if (dayOff) value << tr_(QStringLiteral("calendar.day_off"));  // the red number, for screen readers
         cells_.append(QVariantMap{
             {QStringLiteral("day"), day},
             {QStringLiteral("label"), Formats::faDigitsIfFa(QString::number(day))},
@@ -136,7 +138,7 @@ void CalendarModel::refresh() {
             {QStringLiteral("tint"), intensity > 0 ? CalendarRules::tintOpacity(intensity) : 0.0},
             {QStringLiteral("today"), date == today},
             {QStringLiteral("selected"), day == selectedNumber},
-            {QStringLiteral("dayOff"), grid_.jalali && DaysOff::isDayOff(date)},
+            {QStringLiteral("dayOff"), dayOff},
             {QStringLiteral("a11yName"), Formats::date(date)},
             {QStringLiteral("a11yValue"), value.join(QStringLiteral(", "))}});
     }

@@ -236,6 +236,10 @@ void TestCalendarRules::languageSetsTheCurrentMonth() {
     QCOMPARE(m.weekdays().first(), QStringLiteral("ش"));
     QCOMPARE(m.selectedDay(), 25);
     QCOMPARE(cell(m, 25).value(QStringLiteral("label")).toString(), QStringLiteral("۲۵"));
+    // 23 Khordad is a Friday, 24 a Saturday: the day off is marked and announced.
+    QVERIFY(cell(m, 23).value(QStringLiteral("dayOff")).toBool());
+    QCOMPARE(cell(m, 23).value(QStringLiteral("a11yValue")).toString(), tr_(QStringLiteral("calendar.day_off")));
+    QVERIFY(!cell(m, 24).value(QStringLiteral("dayOff")).toBool());
     m.previousMonth();
     m.previousMonth();
     QCOMPARE(m.month(), 1);
