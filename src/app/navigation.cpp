@@ -40,7 +40,7 @@ QUrl Route::address(int route) {
         case SupportThread: return page("features/support/TicketThreadScreen.qml");
         case Clients: return page("features/clients/ClientsScreen.qml");
         case InvoiceForm: return page("features/invoices/InvoiceFormScreen.qml");
-        case Calendar: return page("features/shell/PlaceholderScreen.qml");
+        case Calendar: return page("features/calendar/CalendarScreen.qml");
         default: return {};
     }
 }

@@ -1,14 +1,15 @@
 #include "screen_harness.h"
 
+#include "api/api_client.h"
 #include "app_context.h"
+#include "utils/localization.h"
+#include "nav/home_shell.h"
+#include "session/session_controller.h"
 #include "startup.h"
 #include "sync/sync_engine.h"
 #include "test_support.h"
 #include "theme/fonts.h"
 #include "ui/controls/snack_host.h"
-#include "utils/localization.h"
-#include "session/session_controller.h"
-#include "nav/home_shell.h"
 
 #include <QCoreApplication>
 #include <QQuickStyle>
@@ -48,7 +49,8 @@ bool ScreenHarness::startRoot(TempStore& store) {
            QTest::qWaitForWindowExposed(startup_->window());
 }
 
-bool ScreenHarness::startSignedIn(TempStore& store, const QString& language, QSize size) {
+bool ScreenHarness::startSignedIn(TempStore& store, const QString& language, QSize size,
+                                  const nlohmann::ordered_json& answer) {
     Localization::instance().setLanguage(language);
     if (!startRoot(store)) return false;
     Localization::instance().setLanguage(language);  // start-up reads the remembered one
@@ -62,11 +64,26 @@ bool ScreenHarness::startSignedIn(TempStore& store, const QString& language, QSi
     if (!QTest::qWaitForWindowExposed(window())) return false;
     if (!QTest::qWaitFor([&] { return window()->contentItem()->width() == qreal(size.width()); }))
         return false;
-    await(app().session().storeAuth(signedInAnswer()));
+    await(app().session().storeAuth(answer.is_null() ? signedInAnswer() : answer));
     if (!QTest::qWaitFor([&] { return find(QStringLiteral("homeShell")) != nullptr; })) return false;
     // The signed-in profile brings its own language; the test's one wins.
     Localization::instance().setLanguage(language);
     return true;
+}
+
+bool ScreenHarness::startDemo(TempStore& store, ReferenceServer& server) {
+    const QString email = QStringLiteral("demo@zelvant.local"), password = QStringLiteral("zelvant-demo");
+    if (!server.isRunning() || !server.admin({QStringLiteral("seed-demo"), QStringLiteral("--email"), email,
+                                              QStringLiteral("--password"), password,
+                                              QStringLiteral("--fast-hash")}))
+        return false;
+    apiClientProvider().setBaseUrl(server.base());
+    const QString language = Localization::instance().language();
+    if (!startRoot(store)) return false;
+    Localization::instance().setLanguage(language);  // start-up reads the remembered one
+    await(app().session().login(email, password));
+    return QTest::qWaitFor([this] { return find(QStringLiteral("homeShell")) != nullptr; }) &&
+           QTest::qWaitFor([] { return app().sync().info().lastSyncAt && !app().sync().syncing(); }, 30000);
 }
 
 bool ScreenHarness::load(const QUrl& url, const QVariantMap& properties) {

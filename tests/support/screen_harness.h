@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 
+class ReferenceServer;
 class Startup;
 class TempStore;
 
@@ -39,10 +40,15 @@ public:
 
     // The program as main() starts it, on `store`'s (closed) folder; true once its window shows.
     bool startRoot(TempStore& store);
-    // The program on `store`, signed in, in `language`, its window at `size`, with the home
-    // shell's own background steps (sync, profile, reminders, ledger, forgotten timer) stilled
-    // so that the test makes every change itself; true once the home shell shows.
-    bool startSignedIn(TempStore& store, const QString& language, QSize size);
+    // The program on `store`, signed in (with `answer`, a sign-in answer; signedInAnswer() when
+    // null), in `language`, its window at `size`, with the home shell's own background steps
+    // (sync, profile, reminders, ledger, forgotten timer) stilled so that the test makes every
+    // change itself; true once the home shell shows.
+    bool startSignedIn(TempStore& store, const QString& language, QSize size,
+                       const nlohmann::ordered_json& answer = nullptr);
+    // The program on `store`, signed in to `server`'s demo account (seeded on first use) once
+    // its first sync has pulled the sample data; for screenshots with realistic content.
+    bool startDemo(TempStore& store, ReferenceServer& server);
     // A QML window with these initial properties ("dark", "fontFamily", "width", "height" on the
     // default harness); true once it shows.
     bool load(const QUrl& url = kHarnessUrl, const QVariantMap& properties = {});

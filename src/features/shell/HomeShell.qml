@@ -139,7 +139,10 @@ Page {
                 anchors.fill: parent
                 currentIndex: HomeTab.tab
 
-                TabPlaceholder { objectName: "tab-0"; route: Route.Dashboard; glyph: "dashboard" }
+                Item {
+                    objectName: "tab-0"
+                    DashboardScreen { anchors.fill: parent }
+                }
                 Item {
                     objectName: "tab-1"
                     ProjectsScreen { anchors.fill: parent }

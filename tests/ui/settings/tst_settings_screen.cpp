@@ -122,7 +122,7 @@ void TestSettingsScreen::rowsOpenTheirScreens_data() {
     QTest::newRow("profile") << "settingsProfile" << "profileScreen" << "settings.edit_profile";
     QTest::newRow("notes") << "moreNotes" << "notesScreen" << "notes.title";
     QTest::newRow("clients") << "moreClients" << "clientsScreen" << "clients.title";
-    QTest::newRow("calendar") << "moreCalendar" << "" << "calendar.title";
+    QTest::newRow("calendar") << "moreCalendar" << "calendarScreen" << "calendar.title";
     QTest::newRow("reports") << "moreReports" << "reportsScreen" << "reports.title";
     QTest::newRow("support") << "moreSupport" << "ticketsScreen" << "support.title";
 }
