@@ -1,15 +1,21 @@
-// qmllint disable
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zelvant
 
 // A picture fitted into a dialog, zoomed with the wheel or the buttons and panned by dragging.
+// It reads the picture itself (from the service's cache when a tile has just shown it), so it
+// holds nothing of the row that opened it.
 Dialog {
     id: dialog
     objectName: "attachmentPreview"
-    property AttachmentFileState file
+    property var attachment: ({})
     signal finished(var result)
+
+    AttachmentFileState {
+        id: file
+        attachment: dialog.attachment
+    }
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -19,7 +25,7 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: (parent ? parent.width : 800) * 0.9
     height: (parent ? parent.height : 600) * 0.85
-    onClosed: finished(undefined)
+    onClosed: dialog.finished(undefined)
     background: Rectangle {
         radius: Theme.radiusDialog
         color: Theme.sheet
@@ -33,7 +39,7 @@ Dialog {
             Layout.fillWidth: true
             Layout.leftMargin: Theme.spacingL
             Layout.topMargin: Theme.spacingS
-            text: dialog.file ? dialog.file.attachment.name : ""
+            text: dialog.attachment.name || ""
             elide: Text.ElideMiddle
             horizontalAlignment: Text.AlignLeft
             font.pixelSize: Theme.fontSubtitle
@@ -68,13 +74,13 @@ Dialog {
 
         BusyIndicator {
             anchors.centerIn: parent
-            visible: !!dialog.file && dialog.file.loading
+            visible: file.loading
             running: visible
         }
         Label {
             objectName: "previewFailed"
             anchors.centerIn: parent
-            visible: !!dialog.file && dialog.file.failed
+            visible: file.failed
             text: L10n.t("tasks.attachment_failed")
             color: Theme.muted
         }
@@ -83,31 +89,31 @@ Dialog {
             id: view
             objectName: "previewView"
             anchors.fill: parent
-            visible: !!dialog.file && dialog.file.source.length > 0
+            visible: file.source.length > 0
             property real zoom: 1
             readonly property real fitScale: image.implicitWidth > 0 && image.implicitHeight > 0
-                ? Math.min(width / image.implicitWidth, height / image.implicitHeight, 1) : 1
-            contentWidth: Math.max(width, image.implicitWidth * fitScale * zoom)
-            contentHeight: Math.max(height, image.implicitHeight * fitScale * zoom)
+                ? Math.min(view.width / image.implicitWidth, view.height / image.implicitHeight, 1) : 1
+            contentWidth: Math.max(view.width, image.implicitWidth * view.fitScale * view.zoom)
+            contentHeight: Math.max(view.height, image.implicitHeight * view.fitScale * view.zoom)
             boundsBehavior: Flickable.StopAtBounds
 
             function zoomBy(factor) {
-                const next = Math.max(1, Math.min(8, zoom * factor))
-                const cx = contentX + width / 2, cy = contentY + height / 2
-                const ratio = next / zoom
-                zoom = next
-                contentX = Math.max(0, Math.min(contentWidth - width, cx * ratio - width / 2))
-                contentY = Math.max(0, Math.min(contentHeight - height, cy * ratio - height / 2))
+                const next = Math.max(1, Math.min(8, view.zoom * factor))
+                const cx = view.contentX + view.width / 2, cy = view.contentY + view.height / 2
+                const ratio = next / view.zoom
+                view.zoom = next
+                view.contentX = Math.max(0, Math.min(view.contentWidth - view.width, cx * ratio - view.width / 2))
+                view.contentY = Math.max(0, Math.min(view.contentHeight - view.height, cy * ratio - view.height / 2))
             }
 
             Image {
                 id: image
                 objectName: "previewImage"
-                source: dialog.file ? dialog.file.source : ""
-                width: implicitWidth * view.fitScale * view.zoom
-                height: implicitHeight * view.fitScale * view.zoom
-                x: (view.contentWidth - width) / 2
-                y: (view.contentHeight - height) / 2
+                source: file.source
+                width: image.implicitWidth * view.fitScale * view.zoom
+                height: image.implicitHeight * view.fitScale * view.zoom
+                x: (view.contentWidth - image.width) / 2
+                y: (view.contentHeight - image.height) / 2
                 fillMode: Image.PreserveAspectFit
                 smooth: true
             }

@@ -30,16 +30,13 @@ ItemDelegate {
         onSaveFailed: (message) => Sheets.showSnack(tile, message)
     }
 
+    // Built by the Sheets singleton, not by this row: the preview may outlive the row.
     function openPreview() {
-        Sheets.showAppSheet(tile, previewDialog, { file: file })
+        Sheets.showAppSheet(tile, Sheets.component(Qt.resolvedUrl("AttachmentPreview.qml")),
+                            { attachment: tile.attachment })
     }
 
     onClicked: file.isImage ? openPreview() : file.save()
-
-    Component {
-        id: previewDialog
-        AttachmentPreview {}
-    }
 
     contentItem: RowLayout {
         spacing: Theme.spacing

@@ -1,4 +1,3 @@
-// qmllint disable
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls

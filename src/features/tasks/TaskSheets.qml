@@ -20,6 +20,12 @@ QtObject {
         }, onResult)
     }
 
+    // The export of the tasks shown: which of them (choice 0 all, 1 open, 2 done, the last one
+    // offered again) and the format. The result is { format, choice }.
+    function showTaskExport(context, choice, onResult) {
+        return Sheets.showAppSheet(context, taskExportSheet, { choice: choice }, onResult)
+    }
+
     // options: { taskUuid, presetProjectUuid }. With a project the timer starts on it at once
     // (after the question about a running timer); without, the open projects are offered.
     // The result is true once a timer was started.
@@ -82,6 +88,7 @@ QtObject {
     }
 
     property Component taskFormSheet: Component { TaskFormSheet {} }
+    property Component taskExportSheet: Component { TaskExportSheet {} }
     property Component startTimerSheet: Component { StartTimerSheet {} }
     property Component stopTimerSheet: Component { StopTimerSheet {} }
     property Component manualTimeSheet: Component { ManualTimeSheet {} }

@@ -1,4 +1,4 @@
-// qmllint disable
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -8,8 +8,7 @@ import Zelvant
 // The tasks tab: every task in one of three views (today's sections, the board by status, all
 // tasks by priority then the finished ones), searched and narrowed by the task filter, and
 // exported as PDF or CSV as shown. The view belongs to the run (TasksView); the search and the
-// export's done choice live with the screen. (Not a bound component file: the list's row loader
-// builds its three row kinds from components declared inside the row.)
+// export's done choice live with the screen.
 Page {
     id: page
     objectName: "tasksScreen"
@@ -31,7 +30,7 @@ Page {
     function clearSearch() { search.clear() }
 
     function showExport() {
-        return Sheets.showAppSheet(page, exportSheet, { choice: page.doneChoice }, function(result) {
+        return taskSheets.showTaskExport(page, page.doneChoice, function(result) {
             if (result === undefined || !page) return
             page.doneChoice = result.choice
             tasks.exportAs(page, result.format, result.choice)
@@ -186,6 +185,8 @@ Page {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
 
+                // The row kinds are files of their own: a bound row cannot build components
+                // declared inside it.
                 delegate: Loader {
                     id: row
                     required property string uuid
@@ -193,89 +194,50 @@ Page {
                     required property string headerText
                     required property var pills
                     width: list.width - list.leftMargin - list.rightMargin
-                    sourceComponent: row.kind === "task" ? taskRow : row.kind === "header" ? headerRow : statsRow
-
-                    Component {
-                        id: taskRow
-                        TaskListTile {
-                            taskUuid: row.uuid
-                            context: page
-                        }
+                    Component.onCompleted: {
+                        if (row.kind === "task")
+                            row.setSource("TaskListTile.qml", { taskUuid: row.uuid, context: page })
+                        else if (row.kind === "header")
+                            row.setSource("TaskSectionRow.qml", { sectionId: row.uuid, title: row.headerText })
+                        else
+                            row.setSource("TaskStatsCard.qml", { pills: row.pills })
                     }
-                    Component {
-                        id: headerRow
-                        Item {
-                            objectName: "tasksSection-" + row.uuid
-                            implicitHeight: sectionTitle.implicitHeight + Theme.spacingS
-                            SectionHeader {
-                                id: sectionTitle
-                                y: Theme.spacingS
-                                width: parent.width
-                                title: row.headerText
-                            }
-                        }
+                    Binding {
+                        when: row.kind === "header" && row.status === Loader.Ready
+                        target: row.item
+                        property: "title"
+                        value: row.headerText
                     }
-                    Component {
-                        id: statsRow
-                        Rectangle {
-                            objectName: "tasksStats"
-                            implicitHeight: pillFlow.implicitHeight + 2 * Theme.spacing
-                            radius: Theme.radiusCard
-                            color: Theme.surface
-                            border.width: 1
-                            border.color: Theme.outline
-                            Flow {
-                                id: pillFlow
-                                x: Theme.spacing
-                                y: Theme.spacing
-                                width: parent.width - 2 * Theme.spacing
-                                spacing: Theme.spacingS
-                                Repeater {
-                                    model: row.pills
-                                    delegate: Rectangle {
-                                        id: pill
-                                        required property var modelData
-                                        readonly property color tone: pill.modelData.color.length > 0 ? pill.modelData.color : Theme.primary
-                                        width: pillRow.implicitWidth + 16
-                                        height: pillRow.implicitHeight + 8
-                                        radius: height / 2
-                                        color: Theme.tint(pill.tone, 0.09)
-                                        Row {
-                                            id: pillRow
-                                            anchors.centerIn: parent
-                                            spacing: 6
-                                            Rectangle {
-                                                anchors.verticalCenter: parent.verticalCenter
-                                                width: 7
-                                                height: 7
-                                                radius: 3.5
-                                                color: pill.tone
-                                            }
-                                            Label {
-                                                text: pill.modelData.label
-                                                font.pixelSize: Theme.fontSmall
-                                                font.bold: true
-                                                color: pill.tone
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
+                    Binding {
+                        when: row.kind === "stats" && row.status === Loader.Ready
+                        target: row.item
+                        property: "pills"
+                        value: row.pills
                     }
                 }
             }
 
+            // Loaded from its file: a bound page cannot lend an inline component to a loader.
             Loader {
+                id: boardHolder
                 objectName: "tasksBoardHolder"
                 active: page.view === 1
                 visible: filterBar.visible && !tasks.filterNoMatch && page.view === 1
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                sourceComponent: TaskBoard {
-                    searchText: tasks.searchText
-                    context: page
-                }
+                source: "TaskBoard.qml"
+            }
+            Binding {
+                when: boardHolder.status === Loader.Ready
+                target: boardHolder.item
+                property: "searchText"
+                value: tasks.searchText
+            }
+            Binding {
+                when: boardHolder.status === Loader.Ready
+                target: boardHolder.item
+                property: "context"
+                value: page
             }
         }
     }
@@ -287,53 +249,5 @@ Page {
         anchors.margins: Theme.spacingL
         toolTip: L10n.t("tasks.new")
         onClicked: page.newTask()
-    }
-
-    Component {
-        id: exportSheet
-        AppSheet {
-            id: sheet
-            objectName: "tasksExportSheet"
-            property int choice: 0
-            title: L10n.t("tasks.export_title")
-            FieldLabel { width: parent.width; text: L10n.t("tasks.export_done_filter") }
-            Flow {
-                width: parent.width
-                spacing: Theme.spacingS
-                Repeater {
-                    model: [L10n.t("common.all"), L10n.t("tasks.export_open"), L10n.t("tasks.status_done")]
-                    delegate: AbstractButton {
-                        id: chip
-                        required property string modelData
-                        required property int index
-                        readonly property bool selected: sheet.choice === chip.index
-                        objectName: "tasksExportChoice-" + chip.index
-                        text: chip.modelData
-                        hoverEnabled: true
-                        leftPadding: 14
-                        rightPadding: 14
-                        topPadding: 7
-                        bottomPadding: 7
-                        onClicked: sheet.choice = chip.index
-                        contentItem: Label {
-                            text: chip.text
-                            font.bold: chip.selected
-                            color: chip.selected ? Theme.primary : Theme.foreground
-                        }
-                        background: Rectangle {
-                            radius: height / 2
-                            color: chip.selected ? Theme.selectedTint : chip.hovered ? Theme.hoverTint : "transparent"
-                            border.width: 1
-                            border.color: chip.selected ? Theme.primary : Theme.outline
-                        }
-                    }
-                }
-            }
-            Item { width: 1; height: Theme.spacingS }
-            ExportFormatButtons {
-                width: parent.width
-                onSelected: (format) => sheet.finish({ format: format, choice: sheet.choice })
-            }
-        }
     }
 }

@@ -63,26 +63,6 @@ QString statusKey(TaskStatus s) { return TaskWords::statusKey(s); }
 QString priorityKey(TaskPriority p) { return TaskWords::priorityKey(p); }
 QString repeatKey(TaskRepeat r) { return TaskWords::repeatKey(r); }
 
-QColor statusColor(TaskStatus s) {
-    switch (s) {
-    case TaskStatus::todo: return QColor(0x64748B);
-    case TaskStatus::doing: return QColor(0x3B82F6);
-    case TaskStatus::blocked: return QColor(0xF59E0B);
-    case TaskStatus::done: return QColor(0x1DB954);
-    }
-    return {};
-}
-
-QColor priorityColor(TaskPriority p) {
-    switch (p) {
-    case TaskPriority::low: return QColor(0x64748B);
-    case TaskPriority::medium: return QColor(0x3B82F6);
-    case TaskPriority::high: return QColor(0xF59E0B);
-    case TaskPriority::urgent: return QColor(0xD90429);
-    }
-    return {};
-}
-
 bool noteCounterVisible(int length) { return length >= kNoteCounterFrom; }
 
 QString checklistCopyText(const QList<ChecklistItem>& items) {
@@ -336,7 +316,7 @@ QVariantList TaskForm::statusOptions() const {
         const auto s = TaskStatus(i);
         out << QVariantMap{{QStringLiteral("value"), nameOf(s, kTaskStatusNames)},
                            {QStringLiteral("label"), tr_(TaskFormRules::statusKey(s))},
-                           {QStringLiteral("color"), TaskFormRules::statusColor(s)}};
+                           {QStringLiteral("color"), TaskWords::statusColor(s)}};
     }
     return out;
 }
@@ -347,7 +327,7 @@ QVariantList TaskForm::priorityOptions() const {
         const auto p = TaskPriority(i);
         out << QVariantMap{{QStringLiteral("value"), nameOf(p, kTaskPriorityNames)},
                            {QStringLiteral("label"), tr_(TaskFormRules::priorityKey(p))},
-                           {QStringLiteral("color"), TaskFormRules::priorityColor(p)}};
+                           {QStringLiteral("color"), TaskWords::priorityColor(p)}};
     }
     return out;
 }

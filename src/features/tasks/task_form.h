@@ -11,7 +11,7 @@
 
 #include <optional>
 
-// The task form's rules that need no form: labels and colours of the choices, the note counter
+// The task form's rules that need no form: labels of the choices (their colours are TaskWords'), the note counter
 // and which stored files go once the sheet has closed.
 namespace TaskFormRules {
 
@@ -22,8 +22,6 @@ inline constexpr int kNoteCounterFrom = kMaxNoteLength * 8 / 10;
 QString statusKey(TaskStatus s);      // "tasks.status_…"
 QString priorityKey(TaskPriority p);  // "tasks.priority_…"
 QString repeatKey(TaskRepeat r);      // "tasks.repeat_…"
-QColor statusColor(TaskStatus s);
-QColor priorityColor(TaskPriority p);
 
 bool noteCounterVisible(int length);
 // "☑ text" / "☐ text", one line per item.

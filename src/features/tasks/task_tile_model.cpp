@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "repos/repos.h"
+#include "task_day.h"
 #include "task_vocabulary.h"
 #include "timer/timer_controller.h"
 #include "utils/formats.h"
@@ -14,6 +15,8 @@ TaskTileModel::TaskTileModel(QObject* parent) : QObject(parent) {
     connect(projectsRepoProvider().notifier(), &RepoNotifier::changed, this, &TaskTileModel::update);
     connect(timeEntriesRepoProvider().notifier(), &RepoNotifier::changed, this, &TaskTileModel::update);
     connect(&Localization::instance(), &Localization::languageChanged, this, &TaskTileModel::update);
+    // "Overdue" and the due text depend on the day.
+    connect(TaskDay::instance(), &TaskDay::turned, this, &TaskTileModel::update);
     if (AppContext::instance())
         connect(&app().timer(), &TimerController::changed, this, &TaskTileModel::update);
 }

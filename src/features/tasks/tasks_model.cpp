@@ -5,6 +5,7 @@
 #include "pdf/pdf_kit.h"
 #include "repos/repos.h"
 #include "snack_host.h"
+#include "task_day.h"
 #include "task_vocabulary.h"
 #include "utils/clock.h"
 #include "utils/file_dialogs.h"
@@ -151,6 +152,8 @@ TasksModel::TasksModel(QObject* parent) : RecordListModel(parent) {
     follow(projectsRepoProvider().notifier());
     connect(TaskFilterController::instance(), &TaskFilterController::changed, this,
             &TasksModel::refresh);
+    // Today's and the overdue tasks move when the day turns while the screen is open.
+    connect(TaskDay::instance(), &TaskDay::turned, this, &TasksModel::refresh);
     refresh();
 }
 

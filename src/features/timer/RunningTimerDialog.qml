@@ -1,4 +1,3 @@
-// qmllint disable
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -20,9 +19,9 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(Theme.dialogWidth, (parent ? parent.width : Theme.dialogWidth) - 2 * Theme.spacingXl)
     title: L10n.t("timer.already_running")
-    onAboutToShow: answer = "cancel"
+    onAboutToShow: dialog.answer = "cancel"
     onOpened: saveButton.forceActiveFocus()
-    onClosed: finished(answer)
+    onClosed: dialog.finished(dialog.answer)
     background: Rectangle {
         radius: Theme.radiusDialog
         color: Theme.sheet
@@ -31,8 +30,8 @@ Dialog {
     }
 
     function choose(value) {
-        answer = value
-        close()
+        dialog.answer = value
+        dialog.close()
     }
 
     contentItem: Column {
@@ -52,7 +51,7 @@ Dialog {
             objectName: "runningTimerSave"
             width: parent.width
             text: L10n.t("timer.save_and_start")
-            Keys.onReturnPressed: clicked()
+            Keys.onReturnPressed: saveButton.clicked()
             onClicked: dialog.choose("save")
         }
         Button {

@@ -6,6 +6,7 @@
 #include "repos/repos.h"
 #include "task_actions.h"
 #include "task_board_rules.h"
+#include "task_day.h"
 #include "task_export.h"
 #include "task_filter.h"
 #include "task_tile_model.h"
@@ -19,6 +20,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -161,6 +163,66 @@ private slots:
         QVERIFY(all.contains(QStringLiteral("up 12")));
         QCOMPARE(all.mid(all.indexOf(QStringLiteral("#Done")) + 1),
                  (QStringList{QStringLiteral("done this morning"), QStringLiteral("done yesterday")}));
+    }
+
+    void waitUntilTheNextDay_data() {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<qint64>("untilMidnight");
+        QTest::addColumn<qint64>("wait");
+        const qint64 hour = 3600 * 1000;
+        QTest::newRow("evening: the wait is capped at an hour")
+            << QDateTime(kToday, QTime(18, 0)) << 6 * hour << hour;
+        QTest::newRow("half a minute before") << QDateTime(kToday, QTime(23, 59, 30)) << qint64(30000) << qint64(30000);
+        QTest::newRow("the last millisecond") << QDateTime(kToday, QTime(23, 59, 59, 999)) << qint64(1) << qint64(1);
+        QTest::newRow("at midnight: a whole day") << QDateTime(kToday, QTime(0, 0)) << 24 * hour << hour;
+        const QTimeZone berlin("Europe/Berlin");
+        if (berlin.isValid()) {
+            // The clocks go forward that night: the day has 23 hours.
+            QTest::newRow("a day of 23 hours")
+                << QDateTime(QDate(2025, 3, 30), QTime(0, 0), berlin) << 23 * hour << hour;
+            QTest::newRow("the hour before such a midnight")
+                << QDateTime(QDate(2025, 3, 29), QTime(23, 0), berlin) << hour << hour;
+        }
+    }
+    void waitUntilTheNextDay() {
+        QFETCH(QDateTime, now);
+        QFETCH(qint64, untilMidnight);
+        QFETCH(qint64, wait);
+        QCOMPARE(TaskDay::msToNextDay(now), untilMidnight);
+        QCOMPARE(TaskDay::waitFrom(now), wait);
+    }
+
+    // The screen left open over midnight: this morning's task becomes overdue and tomorrow's
+    // becomes today's, in the list and on the tile.
+    void theDayTurningMovesTodayAndOverdue() {
+        fx_->clock().set(QDateTime(kToday, QTime(23, 59, 30)).toMSecsSinceEpoch());
+        TaskItem morning = task(1, QStringLiteral("due this morning"));
+        morning.dueAt = at(0, 9);
+        TaskItem tomorrow = task(2, QStringLiteral("due tomorrow"));
+        tomorrow.dueAt = at(1, 9);
+        save(morning);
+        save(tomorrow);
+        TaskDay* day = TaskDay::instance();
+        day->check();  // the day the views are built for, whatever an earlier test left
+        TasksModel m;
+        QAbstractItemModelTester tester(&m);
+        TaskTileModel tile;
+        tile.setTaskUuid(morning.uuid);
+        QCOMPARE(layout(m), (QStringList{QStringLiteral("#Today"), QStringLiteral("due this morning"),
+                                         QStringLiteral("#Upcoming"), QStringLiteral("due tomorrow")}));
+        QVERIFY(!tile.overdue());
+        QCOMPARE(day->armedMs(), 30000 + 5);
+
+        QSignalSpy turned(day, &TaskDay::turned);
+        day->check();  // still the same day
+        QVERIFY(turned.isEmpty());
+        fx_->clock().advance(31000);
+        day->check();  // what the timer does just after midnight
+        QCOMPARE(turned.size(), 1);
+        QCOMPARE(layout(m), (QStringList{QStringLiteral("#Overdue"), QStringLiteral("due this morning"),
+                                         QStringLiteral("#Today"), QStringLiteral("due tomorrow")}));
+        QVERIFY(tile.overdue());
+        QCOMPARE(day->armedMs(), 3600 * 1000 + 5);
     }
 
     void todayWithNothingToShowIsAFilterNoMatch() {
