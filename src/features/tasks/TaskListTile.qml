@@ -1,3 +1,4 @@
+// qmllint disable deferred-property-id
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls

@@ -1,3 +1,4 @@
+// qmllint disable deferred-property-id
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
