@@ -2,65 +2,27 @@
 // 6,000 milestones, 20,000 tasks, 30,000 time entries, 3,000 invoices and 10,000 payments.
 // Both are recomputed from every record on each change, so this is the cost of one save.
 // Prints "name figure unit" lines; asserts nothing.
+#include "bench_support.h"
 #include "calendar_model.h"
 #include "dashboard_rules.h"
-#include "db/local_store.h"
-#include "db/memory_secure_storage.h"
 #include "repos/repos.h"
 #include "utils/clock.h"
-#include "utils/localization.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <random>
 
 namespace {
 
-std::mt19937_64 rng(7);
-qint64 pick(qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng); }
-
-template <typename T>
-void store(const std::vector<T>& records) {
-    Box::Entries entries;
-    entries.reserve(records.size());
-    qint64 stamp = 1'700'000'000'000;
-    for (const T& r : records)
-        entries.emplace_back(r.uuid, StoredRecord{r.uuid, r.toMap(), ++stamp, false, false}.encode());
-    LocalStore::box(T::kCollection).putAll(entries);
-}
-
 QString uuid(int kind, int n) { return QStringLiteral("00000000-0000-4000-8%1-%2").arg(kind, 3, 10, QLatin1Char('0')).arg(n, 12, 10, QLatin1Char('0')); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <typename F>
-double timeMs(F&& f, int runs = 9) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    return median(ms);
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    LocalStore::configure({dir.path(), std::make_shared<MemorySecureStorage>()});
-    LocalStore::init();
-    Localization::instance().setLanguage(QStringLiteral("fa"));
+    bench::Store storage;
+    bench::Random rng(7);
+    const auto pick = [&](qint64 lo, qint64 hi) { return rng.pick(lo, hi); };
     const QDateTime now = Clock::now();
     const auto around = [&](int days) { return now.addSecs(pick(-days, days) * 86400 + pick(0, 86399)); };
 
@@ -119,12 +81,12 @@ int main(int argc, char** argv) {
         if (pick(0, 1)) p.invoiceUuid = uuid(5, int(pick(0, 2999)));
         payments.push_back(p);
     }
-    store(projects);
-    store(milestones);
-    store(tasks);
-    store(entries);
-    store(invoices);
-    store(payments);
+    bench::storeAll(projects);
+    bench::storeAll(milestones);
+    bench::storeAll(tasks);
+    bench::storeAll(entries);
+    bench::storeAll(invoices);
+    bench::storeAll(payments);
 
     const auto p = projectsRepoProvider().items();
     const auto m = milestonesRepoProvider().items();
@@ -135,7 +97,7 @@ int main(int argc, char** argv) {
     const DashboardSources s{p->items(), m->items(), t->items(), e->items(), pay->items(), inv->items()};
 
     std::size_t sink = 0;
-    const double dashboard = timeMs([&] {
+    const double dashboard = bench::medianMs(9, [&] {
         const DashboardCounts c = Dashboard::counts(s, now);
         sink += std::size_t(c.dueToday + c.overdue + c.activeProjects) + std::size_t(c.unpaid % 7);
         sink += std::size_t(Dashboard::incomeThisMonth(s.payments, now) % 7);
@@ -146,12 +108,12 @@ int main(int argc, char** argv) {
     std::printf("dashboard_recompute %.2f ms\n", dashboard);
 
     CalendarModel calendar;
-    const double month = timeMs([&] {
+    const double month = bench::medianMs(9, [&] {
         calendar.refresh();
         sink += std::size_t(calendar.cells().size());
     });
     std::printf("calendar_refresh %.2f ms\n", month);
-    const double move = timeMs([&] {
+    const double move = bench::medianMs(9, [&] {
         calendar.nextMonth();
         sink += std::size_t(calendar.cells().size());
     });

@@ -10,6 +10,7 @@ jobs=${ZELVANT_JOBS:-2}
 fuzz_seconds=${ZELVANT_FUZZ_SECONDS:-60}
 
 ./scripts/install-deps.sh || exit 1
+df -h "$root" | tail -n 1 | awk '{ print "disk: " $4 " free of " $2 }'
 
 passed=0; failed=0; failures=()
 record() {  # record <name> <status>
@@ -42,6 +43,14 @@ if [ "$build_ok" -eq 0 ]; then
   echo "== qmllint"
   if cmake --build build/ci --target all_qmllint >"$logs/qmllint.log" 2>&1; then record qmllint 0
   else grep -E 'Error|error' "$logs/qmllint.log" | head -n 20; record qmllint 1; fi
+fi
+
+# The asan build needs a few gigabytes; on a nearly full disk the ci build's objects, which no
+# later step reads, make room for it (ctest's test list there stays).
+free_kb() { df -Pk "$root/build" | awk 'NR == 2 { print $4 }'; }
+if [ "$(free_kb)" -lt $((12 * 1024 * 1024)) ] && [ -d build/ci ]; then
+  echo "== low on disk ($(( $(free_kb) / 1024 )) MB free): removing the ci build's object files"
+  find build/ci -name '*.o' -delete
 fi
 
 echo "== sanitizers (asan preset: core and store tests)"

@@ -117,6 +117,27 @@ QQmlEngine* ScreenHarness::engine() const {
     return engine_.get();
 }
 
+void ScreenHarness::reveal(QQuickItem* item) {
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable") || !p->property("interactive").toBool()) continue;
+        QQuickItem* content = p->property("contentItem").value<QQuickItem*>();
+        const double y = item->mapToItem(content, QPointF(0, 0)).y();
+        const double most = qMax(0.0, p->property("contentHeight").toDouble() - p->height());
+        p->setProperty("contentY", qBound(0.0, y - p->height() / 3, most));
+        return;
+    }
+}
+
+QQuickItem* ScreenHarness::topPage() const {
+    QQuickItem* navigator = findAny(QStringLiteral("navigator"));
+    return navigator ? navigator->property("currentItem").value<QQuickItem*>() : nullptr;
+}
+
+bool ScreenHarness::navigatorIdle() const {
+    QQuickItem* navigator = findAny(QStringLiteral("navigator"));
+    return !navigator || !navigator->property("busy").toBool();
+}
+
 QQuickItem* ScreenHarness::find(const QString& name) const {
     return window() ? findItem(window()->contentItem(), name) : nullptr;
 }

@@ -69,6 +69,12 @@ public:
     // Calls a function of the window's root object; an invalid QVariant when it does not exist.
     QVariant call(const char* function, const QVariantList& args = {});
 
+    // Scrolls the nearest scrolling page that holds the item until the item is in view.
+    static void reveal(QQuickItem* item);
+    // The page on top of the root navigator, and whether it has finished moving (true without one).
+    QQuickItem* topPage() const;
+    bool navigatorIdle() const;
+
     // Clicks the centre of an item (fails the test for a null one).
     void click(QQuickItem* item);
     void click(const QString& name) { click(find(name)); }

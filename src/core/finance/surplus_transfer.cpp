@@ -3,6 +3,7 @@
 #include "finance/finance_rules.h"
 #include "repos/repos.h"
 #include "utils/clock.h"
+#include "utils/formats.h"
 #include "utils/localization.h"
 
 #include <algorithm>
@@ -135,11 +136,13 @@ void deleteInvoiceCascade(EntityRepo<PaymentRecord>& payments, EntityRepo<Invoic
     invoices.remove(invoiceUuid);
 }
 
-QString transferLabel(const RecordList<Invoice>& invoices, const PaymentRecord& half) {
+QString transferLabel(const RecordList<Invoice>& invoices, const PaymentRecord& half, LabelUse use) {
     const Invoice* other =
         half.transferInvoiceUuid ? invoices.find(*half.transferInvoiceUuid) : nullptr;
     const QString number =
-        other ? other->number : tr_(QStringLiteral("finance.transfer_unknown_invoice"));
+        !other ? tr_(QStringLiteral("finance.transfer_unknown_invoice"))
+        : use == LabelUse::screen ? Formats::code(other->number)
+                                  : other->number;
     return tr_(half.amount >= 0 ? QStringLiteral("finance.transfer_in_note")
                                 : QStringLiteral("finance.transfer_out_note"),
                {{QStringLiteral("invoice"), number}});

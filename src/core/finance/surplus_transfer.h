@@ -34,6 +34,10 @@ void deleteInvoiceCascade(EntityRepo<PaymentRecord>& payments, EntityRepo<Invoic
                           const QString& invoiceUuid);
 
 // "Transfer from/to <number>", with a placeholder for an invoice that no longer exists.
-QString transferLabel(const RecordList<Invoice>& invoices, const PaymentRecord& half);
+// On screen the other invoice's number is kept in one left-to-right piece (Formats::code); a
+// document or CSV cell gets it bare.
+enum class LabelUse { document, screen };
+QString transferLabel(const RecordList<Invoice>& invoices, const PaymentRecord& half,
+                      LabelUse use = LabelUse::document);
 
 }  // namespace Finance

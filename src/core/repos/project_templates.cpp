@@ -59,7 +59,7 @@ QString summary(const ProjectTemplate& t) {
     if (t.budgetType != BudgetType::retainer)
         parts << Formats::number(t.revisionsIncluded) + u' ' +
                      tr_(QStringLiteral("projects.revisions_included"));
-    return parts.join(Formats::dot());
+    return Formats::join(parts);
 }
 
 }  // namespace ProjectTemplates

@@ -91,11 +91,21 @@ QString Formats::faDigitsIfFa(const QString& text) {
 }
 
 QString Formats::dot() {
-    return isFa() ? QStringLiteral("، ") : QStringLiteral(" · ");
+    return isFa() ? QStringLiteral("\u200F، ") : QStringLiteral(" · ");
 }
 
 QString Formats::directed(const QString& line) {
-    return isFa() ? QChar(0x200F) + line : line;
+    if (!isFa() || line.startsWith(QChar(0x200F))) return line;
+    return QChar(0x200F) + line;
+}
+
+QString Formats::join(const QStringList& parts) {
+    return directed(parts.join(dot()));
+}
+
+QString Formats::code(const QString& text) {
+    if (!isFa() || text.isEmpty()) return text;
+    return QChar(0x200E) + text + QChar(0x200E);
 }
 
 QString Formats::number(qint64 n) {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,11 +42,17 @@ public:
     static void setNumberLocale(std::optional<QLocale> locale);
 
     // The separator between the parts of a detail line. In Persian a middle dot beside Persian
-    // digits reads as a zero ("۱۴ · ۱۸" looks like "۱۴۰۱۸"), so Persian takes its own comma.
+    // digits reads as a zero ("۱۴ · ۱۸" looks like "۱۴۰۱۸"), so Persian takes its own comma,
+    // led by a right-to-left mark so that digits after a Latin part are not pulled into it.
     static QString dot();
-    // A line that may hold no letter at all ("×۱، ۸٬۰۰۰") takes the paragraph direction of the
-    // language, not left to right by default.
+    // A line that may hold no letter at all ("×۱، ۸٬۰۰۰"), or that starts with a Latin name,
+    // takes the paragraph direction of the language, not that of its first letter.
     static QString directed(const QString& line);
+    // The parts of a detail line joined with dot(), directed.
+    static QString join(const QStringList& parts);
+    // A code such as an invoice number ("1405-005") kept in one left-to-right piece inside a
+    // Persian sentence; the screen's layout would otherwise split it at the hyphen and reverse it.
+    static QString code(const QString& text);
 
     static const QString kNone;  // "—"
 };

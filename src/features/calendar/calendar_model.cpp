@@ -172,10 +172,10 @@ void CalendarModel::refresh() {
                 QString client = inv->clientName.trimmed();
                 if (client.isEmpty() && inv->clientUuid)
                     if (const Client* c = clients->find(*inv->clientUuid)) client = c->name;
-                QString title = tr_(QStringLiteral("finance.invoice_number")) + QLatin1Char(' ') + inv->number;
+                QString title = tr_(QStringLiteral("finance.invoice_number")) + QLatin1Char(' ') + Formats::code(inv->number);
                 if (!client.isEmpty()) title += QStringLiteral(" — ") + client;
                 events_.append(eventRow(InvoiceEvent, e.uuid, "receipt_long", title,
-                                        tr_(QStringLiteral("finance.due_date")) + QStringLiteral(" · ") +
+                                        tr_(QStringLiteral("finance.due_date")) + Formats::dot() +
                                             moneyText(inv->total()),
                                         {}, e.uuid));
                 break;

@@ -366,7 +366,7 @@ Item {
                                 objectName: "dashboardTimerTitle"
                                 Layout.fillWidth: true
                                 visible: TimerState.active
-                                text: TimerState.title + (TimerState.paused ? " · " + L10n.t("timer.paused") : "")
+                                text: TimerState.title + (TimerState.paused ? Fmt.dot + L10n.t("timer.paused") : "")
                                 color: Theme.muted
                                 font.pixelSize: Theme.fontSmall
                                 horizontalAlignment: Text.AlignLeft

@@ -64,7 +64,7 @@ void DashboardModel::refresh() {
     today_ = Dashboard::secondsToday(s.entries, now);
 
     retainerRows_.clear();
-    const QString retainerSub = QStringLiteral(" · ") + tr_(QStringLiteral("dashboard.retainer_unbilled_sub"));
+    const QString retainerSub = Formats::dot() + tr_(QStringLiteral("dashboard.retainer_unbilled_sub"));
     for (const Project& p : Dashboard::unbilledRetainers(s.projects, s.invoices, now))
         retainerRows_.append(QVariantMap{{QStringLiteral("uuid"), p.uuid},
                                          {QStringLiteral("title"), p.title},

@@ -145,7 +145,7 @@ std::vector<DeadlineItem> collectDeadlines(const DashboardSources& s, const QDat
     const QString invoicesWord = tr_(QStringLiteral("finance.tab_invoices"));
     for (const Invoice& inv : s.invoices)
         if (isOpenInvoice(inv.status) && inv.dueDate && *inv.dueDate < limit)
-            items.push_back({DeadlineItem::InvoiceDue, invoicesWord + QLatin1Char(' ') + inv.number,
+            items.push_back({DeadlineItem::InvoiceDue, invoicesWord + QLatin1Char(' ') + Formats::code(inv.number),
                              *inv.dueDate, {}, inv.uuid, inv.uuid});
     std::stable_sort(items.begin(), items.end(),
                      [](const DeadlineItem& a, const DeadlineItem& b) { return a.date < b.date; });

@@ -161,7 +161,7 @@ void IncomesModel::rebuildCache() const {
         if (transfer) {
             title = (negative ? QStringLiteral("−") : QStringLiteral("+")) +
                     Formats::money(negative ? -p->amount : p->amount) + QLatin1Char(' ') + toman;
-            parts << Finance::transferLabel(*invoices, *p);
+            parts << Finance::transferLabel(*invoices, *p, Finance::LabelUse::screen);
             glyph = negative ? QStringLiteral("arrow_out") : QStringLiteral("arrow_in");
         } else {
             title = Formats::money(p->amount) + QLatin1Char(' ') + toman;
@@ -302,7 +302,7 @@ void ExpensesModel::rebuildCache() const {
         if (const Project* pr = findByUuid(*projects, e->projectUuid)) parts << pr->title;
         if (!e->note.isEmpty()) parts << e->note;
         c.values = {Formats::money(e->amount) + QLatin1Char(' ') + toman,
-                    parts.join(Formats::dot()), Formats::shortDate(e->date),
+                    Formats::join(parts), Formats::shortDate(e->date),
                     Finance::expenseCategoryColor(e->category).name()};
         cache_.rows.insert(e, std::move(c));
     }

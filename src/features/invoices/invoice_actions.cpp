@@ -32,7 +32,7 @@ QVariantList InvoiceActions::transferTargets(const QString& sourceUuid, double s
         sub << Formats::date(t.issueDate);
         out << QVariantMap{{QStringLiteral("uuid"), t.uuid},
                            {QStringLiteral("number"), t.number},
-                           {QStringLiteral("subtitle"), sub.join(Formats::dot())},
+                           {QStringLiteral("subtitle"), Formats::join(sub)},
                            {QStringLiteral("remainingText"),
                             Formats::money(Finance::remaining(*payments, t))}};
     }

@@ -155,12 +155,12 @@ void InvoiceForm::refreshStored() {
         QString glyph = QStringLiteral("arrow_down_left");
         if (transfer) {
             title.prepend(negative ? QStringLiteral("−") : QStringLiteral("+"));
-            subtitle = Finance::transferLabel(*invoices, *p);
+            subtitle = Finance::transferLabel(*invoices, *p, Finance::LabelUse::screen);
             glyph = negative ? QStringLiteral("arrow_out") : QStringLiteral("arrow_in");
         } else {
             QStringList parts{Finance::payMethodLabel(p->method)};
             if (!p->note.isEmpty()) parts << p->note;
-            subtitle = parts.join(Formats::dot());
+            subtitle = Formats::join(parts);
         }
         paymentRows_ << QVariantMap{{QStringLiteral("uuid"), p->uuid},
                                     {QStringLiteral("transfer"), transfer},

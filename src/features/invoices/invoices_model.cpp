@@ -87,7 +87,7 @@ std::vector<RecordListModel::Row> InvoicesModel::collect(int& total) const {
         const InvoiceStatus shown = Finance::displayedStatus(i);
         rows.push_back({i.uuid,
                         {i.number, Finance::invoiceStatusLabel(shown),
-                         Finance::invoiceStatusColor(shown).name(), sub.join(Formats::dot()),
+                         Finance::invoiceStatusColor(shown).name(), Formats::join(sub),
                          Formats::money(sum) + QLatin1Char(' ') + toman,
                          receivedLabel + Formats::money(got), remainingLabel + Formats::money(left),
                          left == 0}});

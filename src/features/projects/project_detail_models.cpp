@@ -410,7 +410,7 @@ std::vector<RecordListModel::Row> ProjectPaymentsModel::collect(int& total) cons
         if (transfer) {
             title = (negative ? QStringLiteral("−") : QStringLiteral("+")) +
                     Formats::money(negative ? -p->amount : p->amount) + QLatin1Char(' ') + toman;
-            parts << Finance::transferLabel(*invoices, *p);
+            parts << Finance::transferLabel(*invoices, *p, Finance::LabelUse::screen);
             glyph = negative ? QStringLiteral("arrow_out") : QStringLiteral("arrow_in");
         } else {
             title = Formats::money(p->amount) + QLatin1Char(' ') + toman;
@@ -418,7 +418,7 @@ std::vector<RecordListModel::Row> ProjectPaymentsModel::collect(int& total) cons
             if (!p->note.isEmpty()) parts << p->note;
         }
         rows.push_back({p->uuid,
-                        {title, parts.join(Formats::dot()), Formats::shortDate(p->date),
+                        {title, Formats::join(parts), Formats::shortDate(p->date),
                          Finance::incomeColor(*p).name(), glyph, negative && transfer, transfer}});
     }
     total = int(rows.size());
@@ -456,7 +456,7 @@ std::vector<RecordListModel::Row> ProjectTimeModel::collect(int& total) const {
         sub << Formats::shortDate(e->startedAt) + Formats::dot() + Formats::time(e->startedAt);
         rows.push_back({e->uuid,
                         {e->note.isEmpty() ? Formats::date(e->startedAt) : e->note,
-                         sub.join(Formats::dot()), Formats::duration(e->durationSeconds),
+                         Formats::join(sub), Formats::duration(e->durationSeconds),
                          e->billable}});
     }
     total_ = Formats::duration(seconds);

@@ -211,7 +211,7 @@ QString ProjectForm::closingWarning() const {
                                               invoicesRepoProvider().items()->items());
     if (items.isEmpty()) return {};
     return tr_(QStringLiteral("projects.close_warning"),
-               {{QStringLiteral("items"), items.join(Formats::dot())}});
+               {{QStringLiteral("items"), Formats::join(items)}});
 }
 
 void ProjectForm::submit() {

@@ -213,7 +213,7 @@ QVariantList ReportsModel::paymentRows() const {
                         {QStringLiteral("transfer"), p.isTransfer()},
                         {QStringLiteral("negative"), p.isTransfer() && p.amount < 0}};
         if (p.isTransfer()) {
-            row[QStringLiteral("title")] = Finance::transferLabel(*s.invoices, p);
+            row[QStringLiteral("title")] = Finance::transferLabel(*s.invoices, p, Finance::LabelUse::screen);
             row[QStringLiteral("amount")] =
                 (p.amount < 0 ? QStringLiteral("−") : QStringLiteral("+")) +
                 moneyText(p.amount < 0 ? -p.amount : p.amount);

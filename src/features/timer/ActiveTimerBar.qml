@@ -38,7 +38,7 @@ Rectangle {
         Label {
             objectName: "activeTimerTitle"
             Layout.fillWidth: true
-            text: TimerState.title + (TimerState.paused ? " · " + L10n.t("timer.paused") : "")
+            text: TimerState.title + (TimerState.paused ? Fmt.dot + L10n.t("timer.paused") : "")
             color: bar.ink
             font.pixelSize: Theme.fontBody
             font.bold: true

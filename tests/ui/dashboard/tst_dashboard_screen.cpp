@@ -97,24 +97,11 @@ private:
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
     void click(const QString& name) {
         QTRY_VERIFY2(find(name) && find(name)->width() > 0, qPrintable(name));
-        reveal(find(name));
+        uitest::ScreenHarness::reveal(find(name));
         ui_->click(find(name));
     }
-    // Scrolls the page that holds the item until the item is in view.
-    static void reveal(QQuickItem* item) {
-        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
-            if (!p->inherits("QQuickFlickable")) continue;
-            QQuickItem* content = p->property("contentItem").value<QQuickItem*>();
-            const double y = item->mapToItem(content, QPointF(0, 0)).y();
-            const double most = qMax(0.0, p->property("contentHeight").toDouble() - p->height());
-            p->setProperty("contentY", qBound(0.0, y - p->height() / 3, most));
-            return;
-        }
-    }
-    QQuickItem* top() const {
-        return find(QStringLiteral("navigator"))->property("currentItem").value<QQuickItem*>();
-    }
-    void waitForNavigator() { QTRY_VERIFY(!find(QStringLiteral("navigator"))->property("busy").toBool()); }
+    QQuickItem* top() const { return ui_->topPage(); }
+    void waitForNavigator() { QTRY_VERIFY(ui_->navigatorIdle()); }
 
     std::unique_ptr<CoreFixture> fx_;
     std::unique_ptr<uitest::ScreenHarness> ui_;

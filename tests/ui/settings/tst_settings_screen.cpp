@@ -57,21 +57,10 @@ private:
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
     void click(const QString& name) {
         QTRY_VERIFY2(find(name), qPrintable(name));
-        reveal(find(name));
+        uitest::ScreenHarness::reveal(find(name));
         ui_->click(find(name));
     }
-    // Scrolls the page that holds the item until the item is in view.
-    static void reveal(QQuickItem* item) {
-        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
-            if (!p->inherits("QQuickFlickable")) continue;
-            QQuickItem* content = p->property("contentItem").value<QQuickItem*>();
-            const double y = item->mapToItem(content, QPointF(0, 0)).y();
-            const double most = qMax(0.0, p->property("contentHeight").toDouble() - p->height());
-            p->setProperty("contentY", qBound(0.0, y - p->height() / 3, most));
-            return;
-        }
-    }
-    void waitForNavigator() { QTRY_VERIFY(!find(QStringLiteral("navigator"))->property("busy").toBool()); }
+    void waitForNavigator() { QTRY_VERIFY(ui_->navigatorIdle()); }
     void stubShellSteps();
 
     std::optional<ScriptedPeer> peer_;
@@ -251,7 +240,7 @@ void TestSettingsScreen::deletingTheAccountReturnsToSignIn() {
     QVERIFY(!confirm->isEnabled());
     ui_->typeText(QStringLiteral("t"));
     QTRY_VERIFY(confirm->isEnabled());
-    reveal(confirm);
+    uitest::ScreenHarness::reveal(confirm);
     ui_->click(confirm);
     QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("loginScreen")), 10000);
     QVERIFY(!app().session().isAuthenticated());

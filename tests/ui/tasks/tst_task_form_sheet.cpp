@@ -420,6 +420,8 @@ void TestTaskFormSheet::screenshots() {
                 start(lang, size, dark);
                 await(app().session().storeAuth(uitest::signedInAnswer()));
                 QTRY_VERIFY(find(QStringLiteral("homeShell")));
+                // The signed-in profile brings its own language; the shot's one wins.
+                Localization::instance().setLanguage(lang);
                 const bool fa = lang == QLatin1String("fa");
                 TaskItem t(testUuid(10));
                 t.title = fa ? QStringLiteral("طراحی صفحهٔ اصلی") : QStringLiteral("Home page design");

@@ -95,6 +95,8 @@ void TestTimerBar::start(const QString& language, QSize size, bool dark) {
     QTRY_COMPARE(ui_->window()->contentItem()->width(), qreal(size.width()));
     await(app().session().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find(QStringLiteral("homeShell")));
+    // The signed-in profile brings its own language; the test's one wins.
+    Localization::instance().setLanguage(language);
     projectsRepoProvider().save(project(1, QStringLiteral("Website")));
     projectsRepoProvider().save(project(2, QStringLiteral("Logo")));
     projectsRepoProvider().save(project(3, QStringLiteral("Old"), ProjectStatus::done));

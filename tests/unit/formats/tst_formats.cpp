@@ -83,6 +83,18 @@ void TestFormats::detailLineSeparator() {
     QVERIFY(!line.contains(QChar(0x00B7)));
     QVERIFY(!line.isRightToLeft());
     QVERIFY(Formats::directed(line).isRightToLeft());
+    QCOMPARE(Formats::directed(Formats::directed(line)), Formats::directed(line));
+
+    // A line that starts with a Latin name still reads right to left, and the mark in the
+    // separator keeps the date's digits out of the name's run.
+    const QString named = Formats::join({QStringLiteral("Omid Karimi"), QStringLiteral("۱۳ خرداد")});
+    QVERIFY(named.isRightToLeft());
+    QCOMPARE(named, QStringLiteral("\u200FOmid Karimi\u200F، ۱۳ خرداد"));
+    QCOMPARE(Formats::code(QStringLiteral("1405-005")), QStringLiteral("\u200E1405-005\u200E"));
+    QCOMPARE(Formats::code(QString()), QString());
+    use(QStringLiteral("en"));
+    QCOMPARE(Formats::join({QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("a · b"));
+    QCOMPARE(Formats::code(QStringLiteral("1405-005")), QStringLiteral("1405-005"));
 }
 
 void TestFormats::number_data() {

@@ -227,7 +227,7 @@ private slots:
                                                            : QString();
                                             },
                                             {withProject, lost, noDue}));
-        QCOMPARE(pendingFor(Reminders::idFor(uuidN(1)))->body, QStringLiteral("Task 1، Site"));
+        QCOMPARE(pendingFor(Reminders::idFor(uuidN(1)))->body, QStringLiteral("Task 1\u200F، Site"));
         QCOMPARE(pendingFor(Reminders::idFor(uuidN(2)))->body, QStringLiteral("Task 2"));
         QVERIFY(!pendingFor(Reminders::idFor(uuidN(3))));
     }

@@ -120,7 +120,7 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("expected");  // {type} {toman} {h} {rev}: the language's texts
         QTest::newRow("fa hourly") << "fa" << int(BudgetType::hourly)
-                                   << QStringLiteral("{type}، ۵۰۰,۰۰۰ {toman}/{h}، ۳ {rev}");
+                                   << QStringLiteral("\u200F{type}\u200F، ۵۰۰,۰۰۰ {toman}/{h}\u200F، ۳ {rev}");
         QTest::newRow("en hourly") << "en" << int(BudgetType::hourly)
                                    << QStringLiteral("{type} · 500,000 {toman}/{h} · 3 {rev}");
         QTest::newRow("en fixed") << "en" << int(BudgetType::fixed)
