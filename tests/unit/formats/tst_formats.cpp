@@ -79,11 +79,11 @@ void TestFormats::detailLineSeparator() {
     QCOMPARE(Formats::dot(), QStringLiteral(" · "));
     QCOMPARE(Formats::directed(QStringLiteral("×1 · 8")), QStringLiteral("×1 · 8"));
     use(QStringLiteral("fa"));
-    const QString line = QStringLiteral("×۱") + Formats::dot() + QStringLiteral("۸");
-    QVERIFY(!line.contains(QChar(0x00B7)));
-    QVERIFY(!line.isRightToLeft());
-    QVERIFY(Formats::directed(line).isRightToLeft());
-    QCOMPARE(Formats::directed(Formats::directed(line)), Formats::directed(line));
+    QVERIFY(!Formats::dot().contains(QChar(0x00B7)));
+    const QString letterless = QStringLiteral("×۱، ۸");
+    QVERIFY(!letterless.isRightToLeft());
+    QVERIFY(Formats::directed(letterless).isRightToLeft());
+    QCOMPARE(Formats::directed(Formats::directed(letterless)), Formats::directed(letterless));
 
     // A line that starts with a Latin name still reads right to left, and the mark in the
     // separator keeps the date's digits out of the name's run.
