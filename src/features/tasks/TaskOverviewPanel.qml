@@ -140,7 +140,7 @@ Column {
     FieldLabel {
         visible: panel.form.checklist.length > 0
         width: parent.width
-        text: L10n.t("tasks.checklist") + "  ·  "
+        text: L10n.t("tasks.checklist") + Fmt.dot
               + panel.form.checklistProgress
         bottomPadding: 0
     }

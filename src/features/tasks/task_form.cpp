@@ -4,6 +4,7 @@
 #include "attachments/attachment_service.h"
 #include "repos/repos.h"
 #include "utils/clock.h"
+#include "utils/digits.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
 
@@ -74,7 +75,8 @@ QString checklistCopyText(const QList<ChecklistItem>& items) {
 
 qint64 readEstimate(const QString& text) {
     bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
+    // Persian and Arabic-Indic digits count as the Latin ones.
+    const qint64 n = latinDigits(text.trimmed()).toLongLong(&ok);
     return ok ? n : 0;
 }
 
@@ -169,7 +171,9 @@ bool TaskForm::load() {
     if (task) {
         v.title = task->title;
         v.note = task->note;
-        v.estimateText = task->estimateMinutes >= 1 ? QString::number(task->estimateMinutes) : QString();
+        v.estimateText = task->estimateMinutes >= 1
+                             ? Formats::faDigitsIfFa(QString::number(task->estimateMinutes))
+                             : QString();
         v.priority = task->priority;
         v.status = task->status;
         v.repeat = task->repeat;

@@ -46,7 +46,7 @@ TaskOverview::Contents TaskOverview::build(const TaskItem& t, const std::optiona
     if (!t.checklist.isEmpty()) {
         const auto ticked = std::count_if(t.checklist.begin(), t.checklist.end(),
                                           [](const ChecklistItem& i) { return i.done; });
-        c.checklistLabel = tr_(QStringLiteral("tasks.checklist")) + QStringLiteral("  ·  ") +
+        c.checklistLabel = tr_(QStringLiteral("tasks.checklist")) + Formats::dot() +
                            Formats::faDigitsIfFa(QStringLiteral("%1/%2").arg(ticked).arg(t.checklist.size()));
     }
     if (!mine.empty()) {

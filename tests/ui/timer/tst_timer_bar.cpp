@@ -327,6 +327,8 @@ void TestTimerBar::screenshots() {
                 shot(QStringLiteral("running-dialog") + suffix);
                 click(QStringLiteral("runningTimerDiscard"));
                 QTRY_VERIFY(!ui_->popup(QStringLiteral("runningTimerDialog")));
+                // The new timer starts once the dialog has gone; drop it after that.
+                QTRY_COMPARE(app().timer().projectUuid(), testUuid(2));
                 app().timer().discard();
                 ui_->key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
                 QTRY_VERIFY(opened(QStringLiteral("startTimerSheet")));

@@ -177,6 +177,8 @@ void TestTaskForm::estimateReadsWholeMinutes_data() {
     QTest::newRow("empty") << "" << qint64(0);
     QTest::newRow("letters") << "abc" << qint64(0);
     QTest::newRow("fraction") << "1.5" << qint64(0);
+    QTest::newRow("Persian digits") << "۱۵۰" << qint64(150);
+    QTest::newRow("Arabic-Indic digits") << "٤٥" << qint64(45);
 }
 
 void TestTaskForm::estimateReadsWholeMinutes() {
