@@ -126,18 +126,18 @@ private slots:
             envelope(taskPayload(R"("x":{"a":[1,-2.5e3,true,false,null,"s",{}]},"y":[],"z":"")")),
             "taken");
         row("unicode escapes in values", "tasks",
-            envelope(taskPayload(R"("title":"\u0637\u0631\u0627\u062d\u06cc \ud83c\udfaf \u0000\n\/")")),
+            envelope(
+                taskPayload(R"("title":"\u0637\u0631\u0627\u062d\u06cc \ud83c\udfaf \u0000\n\/")")),
             "taken");
         row("lone high surrogate", "tasks", envelope(taskPayload(R"("title":"\ud83c")")),
             "refused");
-        row("lone low surrogate", "tasks", envelope(taskPayload(R"("title":"\udfaf")")),
-            "refused");
+        row("lone low surrogate", "tasks", envelope(taskPayload(R"("title":"\udfaf")")), "refused");
         row("lone surrogate in an unknown field", "tasks",
             envelope(taskPayload(R"("x":"\ud83cx")")), "refused");
         row("invalid escape", "tasks", envelope(taskPayload(R"("title":"\x")")), "refused");
         row("escaped key", "tasks", envelope(taskPayload(R"("\u0074itle":"x")")), "refused");
-        row("escaped key in an unknown map", "tasks",
-            envelope(taskPayload(R"("x":{"\u0074":1})")), "taken");
+        row("escaped key in an unknown map", "tasks", envelope(taskPayload(R"("x":{"\u0074":1})")),
+            "taken");
         row("repeated key: the last wins", "tasks",
             envelope(taskPayload(R"("title":"first","title":"second")")), "refused");
         row("repeated key, the first of a wrong type", "tasks",
@@ -148,8 +148,7 @@ private slots:
             "either");
         row("whole float 3e2", "tasks", envelope(taskPayload(R"("estimate_minutes":3e2)")),
             "either");
-        row("fraction 3.5", "tasks", envelope(taskPayload(R"("estimate_minutes":3.5)")),
-            "refused");
+        row("fraction 3.5", "tasks", envelope(taskPayload(R"("estimate_minutes":3.5)")), "refused");
         row("negative zero", "tasks", envelope(taskPayload(R"("estimate_minutes":-0)")), "either");
         row("largest integer", "tasks",
             envelope(taskPayload(R"("estimate_minutes":9223372036854775807)")), "taken");
@@ -169,8 +168,7 @@ private slots:
             "refused");
         row("unknown status", "tasks", envelope(taskPayload(R"("status":"paused")")), "taken");
         row("status of a wrong type", "tasks", envelope(taskPayload(R"("status":3)")), "either");
-        row("impossible date", "tasks", envelope(taskPayload(R"("due_at":"2025-02-30")")),
-            "taken");
+        row("impossible date", "tasks", envelope(taskPayload(R"("due_at":"2025-02-30")")), "taken");
         row("zoned instant", "tasks",
             envelope(taskPayload(R"("created_at":"2025-03-21T06:30:00+03:30")")), "taken");
         row("date of a wrong type", "tasks", envelope(taskPayload(R"("due_at":20250221)")),
@@ -195,13 +193,11 @@ private slots:
         row("bare minus", "tasks", envelope(taskPayload(R"("x":-)")), "refused");
         row("trailing point", "tasks", envelope(taskPayload(R"("x":1.)")), "refused");
         row("trailing comma in a map", "tasks", envelope(taskPayload(R"("x":1,)")), "refused");
-        row("trailing comma in a list", "tasks", envelope(taskPayload(R"("x":[1,])")),
-            "refused");
+        row("trailing comma in a list", "tasks", envelope(taskPayload(R"("x":[1,])")), "refused");
         row("missing comma", "tasks", envelope(taskPayload(R"("x":[1 2])")), "refused");
         row("missing colon", "tasks", envelope(taskPayload(R"("x" 1)")), "refused");
         row("wrong closing bracket", "tasks", envelope(taskPayload(R"("x":[1})")), "refused");
-        row("raw tab in a text", "tasks", envelope(taskPayload("\"title\":\"a\tb\"")),
-            "refused");
+        row("raw tab in a text", "tasks", envelope(taskPayload("\"title\":\"a\tb\"")), "refused");
         row("invalid UTF-8", "tasks", envelope(taskPayload("\"title\":\"a\xff\"")), "refused");
         row("NUL byte", "tasks", envelope(taskPayload(QByteArray("\"x\":1\0", 6))), "refused");
         row("deep but allowed", "tasks", envelope(taskPayload("\"x\":" + nested(200))), "taken");
@@ -213,19 +209,17 @@ private slots:
             envelope(taskPayload(R"("title":5)"), R"("deleted":true)"), "either");
         row("deleted not a boolean", "tasks", envelope(taskPayload(""), R"("deleted":"yes")"),
             "taken");
-        row("float stamp", "tasks",
-            R"({"uuid":"u","payload":{"uuid":"u"},"updated_ms":1.5e12})", "taken");
+        row("float stamp", "tasks", R"({"uuid":"u","payload":{"uuid":"u"},"updated_ms":1.5e12})",
+            "taken");
         row("text stamp", "tasks", R"({"uuid":"u","payload":{"uuid":"u"},"updated_ms":"x"})",
             "taken");
         row("envelope keys in another order", "tasks",
             R"({"dirty":true,"payload":{"title":"t","uuid":"u"},"uuid":"u"})", "taken");
         row("envelope without uuid", "tasks", R"({"payload":{"uuid":"u"}})", "refused");
-        row("envelope uuid a number", "tasks", R"({"uuid":5,"payload":{"uuid":"u"}})",
-            "refused");
+        row("envelope uuid a number", "tasks", R"({"uuid":5,"payload":{"uuid":"u"}})", "refused");
         row("payload missing", "tasks", R"({"uuid":"u"})", "refused");
         row("payload a list", "tasks", R"({"uuid":"u","payload":[]})", "refused");
-        row("payload without uuid", "tasks", R"({"uuid":"u","payload":{"title":"t"}})",
-            "refused");
+        row("payload without uuid", "tasks", R"({"uuid":"u","payload":{"title":"t"}})", "refused");
         row("repeated envelope key", "tasks",
             R"({"uuid":"u","payload":{"uuid":"u"},"deleted":false,"deleted":true})", "refused");
         row("truncated in half", "tasks", full.left(full.size() / 2), "refused");
@@ -250,8 +244,7 @@ private slots:
         row("invoice items of a wrong type", "invoices", envelope(R"({"uuid":"i","items":"x"})"),
             "refused");
         row("rule booleans", "rules",
-            envelope(R"({"uuid":"r","active":false,"day_of_month":31,"end_date":null})"),
-            "taken");
+            envelope(R"({"uuid":"r","active":false,"day_of_month":31,"end_date":null})"), "taken");
         row("rule boolean of a wrong type", "rules", envelope(R"({"uuid":"r","active":1})"),
             "refused");
         row("note instant", "notes",
