@@ -3,6 +3,8 @@
 #include "db/local_store.h"
 #include "db/memory_secure_storage.h"
 #include "repos/repos.h"
+#include "repos/stored_reader.h"
+#include "utils/clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -146,7 +148,29 @@ void fill(int n) {
 
 }  // namespace
 
+// Reads every stored text of the collection with both readers; counts the texts the fast one
+// refused.
+template <typename T>
+void readBoth(double& fastMs, double& ordinaryMs, qsizetype& refused) {
+    std::vector<QByteArray> texts;
+    LocalStore::box(T::kCollection).forEach([&](const QString&, const BoxValue& v) {
+        if (v) texts.push_back(*v);
+    });
+    QElapsedTimer t;
+    t.start();
+    for (const QByteArray& text : texts) {
+        std::optional<T> out;
+        if (!StoredReader::readFast<T>(text, out)) ++refused;
+    }
+    fastMs += double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    for (const QByteArray& text : texts) (void)StoredReader::readOrdinary<T>(text);
+    ordinaryMs += double(t.nsecsElapsed()) / 1e6;
+}
+
 int main(int argc, char** argv) {
+    // As the program does; --keep-tz measures without it.
+    if (!(argc > 1 && qstrcmp(argv[1], "--keep-tz") == 0)) Clock::pinSystemZone();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     LocalStore::configure({dir.path(), std::make_shared<MemorySecureStorage>()});
@@ -193,8 +217,9 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "full load of the 13 repositories, all 100,000 decoded (5 runs): min %.1f ms,"
-        " median %.1f ms (target < 600 ms)\n",
+        " median %.1f ms (target < 300 ms)\n",
         *std::min_element(cold.begin(), cold.end()), median(cold));
+    std::printf("full_load_median %.1f ms\n", median(cold));
 
     std::vector<double> single;
     Repos::setMaxDecodeThreads(1);
@@ -264,6 +289,25 @@ int main(int argc, char** argv) {
     payloads.clear();
     payloads.shrink_to_fit();
 
+    double fastMs = 0, ordinaryMs = 0;
+    qsizetype refused = 0;
+    readBoth<TaskItem>(fastMs, ordinaryMs, refused);
+    readBoth<TimeEntry>(fastMs, ordinaryMs, refused);
+    readBoth<LedgerEntry>(fastMs, ordinaryMs, refused);
+    readBoth<PaymentRecord>(fastMs, ordinaryMs, refused);
+    readBoth<Invoice>(fastMs, ordinaryMs, refused);
+    readBoth<NoteItem>(fastMs, ordinaryMs, refused);
+    readBoth<Expense>(fastMs, ordinaryMs, refused);
+    readBoth<Milestone>(fastMs, ordinaryMs, refused);
+    readBoth<Project>(fastMs, ordinaryMs, refused);
+    readBoth<Client>(fastMs, ordinaryMs, refused);
+    readBoth<ScopeChange>(fastMs, ordinaryMs, refused);
+    readBoth<LedgerRule>(fastMs, ordinaryMs, refused);
+    readBoth<ProjectTemplate>(fastMs, ordinaryMs, refused);
+    std::printf("stored_read_fast %.1f ms\n", fastMs);
+    std::printf("stored_read_ordinary %.1f ms\n", ordinaryMs);
+    std::printf("stored_read_refused %lld records\n", qlonglong(refused));
+
     int unreadable = 0;
     for (Collection c : kAllCollections) unreadable += Repos::unreadableCount(c);
     std::printf("unreadable records: %d\n", unreadable);
@@ -287,9 +331,10 @@ int main(int argc, char** argv) {
         if (tasks.byUuid(k)) ++hits;
     const double lookupNs = double(timer.nsecsElapsed());
     std::printf(
-        "1,000,000 byUuid on %lld tasks: %.1f ms, %.1f ns per lookup (target < 100 ns),"
+        "1,000,000 byUuid on %lld tasks: %.1f ms, %.1f ns per lookup (target < 60 ns),"
         " %lld hits\n",
         qlonglong(list->size()), lookupNs / 1e6, lookupNs / 1e6, qlonglong(hits));
+    std::printf("by_uuid %.1f ns\n", lookupNs / 1e6);
 
     hits = 0;
     timer.restart();

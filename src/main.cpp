@@ -7,6 +7,7 @@
 #include "notifications/reminders.h"
 #include "local_auth_platform.h"
 #include "theme/fonts.h"
+#include "utils/clock.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -73,6 +74,7 @@ void armScreenshot(Startup& startup) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    Clock::pinSystemZone();
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvant"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvant"));

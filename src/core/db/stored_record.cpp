@@ -12,7 +12,30 @@ QByteArray StoredRecord::encode() const {
     return QByteArray::fromStdString(out.dump());
 }
 
+bool StoredRecord::nestsTooDeep(const QByteArray& text) {
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 StoredRecord StoredRecord::decode(const QByteArray& text) {
+    if (nestsTooDeep(text))
+        throw StoreError(StoreError::Kind::Decode, QStringLiteral("Stored text nests too deeply."));
     Json in = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (!in.is_object() || !in.contains("uuid") || !in["uuid"].is_string() || !in.contains("payload") ||
         !in["payload"].is_object())

@@ -1,8 +1,12 @@
 #include "models/client.h"
 
+#include "models/record_io_ondemand.h"
+
 using namespace RecordIo;
 
-Client Client::fromMap(const Json& m) {
+namespace {
+template <class M>
+Client readClient(const M& m) {
     Client r(requiredUuid(m));
     r.name = text(m, "name");
     r.company = text(m, "company");
@@ -10,6 +14,15 @@ Client Client::fromMap(const Json& m) {
     r.email = text(m, "email");
     r.notes = text(m, "notes");
     return r;
+}
+}  // namespace
+
+Client Client::fromMap(const Json& m) {
+    return readClient(m);
+}
+
+Client Client::fromOnDemand(const OnDemandMap& m) {
+    return readClient(m);
 }
 
 Json Client::toMap() const {

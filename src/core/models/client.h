@@ -26,6 +26,8 @@ public:
     explicit Client(QString id) : SyncEntity(std::move(id)) {}
 
     static Client fromMap(const Json& m);
+
+    static Client fromOnDemand(const RecordIo::OnDemandMap& m);
     Json toMap() const override;
     Client copyWith(const Changes& c) const;
 

@@ -1,8 +1,12 @@
 #include "models/expense.h"
 
+#include "models/record_io_ondemand.h"
+
 using namespace RecordIo;
 
-Expense Expense::fromMap(const Json& m) {
+namespace {
+template <class M>
+Expense readExpense(const M& m) {
     Expense r(requiredUuid(m));
     r.amount = integer(m, "amount");
     r.date = dateOrNow(m, "date");
@@ -10,6 +14,15 @@ Expense Expense::fromMap(const Json& m) {
     r.projectUuid = optText(m, "project_uuid");
     r.note = text(m, "note");
     return r;
+}
+}  // namespace
+
+Expense Expense::fromMap(const Json& m) {
+    return readExpense(m);
+}
+
+Expense Expense::fromOnDemand(const OnDemandMap& m) {
+    return readExpense(m);
 }
 
 Json Expense::toMap() const {

@@ -30,6 +30,8 @@ public:
     explicit Expense(QString id) : SyncEntity(std::move(id)) {}
 
     static Expense fromMap(const Json& m);
+
+    static Expense fromOnDemand(const RecordIo::OnDemandMap& m);
     Json toMap() const override;
     Expense copyWith(const Changes& c) const;
 

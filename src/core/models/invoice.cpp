@@ -1,13 +1,22 @@
 #include "models/invoice.h"
 
+#include "models/record_io_ondemand.h"
+
 using namespace RecordIo;
 
-InvoiceItem InvoiceItem::fromMap(const Json& m) {
+namespace {
+template <class M>
+InvoiceItem readInvoiceItem(const M& m) {
     InvoiceItem r;
     r.title = text(m, "title");
     r.qty = integer(m, "qty", 1);
     r.unitPrice = integer(m, "unit_price");
     return r;
+}
+}  // namespace
+
+InvoiceItem InvoiceItem::fromMap(const Json& m) {
+    return readInvoiceItem(m);
 }
 
 Json InvoiceItem::toMap() const {
@@ -18,7 +27,9 @@ Json InvoiceItem::toMap() const {
     return m;
 }
 
-Invoice Invoice::fromMap(const Json& m) {
+namespace {
+template <class M>
+Invoice readInvoice(const M& m) {
     Invoice r(requiredUuid(m));
     r.number = text(m, "number");
     r.clientUuid = optText(m, "client_uuid");
@@ -26,15 +37,21 @@ Invoice Invoice::fromMap(const Json& m) {
     r.projectUuid = optText(m, "project_uuid");
     r.issueDate = dateOrNow(m, "issue_date");
     r.dueDate = optDate(m, "due_date");
-    if (const Json* list = mapList(m, "items")) {
-        r.items.reserve(qsizetype(list->size()));
-        for (const auto& e : *list) r.items.append(InvoiceItem::fromMap(e));
-    }
+    readList(m, "items", r.items, [](const auto& e) { return readInvoiceItem(e); });
     r.discount = integer(m, "discount");
     r.taxPercent = integer(m, "tax_percent");
     r.status = enumeration(m, "status", kInvoiceStatusNames, InvoiceStatus::draft);
     r.notes = text(m, "notes");
     return r;
+}
+}  // namespace
+
+Invoice Invoice::fromMap(const Json& m) {
+    return readInvoice(m);
+}
+
+Invoice Invoice::fromOnDemand(const OnDemandMap& m) {
+    return readInvoice(m);
 }
 
 Json Invoice::toMap() const {

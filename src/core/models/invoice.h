@@ -45,6 +45,8 @@ public:
     explicit Invoice(QString id) : SyncEntity(std::move(id)) {}
 
     static Invoice fromMap(const Json& m);
+
+    static Invoice fromOnDemand(const RecordIo::OnDemandMap& m);
     Json toMap() const override;
     Invoice copyWith(const Changes& c) const;
 

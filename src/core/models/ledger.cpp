@@ -1,8 +1,12 @@
 #include "models/ledger.h"
 
+#include "models/record_io_ondemand.h"
+
 using namespace RecordIo;
 
-LedgerEntry LedgerEntry::fromMap(const Json& m) {
+namespace {
+template <class M>
+LedgerEntry readLedgerEntry(const M& m) {
     LedgerEntry r(requiredUuid(m));
     r.kind = enumeration(m, "kind", kLedgerKindNames, LedgerKind::expense);
     r.title = text(m, "title");
@@ -14,6 +18,15 @@ LedgerEntry LedgerEntry::fromMap(const Json& m) {
     r.remindDaysBefore = integer(m, "remind_days_before");
     r.note = text(m, "note");
     return r;
+}
+}  // namespace
+
+LedgerEntry LedgerEntry::fromMap(const Json& m) {
+    return readLedgerEntry(m);
+}
+
+LedgerEntry LedgerEntry::fromOnDemand(const OnDemandMap& m) {
+    return readLedgerEntry(m);
 }
 
 Json LedgerEntry::toMap() const {
@@ -45,7 +58,9 @@ bool LedgerEntry::isOverdue(const QDateTime& now) const {
     return !paid && date < startOfDay(now);
 }
 
-LedgerRule LedgerRule::fromMap(const Json& m) {
+namespace {
+template <class M>
+LedgerRule readLedgerRule(const M& m) {
     LedgerRule r(requiredUuid(m));
     r.kind = enumeration(m, "kind", kLedgerKindNames, LedgerKind::expense);
     r.title = text(m, "title");
@@ -58,6 +73,15 @@ LedgerRule LedgerRule::fromMap(const Json& m) {
     r.remindDaysBefore = integer(m, "remind_days_before", 2);
     r.note = text(m, "note");
     return r;
+}
+}  // namespace
+
+LedgerRule LedgerRule::fromMap(const Json& m) {
+    return readLedgerRule(m);
+}
+
+LedgerRule LedgerRule::fromOnDemand(const OnDemandMap& m) {
+    return readLedgerRule(m);
 }
 
 Json LedgerRule::toMap() const {

@@ -48,6 +48,8 @@ public:
     explicit LedgerEntry(QString id) : SyncEntity(std::move(id)) {}
 
     static LedgerEntry fromMap(const Json& m);
+
+    static LedgerEntry fromOnDemand(const RecordIo::OnDemandMap& m);
     Json toMap() const override;
     LedgerEntry copyWith(const Changes& c) const;
 
@@ -93,6 +95,8 @@ public:
     explicit LedgerRule(QString id) : SyncEntity(std::move(id)) {}
 
     static LedgerRule fromMap(const Json& m);
+
+    static LedgerRule fromOnDemand(const RecordIo::OnDemandMap& m);
     Json toMap() const override;
     LedgerRule copyWith(const Changes& c) const;
 

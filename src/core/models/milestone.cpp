@@ -1,8 +1,12 @@
 #include "models/milestone.h"
 
+#include "models/record_io_ondemand.h"
+
 using namespace RecordIo;
 
-Milestone Milestone::fromMap(const Json& m) {
+namespace {
+template <class M>
+Milestone readMilestone(const M& m) {
     Milestone r(requiredUuid(m));
     r.projectUuid = text(m, "project_uuid");
     r.title = text(m, "title");
@@ -11,6 +15,15 @@ Milestone Milestone::fromMap(const Json& m) {
     r.status = enumeration(m, "status", kMilestoneStatusNames, MilestoneStatus::pending);
     r.sort = integer(m, "sort");
     return r;
+}
+}  // namespace
+
+Milestone Milestone::fromMap(const Json& m) {
+    return readMilestone(m);
+}
+
+Milestone Milestone::fromOnDemand(const OnDemandMap& m) {
+    return readMilestone(m);
 }
 
 Json Milestone::toMap() const {

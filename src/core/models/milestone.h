@@ -32,6 +32,8 @@ public:
     explicit Milestone(QString id) : SyncEntity(std::move(id)) {}
 
     static Milestone fromMap(const Json& m);
+
+    static Milestone fromOnDemand(const RecordIo::OnDemandMap& m);
     Json toMap() const override;
     Milestone copyWith(const Changes& c) const;
 

@@ -1,8 +1,12 @@
 #include "models/note_item.h"
 
+#include "models/record_io_ondemand.h"
+
 using namespace RecordIo;
 
-NoteItem NoteItem::fromMap(const Json& m) {
+namespace {
+template <class M>
+NoteItem readNoteItem(const M& m) {
     NoteItem r(requiredUuid(m));
     r.title = text(m, "title");
     r.body = text(m, "body");
@@ -10,6 +14,15 @@ NoteItem NoteItem::fromMap(const Json& m) {
     r.pinned = boolean(m, "pinned", false);
     r.updatedAt = instantOrNow(m, "updated_at");
     return r;
+}
+}  // namespace
+
+NoteItem NoteItem::fromMap(const Json& m) {
+    return readNoteItem(m);
+}
+
+NoteItem NoteItem::fromOnDemand(const OnDemandMap& m) {
+    return readNoteItem(m);
 }
 
 Json NoteItem::toMap() const {

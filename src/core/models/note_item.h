@@ -26,6 +26,8 @@ public:
     explicit NoteItem(QString id) : SyncEntity(std::move(id)) {}
 
     static NoteItem fromMap(const Json& m);
+
+    static NoteItem fromOnDemand(const RecordIo::OnDemandMap& m);
     Json toMap() const override;
     NoteItem copyWith(const Changes& c) const;
 

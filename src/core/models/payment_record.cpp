@@ -1,8 +1,12 @@
 #include "models/payment_record.h"
 
+#include "models/record_io_ondemand.h"
+
 using namespace RecordIo;
 
-PaymentRecord PaymentRecord::fromMap(const Json& m) {
+namespace {
+template <class M>
+PaymentRecord readPaymentRecord(const M& m) {
     PaymentRecord r(requiredUuid(m));
     r.amount = integer(m, "amount");
     r.date = dateOrNow(m, "date");
@@ -14,6 +18,15 @@ PaymentRecord PaymentRecord::fromMap(const Json& m) {
     r.transferInvoiceUuid = optText(m, "transfer_invoice_uuid");
     r.transferGroupUuid = optText(m, "transfer_group_uuid");
     return r;
+}
+}  // namespace
+
+PaymentRecord PaymentRecord::fromMap(const Json& m) {
+    return readPaymentRecord(m);
+}
+
+PaymentRecord PaymentRecord::fromOnDemand(const OnDemandMap& m) {
+    return readPaymentRecord(m);
 }
 
 Json PaymentRecord::toMap() const {

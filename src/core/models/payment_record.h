@@ -42,6 +42,8 @@ public:
     bool isTransfer() const { return transferGroupUuid.has_value(); }
 
     static PaymentRecord fromMap(const Json& m);
+
+    static PaymentRecord fromOnDemand(const RecordIo::OnDemandMap& m);
     Json toMap() const override;
     PaymentRecord copyWith(const Changes& c) const;
 

@@ -1,8 +1,12 @@
 #include "models/project.h"
 
+#include "models/record_io_ondemand.h"
+
 using namespace RecordIo;
 
-Project Project::fromMap(const Json& m) {
+namespace {
+template <class M>
+Project readProject(const M& m) {
     Project r(requiredUuid(m));
     r.title = text(m, "title");
     r.clientUuid = optText(m, "client_uuid");
@@ -19,6 +23,15 @@ Project Project::fromMap(const Json& m) {
     r.extraRevisionFee = integer(m, "extra_revision_fee");
     r.prepaymentPercent = integer(m, "prepayment_percent");
     return r;
+}
+}  // namespace
+
+Project Project::fromMap(const Json& m) {
+    return readProject(m);
+}
+
+Project Project::fromOnDemand(const OnDemandMap& m) {
+    return readProject(m);
 }
 
 Json Project::toMap() const {

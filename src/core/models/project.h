@@ -53,6 +53,8 @@ public:
     explicit Project(QString id) : SyncEntity(std::move(id)) {}
 
     static Project fromMap(const Json& m);
+
+    static Project fromOnDemand(const RecordIo::OnDemandMap& m);
     Json toMap() const override;
     Project copyWith(const Changes& c) const;
 

@@ -1,5 +1,6 @@
 #include "models/project_template.h"
 
+#include "models/record_io_ondemand.h"
 #include "utils/clock.h"
 
 using namespace RecordIo;
@@ -21,7 +22,9 @@ ProjectTemplate ProjectTemplate::fromProject(const Project& p, const QString& na
     return r;
 }
 
-ProjectTemplate ProjectTemplate::fromMap(const Json& m) {
+namespace {
+template <class M>
+ProjectTemplate readProjectTemplate(const M& m) {
     ProjectTemplate r(requiredUuid(m));
     r.name = text(m, "name");
     r.description = text(m, "description");
@@ -35,6 +38,15 @@ ProjectTemplate ProjectTemplate::fromMap(const Json& m) {
     r.prepaymentPercent = integer(m, "prepayment_percent", 30);
     r.createdAt = instantOrNow(m, "created_at");
     return r;
+}
+}  // namespace
+
+ProjectTemplate ProjectTemplate::fromMap(const Json& m) {
+    return readProjectTemplate(m);
+}
+
+ProjectTemplate ProjectTemplate::fromOnDemand(const OnDemandMap& m) {
+    return readProjectTemplate(m);
 }
 
 Json ProjectTemplate::toMap() const {

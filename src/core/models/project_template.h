@@ -42,6 +42,7 @@ public:
     static ProjectTemplate fromProject(const Project& project, const QString& name,
                                        const QString& uuid);
     static ProjectTemplate fromMap(const Json& m);
+    static ProjectTemplate fromOnDemand(const RecordIo::OnDemandMap& m);
     Json toMap() const override;
     ProjectTemplate copyWith(const Changes& c) const;
 

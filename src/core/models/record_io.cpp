@@ -203,6 +203,14 @@ qint64 integer(const Json& m, const char* key, qint64 fallback) {
     throw RecordReadError(key, "is not an integer");
 }
 
+qint64 truncatedInteger(const Json& m, const char* key) {
+    const Json* v = find(m, key);
+    if (!v || !v->is_number_float()) return integer(m, key);
+    const double d = std::trunc(v->get<double>());
+    if (d < -9.2e18 || d > 9.2e18) throw RecordReadError(key, "is out of range");
+    return qint64(d);
+}
+
 bool boolean(const Json& m, const char* key, bool fallback) {
     const Json* v = find(m, key);
     if (!v) return fallback;

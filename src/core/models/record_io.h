@@ -3,6 +3,7 @@
 #include "db/stored_record.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -56,13 +57,27 @@ std::string formatIsoInstant(const QDateTime& t);
 
 namespace RecordIo {
 
+// A stored map read in place by the fast reader (models/record_io_ondemand.h).
+class OnDemandMap;
+
 QString requiredUuid(const Json& m);
 QString text(const Json& m, const char* key, const char* fallback = "");
 std::optional<QString> optText(const Json& m, const char* key);
 qint64 integer(const Json& m, const char* key, qint64 fallback = 0);
 bool boolean(const Json& m, const char* key, bool fallback);
+// Any number, a fraction cut off; for values from writers that do not keep to integers.
+qint64 truncatedInteger(const Json& m, const char* key);
 // A list of maps; missing or null is empty, anything else but a list of maps fails.
 const Json* mapList(const Json& m, const char* key);
+
+// Appends readOne(element) for each map of the list at key.
+template <typename E, typename F>
+void readList(const Json& m, const char* key, QList<E>& out, F&& readOne) {
+    const Json* list = mapList(m, key);
+    if (!list) return;
+    out.reserve(qsizetype(list->size()));
+    for (const auto& e : *list) out.append(readOne(e));
+}
 
 std::optional<QDateTime> optDate(const Json& m, const char* key);
 // Missing, null or unparsable: the local time of reading (Clock::now()).

@@ -1,8 +1,12 @@
 #include "models/scope_change.h"
 
+#include "models/record_io_ondemand.h"
+
 using namespace RecordIo;
 
-ScopeChange ScopeChange::fromMap(const Json& m) {
+namespace {
+template <class M>
+ScopeChange readScopeChange(const M& m) {
     ScopeChange r(requiredUuid(m));
     r.projectUuid = text(m, "project_uuid");
     r.title = text(m, "title");
@@ -12,6 +16,15 @@ ScopeChange ScopeChange::fromMap(const Json& m) {
     r.status = enumeration(m, "status", kScopeStatusNames, ScopeStatus::proposed);
     r.createdAt = instantOrNow(m, "created_at");
     return r;
+}
+}  // namespace
+
+ScopeChange ScopeChange::fromMap(const Json& m) {
+    return readScopeChange(m);
+}
+
+ScopeChange ScopeChange::fromOnDemand(const OnDemandMap& m) {
+    return readScopeChange(m);
 }
 
 Json ScopeChange::toMap() const {

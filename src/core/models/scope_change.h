@@ -33,6 +33,8 @@ public:
     explicit ScopeChange(QString id) : SyncEntity(std::move(id)) {}
 
     static ScopeChange fromMap(const Json& m);
+
+    static ScopeChange fromOnDemand(const RecordIo::OnDemandMap& m);
     Json toMap() const override;
     ScopeChange copyWith(const Changes& c) const;
 

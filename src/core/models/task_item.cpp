@@ -1,16 +1,22 @@
 #include "models/task_item.h"
 
+#include "models/record_io_ondemand.h"
 #include "utils/clock.h"
-
-#include <cmath>
 
 using namespace RecordIo;
 
-ChecklistItem ChecklistItem::fromMap(const Json& m) {
+namespace {
+template <class M>
+ChecklistItem readChecklistItem(const M& m) {
     ChecklistItem r;
     r.text = RecordIo::text(m, "t");
     r.done = boolean(m, "d", false);
     return r;
+}
+}  // namespace
+
+ChecklistItem ChecklistItem::fromMap(const Json& m) {
+    return readChecklistItem(m);
 }
 
 Json ChecklistItem::toMap() const {
@@ -24,23 +30,21 @@ bool TaskAttachment::isImage() const {
     return mime.startsWith(QLatin1String("image/")) && mime != QLatin1String("image/svg+xml");
 }
 
-TaskAttachment TaskAttachment::fromMap(const Json& m) {
+namespace {
+template <class M>
+TaskAttachment readTaskAttachment(const M& m) {
     TaskAttachment r;
     r.uuid = text(m, "uuid");
     r.name = text(m, "name");
     r.mime = text(m, "mime", "application/octet-stream");
     // Sizes come from several writers; any number is taken and truncated.
-    auto it = m.find("size");
-    if (it != m.end() && !it->is_null()) {
-        if (it->is_number_float()) {
-            const double d = std::trunc(it->get<double>());
-            if (d < -9.2e18 || d > 9.2e18) throw RecordReadError("size", "is out of range");
-            r.size = qint64(d);
-        } else {
-            r.size = integer(m, "size");
-        }
-    }
+    r.size = truncatedInteger(m, "size");
     return r;
+}
+}  // namespace
+
+TaskAttachment TaskAttachment::fromMap(const Json& m) {
+    return readTaskAttachment(m);
 }
 
 Json TaskAttachment::toMap() const {
@@ -52,7 +56,9 @@ Json TaskAttachment::toMap() const {
     return m;
 }
 
-TaskItem TaskItem::fromMap(const Json& m) {
+namespace {
+template <class M>
+TaskItem readTaskItem(const M& m) {
     TaskItem r(requiredUuid(m));
     r.title = text(m, "title");
     r.note = text(m, "note");
@@ -61,18 +67,22 @@ TaskItem TaskItem::fromMap(const Json& m) {
     r.priority = enumeration(m, "priority", kTaskPriorityNames, TaskPriority::medium);
     r.dueAt = optDate(m, "due_at");
     r.estimateMinutes = integer(m, "estimate_minutes");
-    if (const Json* list = mapList(m, "checklist")) {
-        r.checklist.reserve(qsizetype(list->size()));
-        for (const auto& e : *list) r.checklist.append(ChecklistItem::fromMap(e));
-    }
-    if (const Json* list = mapList(m, "attachments")) {
-        r.attachments.reserve(qsizetype(list->size()));
-        for (const auto& e : *list) r.attachments.append(TaskAttachment::fromMap(e));
-    }
+    readList(m, "checklist", r.checklist, [](const auto& e) { return readChecklistItem(e); });
+    readList(m, "attachments", r.attachments,
+             [](const auto& e) { return readTaskAttachment(e); });
     r.createdAt = instantOrNow(m, "created_at");
     r.doneAt = optInstant(m, "done_at");
     r.repeat = enumeration(m, "repeat", kTaskRepeatNames, TaskRepeat::none);
     return r;
+}
+}  // namespace
+
+TaskItem TaskItem::fromMap(const Json& m) {
+    return readTaskItem(m);
+}
+
+TaskItem TaskItem::fromOnDemand(const OnDemandMap& m) {
+    return readTaskItem(m);
 }
 
 Json TaskItem::toMap() const {

@@ -78,6 +78,8 @@ public:
     explicit TaskItem(QString id) : SyncEntity(std::move(id)) {}
 
     static TaskItem fromMap(const Json& m);
+
+    static TaskItem fromOnDemand(const RecordIo::OnDemandMap& m);
     Json toMap() const override;
     TaskItem copyWith(const Changes& c) const;
 

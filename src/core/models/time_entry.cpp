@@ -1,8 +1,12 @@
 #include "models/time_entry.h"
 
+#include "models/record_io_ondemand.h"
+
 using namespace RecordIo;
 
-TimeEntry TimeEntry::fromMap(const Json& m) {
+namespace {
+template <class M>
+TimeEntry readTimeEntry(const M& m) {
     TimeEntry r(requiredUuid(m));
     r.projectUuid = text(m, "project_uuid");
     r.taskUuid = optText(m, "task_uuid");
@@ -11,6 +15,15 @@ TimeEntry TimeEntry::fromMap(const Json& m) {
     r.note = text(m, "note");
     r.billable = boolean(m, "billable", true);
     return r;
+}
+}  // namespace
+
+TimeEntry TimeEntry::fromMap(const Json& m) {
+    return readTimeEntry(m);
+}
+
+TimeEntry TimeEntry::fromOnDemand(const OnDemandMap& m) {
+    return readTimeEntry(m);
 }
 
 Json TimeEntry::toMap() const {

@@ -29,6 +29,8 @@ public:
     explicit TimeEntry(QString id) : SyncEntity(std::move(id)) {}
 
     static TimeEntry fromMap(const Json& m);
+
+    static TimeEntry fromOnDemand(const RecordIo::OnDemandMap& m);
     Json toMap() const override;
     TimeEntry copyWith(const Changes& c) const;
 

@@ -3,6 +3,7 @@
 #include "db/local_store.h"
 #include "models/records.h"
 #include "repos/record_list.h"
+#include "repos/stored_reader.h"
 
 #include <QObject>
 #include <QSet>
@@ -128,8 +129,7 @@ public:
             std::optional<T> live;
             if (value && *value) {
                 try {
-                    StoredRecord env = StoredRecord::decode(**value);
-                    if (!env.deleted) live = T::fromMap(env.payload);
+                    live = StoredReader::read<T>(**value);
                 } catch (const std::exception& e) {
                     RepoDetail::reportUnreadable(c, uuid, QString::fromUtf8(e.what()));
                 }
@@ -187,9 +187,9 @@ private:
                     }
                 }
                 try {
-                    StoredRecord env = StoredRecord::decode(text);
-                    if (env.deleted) continue;
-                    decoded[i] = T::fromMap(env.payload);
+                    std::optional<T> live = StoredReader::read<T>(text);
+                    if (!live) continue;
+                    decoded[i] = std::move(*live);
                     kind[i] = kLive;
                 } catch (const std::exception& e) {
                     kind[i] = kUnreadable;

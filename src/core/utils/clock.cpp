@@ -1,5 +1,7 @@
 #include "utils/clock.h"
 
+#include <ctime>
+
 namespace {
 std::function<QDateTime()>& source() {
     static std::function<QDateTime()> fn;
@@ -21,5 +23,14 @@ qint64 nowMs() {
 
 void setOverride(std::function<QDateTime()> fn) { source() = std::move(fn); }
 void reset() { source() = nullptr; }
+
+void pinSystemZone() {
+#if defined(__GLIBC__)
+    if (qEnvironmentVariableIsSet("TZ")) return;
+    // Qt reads this value as "the system zone" too (QTimeZone::systemTimeZoneId).
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+#endif
+}
 
 }  // namespace Clock

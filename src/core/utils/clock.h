@@ -12,4 +12,10 @@ qint64 nowMs();             // milliseconds since the Unix epoch
 void setOverride(std::function<QDateTime()> source);
 void reset();
 
+// Without TZ, glibc looks at /etc/localtime again (a system call, under a lock) on every local
+// time conversion; naming that file in TZ makes it read it once. A TZ already set is kept. To
+// be called at start, before any thread. The price: a change of the system's zone is seen at
+// the next start.
+void pinSystemZone();
+
 }  // namespace Clock
