@@ -68,6 +68,8 @@ Item {
     // The row keeps its logical place when it grows or shrinks (and so starts at its start).
     property real logical: 0
     onExtentChanged: board.jumpTo(Math.min(board.logical, board.extent))
+    // … and when the direction turns: contentX alone would keep the row's other end on show.
+    onRtlChanged: board.jumpTo(Math.min(board.logical, board.extent))
     Component.onDestruction: autoScroll.stop()
 
     Timer {
@@ -83,15 +85,6 @@ Item {
             const next = TaskBoardRules.scrolled(board.offset(), step, board.extent)
             if (next !== board.offset()) board.jumpTo(next)
         }
-    }
-
-    // Follows the pointer without taking it from the card that holds it.
-    PointHandler {
-        id: pointerWatch
-        target: null
-        acceptedButtons: Qt.LeftButton
-        onPointChanged: if (board.dragging && pointerWatch.active) board.moveDrag(pointerWatch.point.scenePosition)
-        onActiveChanged: if (!pointerWatch.active && board.dragging) board.endDrag(true)
     }
 
     Flickable {
@@ -184,20 +177,38 @@ Item {
 
                             TaskListTile {
                                 id: card
+                                readonly property bool carried: board.dragUuid === slot.uuid
                                 width: parent.width
                                 taskUuid: slot.uuid
                                 removable: false
                                 context: board.context
                                 // A hold has started a drag; the release that ends it is no tap.
                                 suppressClick: board.dragging || board.justDropped
-                            }
-                            TapHandler {
-                                id: hold
-                                longPressThreshold: 0.5
-                                gesturePolicy: TapHandler.DragThreshold
-                                onLongPressed: {
-                                    board.startDrag(slot.uuid)
-                                    board.moveDrag(hold.point.scenePosition)
+                                // Held and let go without moving: the card stays where it was.
+                                onReleased: if (card.carried) board.endDrag(false)
+
+                                // Both handlers sit on the card itself: the card takes the press
+                                // as its exclusive grab, and a handler of any item around it is
+                                // then never offered that point.
+                                TapHandler {
+                                    id: hold
+                                    longPressThreshold: 0.5
+                                    gesturePolicy: TapHandler.DragThreshold
+                                    onLongPressed: {
+                                        board.startDrag(slot.uuid)
+                                        board.moveDrag(hold.point.scenePosition)
+                                    }
+                                }
+                                // Watches every press passively; only once the hold has picked
+                                // the card up do its axes count movement, so the first move
+                                // takes the pointer from the card and the lists.
+                                DragHandler {
+                                    id: carry
+                                    target: null
+                                    xAxis.enabled: card.carried
+                                    yAxis.enabled: card.carried
+                                    onCentroidChanged: if (carry.active) board.moveDrag(carry.centroid.scenePosition)
+                                    onActiveChanged: if (!carry.active && card.carried) board.endDrag(true)
                                 }
                             }
                         }

@@ -108,6 +108,8 @@ void TestTasksScreen::start(const QString& language, QSize size) {
     QTRY_COMPARE(window()->contentItem()->width(), qreal(size.width()));
     await(app().session().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find(QStringLiteral("homeShell")));
+    // Start-up reads the remembered language and the profile brings its own: the test's wins.
+    Localization::instance().setLanguage(language);
     app().tasksView().setView(TasksViewController::Today);
     app().homeTab().setTab(2);
     QTRY_VERIFY(find(QStringLiteral("tasksScreen")));
@@ -144,9 +146,12 @@ void TestTasksScreen::seedViews() {
     timeEntriesRepoProvider().save(e);
 }
 
-// Presses, holds past the long-press time, then moves in steps to `to` (scene) and releases.
+// Presses on the card's title, holds past the long-press time, then moves in steps to `to`
+// (scene); the caller releases. The title, since the card's centre may fall on its status chip.
 void TestTasksScreen::longPressDrag(QQuickItem* card, QPointF to, int steps) {
-    const QPointF from = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+    QQuickItem* title = uitest::findItem(card, QStringLiteral("taskTitle"));
+    QVERIFY(title);
+    const QPointF from = title->mapToScene(QPointF(qMin(title->width(), qreal(60)) / 2, title->height() / 2));
     QTest::mousePress(window(), Qt::LeftButton, {}, from.toPoint());
     QTest::qWait(700);
     for (int i = 1; i <= steps; ++i)
@@ -217,10 +222,6 @@ void TestTasksScreen::searchAndFilterEmptyStates() {
 }
 
 void TestTasksScreen::dragACardFromTodoToDoing() {
-    // Known fault: the card's 500 ms hold does not start a drag when driven by QTest mouse
-    // events (the hold handler never reports); the drop and auto-scroll rules are covered by
-    // the unit tests of TaskBoardRules and setTaskStatus.
-    QSKIP("long press on a board card does not start the drag under the test's mouse events yet");
     start(QStringLiteral("en"), {1280, 860});
     seedViews();
     app().tasksView().setView(TasksViewController::Board);
@@ -243,9 +244,6 @@ void TestTasksScreen::dragACardFromTodoToDoing() {
 }
 
 void TestTasksScreen::boardAutoScrollsTowardTheEndInRightToLeft() {
-    // The drag that drives the auto-scroll cannot be started here (see above); the column
-    // position check below also ran before the row had settled at its right end.
-    QSKIP("long press on a board card does not start the drag under the test's mouse events yet");
     start(QStringLiteral("fa"), {520, 900});
     seedViews();
     app().tasksView().setView(TasksViewController::Board);
@@ -253,11 +251,18 @@ void TestTasksScreen::boardAutoScrollsTowardTheEndInRightToLeft() {
     QTRY_VERIFY(find(card) && find(card)->width() > 0);
     QQuickItem* flick = find(QStringLiteral("taskBoardFlick"));
     QVERIFY(flick);
-    const qreal extent = flick->property("contentWidth").toReal() - flick->width();
-    QVERIFY(extent > 0);
-    // Right to left, the row starts at its right end.
-    QTRY_COMPARE(flick->property("contentX").toReal(), extent);
-    QVERIFY(find(QStringLiteral("taskColumn-todo"))->mapToScene(QPointF(0, 0)).x() > 200);
+    // Right to left, the row starts at its right end (measured once the board has its width).
+    const auto extentNow = [flick] { return flick->property("contentWidth").toReal() - flick->width(); };
+    QTRY_VERIFY(flick->width() > 0 && extentNow() > 0 &&
+                qAbs(flick->property("contentX").toReal() - extentNow()) < 0.5);
+    const qreal extent = extentNow();
+    // … with the first column wholly on show there, in the right half.
+    QQuickItem* todo = find(QStringLiteral("taskColumn-todo"));
+    const qreal todoLeft = todo->mapToItem(flick, QPointF(0, 0)).x();
+    const qreal todoRight = todo->mapToItem(flick, QPointF(todo->width(), 0)).x();
+    QVERIFY2(todoLeft >= 0 && todoRight <= flick->width() && todoRight > flick->width() / 2,
+             qPrintable(QStringLiteral("todo column at %1..%2 in a board %3 wide")
+                            .arg(todoLeft).arg(todoRight).arg(flick->width())));
     QQuickItem* board = find(QStringLiteral("taskBoard"));
     const QPointF leftEdge = board->mapToScene(QPointF(20, 300));
     longPressDrag(find(card), leftEdge, 6);
