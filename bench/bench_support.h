@@ -5,6 +5,7 @@
 #include "db/local_store.h"
 #include "db/memory_secure_storage.h"
 #include "db/stored_record.h"
+#include "utils/clock.h"
 #include "utils/localization.h"
 
 #include <QDateTime>
@@ -24,6 +25,7 @@ namespace bench {
 class Store {
 public:
     Store() {
+        Clock::pinSystemZone();  // as the program does at start
         LocalStore::configure({dir_.path(), std::make_shared<MemorySecureStorage>()});
         LocalStore::init();
         Localization::instance().setLanguage(QStringLiteral("fa"));

@@ -52,6 +52,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    Clock::pinSystemZone();  // as the program does at start
     QTemporaryDir dir;
     LocalStore::configure({dir.path(), std::make_shared<MemorySecureStorage>()});
     LocalStore::init();

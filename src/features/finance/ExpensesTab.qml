@@ -64,9 +64,11 @@ Item {
             id: list
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Margins of the layout, not of the list: a list's own side margins put the rows
+            // off centre in a right-to-left window.
+            Layout.leftMargin: tab.side
+            Layout.rightMargin: tab.side
             objectName: "expensesList"
-            leftMargin: tab.side
-            rightMargin: tab.side
             bottomMargin: Theme.addButtonClearance
             clip: true
             model: expenses
@@ -76,7 +78,7 @@ Item {
 
             delegate: ExpenseListTile {
                 id: tile
-                width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+                width: ListView.view.width
                 onClicked: tab.sheets.showExpenseForm(tab, { existing: tile.uuid })
                 onLongPressed: tab.sheets.removeExpense(tab, tile.uuid)
             }

@@ -69,9 +69,11 @@ Item {
             id: list
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Margins of the layout, not of the list: a list's own side margins put the rows
+            // off centre in a right-to-left window.
+            Layout.leftMargin: tab.side
+            Layout.rightMargin: tab.side
             objectName: "incomesList"
-            leftMargin: tab.side
-            rightMargin: tab.side
             bottomMargin: Theme.addButtonClearance
             clip: true
             model: incomes
@@ -93,7 +95,7 @@ Item {
                 required property string countText
                 required property string sumText
                 required property bool first
-                width: list.width - list.leftMargin - list.rightMargin
+                width: list.width
                 height: row.kind === "month" ? month.implicitHeight : tile.implicitHeight
 
                 MonthHeader {

@@ -325,9 +325,12 @@ std::vector<RecordListModel::Row> TasksModel::collect(int& total) const {
     shownCount_ = int(list.size());
 
     std::vector<Row> rows;
-    const auto addTasks = [&rows](const std::vector<const TaskItem*>& ts) {
-        for (const TaskItem* t : ts)
-            rows.push_back({t->uuid, {QStringLiteral("task"), QString(), QVariantList()}});
+    // One shared value list for every task row: a copy is a reference count, and the refresh
+    // compares shared lists without looking inside.
+    const QVariantList taskValues{QStringLiteral("task"), QString(), QVariantList()};
+    rows.reserve(list.size() + 8);
+    const auto addTasks = [&rows, &taskValues](const std::vector<const TaskItem*>& ts) {
+        for (const TaskItem* t : ts) rows.push_back({t->uuid, taskValues});
     };
     const auto addHeader = [&rows](const QString& id, const QString& key, std::size_t count) {
         if (count == 0) return;
