@@ -186,7 +186,21 @@ void ScreenHarness::typeText(const QString& text) {
 }
 
 void ScreenHarness::key(Qt::Key k, Qt::KeyboardModifiers modifiers) {
+    if (!window()->isActive()) {
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+    }
     QTest::keyClick(window(), k, modifiers);
+}
+
+void ScreenHarness::settle(QQuickItem* item) {
+    QRectF last;
+    for (int still = 0, i = 0; item && still < 3 && i < 150; ++i) {
+        QTest::qWait(20);
+        const QRectF now = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
 }
 
 }  // namespace uitest

@@ -74,12 +74,17 @@ public:
     // The page on top of the root navigator, and whether it has finished moving (true without one).
     QQuickItem* topPage() const;
     bool navigatorIdle() const;
+    // Waits until the item has kept its place and size in the scene for a few frames (a page or
+    // card still sliding in would take a click meant for it somewhere else).
+    static void settle(QQuickItem* item);
 
     // Clicks the centre of an item (fails the test for a null one).
     void click(QQuickItem* item);
     void click(const QString& name) { click(find(name)); }
     // Key events carrying the text, so Persian digits arrive as typed.
     void typeText(const QString& text);
+    // Activates the window first: under a real X server a new window is not active by itself,
+    // and shortcuts (Escape closing a sheet, Shift+Ctrl+T) only reach an active one.
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 
 private:

@@ -356,9 +356,12 @@ void TestFinanceScreenUi::screenshots() {
                 showTab(3);
                 QQuickItem* chart = find(QStringLiteral("chartColumn-4"));
                 QVERIFY(chart);
+                // The chart sits below the fold of a wide window.
+                uitest::ScreenHarness::reveal(chart);
+                uitest::ScreenHarness::settle(chart);
                 ui_->click(chart);
                 shot(QStringLiteral("chart-selected") + suffix);
-                ui_->click(find(QStringLiteral("chartClear")));
+                click(QStringLiteral("chartClear"));
                 showTab(1);
                 click(QStringLiteral("filterHeader"));
                 shot(QStringLiteral("filter") + suffix);

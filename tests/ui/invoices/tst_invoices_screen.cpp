@@ -117,22 +117,12 @@ private:
         QQuickItem* flick = find(QStringLiteral("invoiceFormFlick"));
         QQuickItem* item = find(name);
         // A card above the item may still be sliding away; scroll once the page has settled.
-        settle(item);
+        uitest::ScreenHarness::settle(item);
         const QPointF at = item->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF(0, 0));
         const qreal maxY = std::max<qreal>(0, flick->property("contentHeight").toReal() - flick->height());
         flick->setProperty("contentY", std::clamp<qreal>(at.y() - flick->height() / 3, 0, maxY));
-        settle(item);
+        uitest::ScreenHarness::settle(item);
         ui_->click(item);
-    }
-    // Waits until the item has kept its place and size for a few frames.
-    static void settle(QQuickItem* item) {
-        QRectF last;
-        for (int still = 0, i = 0; still < 3 && i < 150; ++i) {
-            QTest::qWait(20);
-            const QRectF now = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
     }
     void addLine(const QString& title, const QString& qty, const QString& price) {
         if (form()->itemCount() == 0) {

@@ -330,10 +330,6 @@ void TestTimerBar::screenshots() {
                 // The new timer starts once the dialog has gone; drop it after that.
                 QTRY_COMPARE(app().timer().projectUuid(), testUuid(2));
                 app().timer().discard();
-                // Under a real X server a window made anew is not active by itself, and a
-                // window shortcut needs an active window.
-                ui_->window()->requestActivate();
-                QVERIFY(QTest::qWaitForWindowActive(ui_->window()));
                 ui_->key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
                 QTRY_VERIFY(opened(QStringLiteral("startTimerSheet")));
                 shot(QStringLiteral("start") + suffix);
