@@ -37,8 +37,12 @@ qint64 ms(const QDateTime& t) {
 
 void TestDateRanges::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
+#ifndef Q_OS_WIN
+    // Windows' C runtime reads TZ only in its own "EST5EDT" form; there the runner's zone stays,
+    // which these local-to-local comparisons tolerate away from a daylight-saving change.
     qputenv("TZ", "Asia/Tehran");
     tzset();
+#endif
     Localization::instance().setLanguage(QStringLiteral("fa"));
 }
 
