@@ -6,7 +6,8 @@ system layers) and server/ (the reference server, built on Linux only). A hit is
 it sits inside a preprocessor branch that names the platform (Q_OS_WIN, _WIN32, Q_OS_LINUX,
 Q_OS_UNIX, __linux__, __GLIBC__, ...), because then the other platform has its own branch.
 
-usage: check_posix_calls.py <source dir> [folder or file...]
+usage: check_posix_calls.py [--expect-hits N] <source dir> [folder or file...]
+With --expect-hits it passes only when exactly N hits are found (for checking the scan itself).
 """
 import os
 import re
@@ -91,23 +92,31 @@ def scan(path):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    expect = None
+    if args[:1] == ["--expect-hits"]:
+        expect, args = int(args[1]), args[2:]
+    if not args:
         print(__doc__)
         return 2
-    root = os.path.abspath(sys.argv[1])
-    targets = sys.argv[2:] or SCANNED
+    root = os.path.abspath(args[0])
+    targets = args[1:] or SCANNED
     found = 0
     for target in targets:
         top = os.path.join(root, target)
-        files = [top] if os.path.isfile(top) else [
+        named = os.path.isfile(top)  # a file named on the command line is scanned regardless
+        files = [top] if named else [
             os.path.join(d, n) for d, _, names in os.walk(top) for n in names if n.endswith(EXTENSIONS)]
         for path in sorted(files):
             rel = os.path.relpath(path, root).replace(os.sep, "/")
-            if any(rel == e or rel.startswith(e + "/") for e in EXEMPT):
+            if not named and any(rel == e or rel.startswith(e + "/") for e in EXEMPT):
                 continue
             for number, text in scan(path):
                 print(f"{rel}:{number}: {text}")
                 found += 1
+    if expect is not None:
+        print(f"{found} hit(s), {expect} expected")
+        return 0 if found == expect else 1
     if found:
         print(f"{found} POSIX-only use(s) outside src/platform and server/ without a Windows branch")
         return 1
