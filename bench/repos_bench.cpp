@@ -10,7 +10,13 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -19,9 +25,15 @@
 namespace {
 
 long peakRssKb() {
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS c{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof c);
+    return long(c.PeakWorkingSetSize / 1024);
+#else
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+#endif
 }
 
 std::mt19937_64 rng(42);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless:
-#   unit, integration, UI and end-to-end (ctest, preset "ci"), the core and store tests again
+#   unit, integration, UI, end-to-end and portability (ctest, preset "ci"), the Debian package
+#   (built, unpacked into a throw-away root and started), the core and store tests again
 #   under AddressSanitizer + UBSan, qmllint over the QML, and one minute of fuzzing the frame reader.
 # Ends with one ctest-style summary line. Runs as root or with sudo (for apt-get only).
 set -uo pipefail
@@ -43,6 +44,12 @@ if [ "$build_ok" -eq 0 ]; then
   echo "== qmllint"
   if cmake --build build/ci --target all_qmllint >"$logs/qmllint.log" 2>&1; then record qmllint 0
   else grep -E 'Error|error' "$logs/qmllint.log" | head -n 20; record qmllint 1; fi
+
+  # cpack -G DEB in build/ci, then the package unpacked (dpkg -x, never dpkg -i: CI does not
+  # change the machine) into a throw-away root, its fields checked and its program started.
+  echo "== debian package"
+  ./scripts/check-deb.sh build/ci "$logs"
+  record "debian package" $?
 fi
 
 # The asan build needs a few gigabytes; on a nearly full disk the ci build's objects, which no

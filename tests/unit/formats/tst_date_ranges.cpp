@@ -37,8 +37,12 @@ qint64 ms(const QDateTime& t) {
 
 void TestDateRanges::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
+#ifndef Q_OS_WIN
+    // Windows' C runtime reads TZ only in its own "EST5EDT" form, which cannot say Tehran's
+    // rules: there the runner's zone stays and the one Tehran-only case is skipped.
     qputenv("TZ", "Asia/Tehran");
     tzset();
+#endif
     Localization::instance().setLanguage(QStringLiteral("fa"));
 }
 
@@ -166,6 +170,9 @@ void TestDateRanges::inRange() {
 // Tehran moved its clocks from 00:00 to 01:00 on 21 March 2020, a Saturday: that day, and
 // the week it opens, start at 01:00, and no instant falls between two days.
 void TestDateRanges::midnightThatDidNotExist() {
+#ifdef Q_OS_WIN
+    QSKIP("needs the Asia/Tehran zone, which TZ cannot select on Windows");
+#endif
     FakeClock clock(ms(local(2020, 3, 21, 12)));
     const DateRange day = DateRanges::today();
     QVERIFY(day.start.isValid());

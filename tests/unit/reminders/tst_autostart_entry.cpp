@@ -75,6 +75,8 @@ private:
 
 private slots:
     void initTestCase() {
+        // The entry is an XDG autostart file; where there is none (Windows) nothing is checked.
+        if (!AutostartEntry::instance().supported()) QSKIP("no XDG autostart on this system");
         savedHome_ = qgetenv("HOME");
         hadXdg_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
         savedXdg_ = qgetenv("XDG_CONFIG_HOME");

@@ -1,0 +1,2 @@
+#pragma once
+#include "zelvant_stub.h"
