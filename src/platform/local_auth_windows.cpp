@@ -49,10 +49,13 @@ public:
     QCoro::Task<bool> authenticate(QString reason) override {
         const winrt::hstring message(reinterpret_cast<const wchar_t*>(reason.utf16()),
                                      reason.size());
-        co_return co_await offThread([message] {
+        // Started outside the co_await, as everywhere: g++ destroys a capturing lambda of a
+        // co_await expression twice (MSVC does not, but the rule is kept for one way of writing).
+        auto verified = offThread([message] {
             return UserConsentVerifier::RequestVerificationAsync(message).get() ==
                    UserConsentVerificationResult::Verified;
         });
+        co_return co_await std::move(verified);
     }
 };
 }  // namespace

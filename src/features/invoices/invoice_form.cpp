@@ -422,12 +422,15 @@ void InvoiceForm::exportPdf(QQuickItem* context) {
     QPointer<InvoiceForm> self(this);
     [](QPointer<InvoiceForm> self, QQuickItem* context, QString name, InvoiceExport::Sheet sheet,
        RecordListPtr<Invoice> invoices) -> QCoro::Task<void> {
-        const QString outcome = co_await InvoiceExport::sharePdf(
+        // Built outside the co_await: g++ 12 destroys a capturing lambda of a co_await
+        // expression twice.
+        auto shared = InvoiceExport::sharePdf(
             context, name,
             [sheet, invoices](const PdfKit& kit) {
                 return InvoiceExport::invoiceDocument(sheet, *invoices, kit);
             },
             QStringLiteral("invoice PDF export failed: "));
+        const QString outcome = co_await std::move(shared);
         if (self) emit self->pdfFinished(outcome);
     }(self, context, name, std::move(sheet), invoices);
 }

@@ -107,10 +107,13 @@ void InvoicesModel::exportAs(QQuickItem* context, const QString& format) {
         [](QPointer<InvoicesModel> self, QQuickItem* context,
            InvoiceExport::ListContents contents) -> QCoro::Task<void> {
             const QString name = contents.fileBase + QStringLiteral(".pdf");
-            const QString outcome = co_await InvoiceExport::sharePdf(
+            // Built outside the co_await: g++ 12 destroys a capturing lambda of a co_await
+            // expression twice.
+            auto shared = InvoiceExport::sharePdf(
                 context, name,
                 [contents](const PdfKit& kit) { return InvoiceExport::listDocument(contents, kit); },
                 QStringLiteral("invoices PDF export failed: "));
+            const QString outcome = co_await std::move(shared);
             if (self) emit self->pdfExportFinished(outcome);
         }(self, context, std::move(contents));
     }

@@ -70,11 +70,15 @@ QCoro::Task<void> AttachmentUpload::run() {
     std::optional<TaskAttachment> added;
     std::exception_ptr error;
     try {
-        added = co_await attachmentServiceProvider().pickAndUpload(
+        // Called outside the co_await: g++ 12 destroys a capturing lambda of a co_await
+        // expression twice, and the second ~QPointer corrupts the weak-reference count that the
+        // QML engine's wrapper of this object shares.
+        auto picked = attachmentServiceProvider().pickAndUpload(
             [self] {
                 if (self) self->setUploading(true);
             },
             ownerUuid_);
+        added = co_await std::move(picked);
     } catch (...) {
         error = std::current_exception();
     }

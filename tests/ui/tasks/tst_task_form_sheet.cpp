@@ -293,11 +293,6 @@ void TestTaskFormSheet::overviewOfAnExistingTask() {
 // Upload, thumbnail, preview, save to the device and removal through the form, against the
 // reference server; what the edit leaves behind is deleted from the server's storage.
 void TestTaskFormSheet::attachmentsAgainstTheReferenceServer() {
-    // Its steps pass, but tearing the engine down afterwards corrupts the heap (valgrind: the
-    // engine's sweep frees the weak-reference block of a wrapper made inside a JS createObject
-    // and reads it again); until that is found it runs only on request.
-    if (qEnvironmentVariableIsEmpty("ZELVANT_TASKFORM_ATTACHMENT_UI"))
-        QSKIP("set ZELVANT_TASKFORM_ATTACHMENT_UI=1: the engine teardown after this test aborts (under investigation)");
     ReferenceServer server;
     if (!server.isRunning()) QSKIP("reference server not built");
     const QString email = QStringLiteral("neda@example.com"), password = QStringLiteral("password-123");
