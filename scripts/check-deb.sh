@@ -31,6 +31,12 @@ for want in libqt6core6 libqt6quick6 qml6-module-qtquick-controls qt6-qpa-plugin
   grep -qE "(^|[ ,])$want([ (,]|$)" <<<"$depends" || fail "Depends lacks $want: $depends"
 done
 
+# A dry run of installing it: every dependency must be one the package sources can satisfy.
+if command -v apt-get >/dev/null; then
+  apt-get install -s "$(realpath "$deb")" >"$logs/deb-install-dry-run.log" 2>&1 ||
+    { tail -n 20 "$logs/deb-install-dry-run.log"; fail "apt-get cannot install it"; }
+fi
+
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 dpkg -x "$deb" "$tmp" || fail "dpkg -x failed"
