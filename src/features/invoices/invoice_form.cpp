@@ -422,12 +422,13 @@ void InvoiceForm::exportPdf(QQuickItem* context) {
     QPointer<InvoiceForm> self(this);
     [](QPointer<InvoiceForm> self, QQuickItem* context, QString name, InvoiceExport::Sheet sheet,
        RecordListPtr<Invoice> invoices) -> QCoro::Task<void> {
+        // Named, not a temporary of the co_await expression: GCC 12 frees such a lambda while
+        // its std::function copy in the awaited frame still points into it.
+        std::function<PdfDocument(const PdfKit&)> build = [sheet, invoices](const PdfKit& kit) {
+            return InvoiceExport::invoiceDocument(sheet, *invoices, kit);
+        };
         const QString outcome = co_await InvoiceExport::sharePdf(
-            context, name,
-            [sheet, invoices](const PdfKit& kit) {
-                return InvoiceExport::invoiceDocument(sheet, *invoices, kit);
-            },
-            QStringLiteral("invoice PDF export failed: "));
+            context, name, std::move(build), QStringLiteral("invoice PDF export failed: "));
         if (self) emit self->pdfFinished(outcome);
     }(self, context, name, std::move(sheet), invoices);
 }

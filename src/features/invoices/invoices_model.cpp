@@ -107,10 +107,12 @@ void InvoicesModel::exportAs(QQuickItem* context, const QString& format) {
         [](QPointer<InvoicesModel> self, QQuickItem* context,
            InvoiceExport::ListContents contents) -> QCoro::Task<void> {
             const QString name = contents.fileBase + QStringLiteral(".pdf");
+            // Named, not a temporary of the co_await expression (GCC 12, see InvoiceForm::exportPdf).
+            std::function<PdfDocument(const PdfKit&)> build = [contents](const PdfKit& kit) {
+                return InvoiceExport::listDocument(contents, kit);
+            };
             const QString outcome = co_await InvoiceExport::sharePdf(
-                context, name,
-                [contents](const PdfKit& kit) { return InvoiceExport::listDocument(contents, kit); },
-                QStringLiteral("invoices PDF export failed: "));
+                context, name, std::move(build), QStringLiteral("invoices PDF export failed: "));
             if (self) emit self->pdfExportFinished(outcome);
         }(self, context, std::move(contents));
     }

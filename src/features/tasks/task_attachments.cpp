@@ -70,11 +70,12 @@ QCoro::Task<void> AttachmentUpload::run() {
     std::optional<TaskAttachment> added;
     std::exception_ptr error;
     try {
-        added = co_await attachmentServiceProvider().pickAndUpload(
-            [self] {
-                if (self) self->setUploading(true);
-            },
-            ownerUuid_);
+        // Named, not a temporary of the co_await expression: GCC 12 frees such a lambda while
+        // its std::function copy in the awaited frame still points into it.
+        std::function<void()> onReading = [self] {
+            if (self) self->setUploading(true);
+        };
+        added = co_await attachmentServiceProvider().pickAndUpload(std::move(onReading), ownerUuid_);
     } catch (...) {
         error = std::current_exception();
     }
