@@ -603,7 +603,7 @@ void TestJourney::firstDevice() {
 
     begin(QStringLiteral("write invoices"));
     STEP(openTab(3, QStringLiteral("financeScreen")));
-    STEP(waitShown(QStringLiteral("invoicesTab")));
+    STEP(waitShown(QStringLiteral("financeInvoicesTab")));
     // The first is overpaid below; the second is open and takes the surplus.
     const std::pair<QString, QString> lines[] = {{QStringLiteral("طراحی صفحه‌ها"), QStringLiteral("7000000")},
                                                  {QStringLiteral("پشتیبانی ماه اول"), QStringLiteral("3000000")}};
