@@ -265,6 +265,13 @@ bool TestJourney::launch() {
 
 void TestJourney::shot() {
     if (!window()) return;
+    // A page still sliding in makes a blurred picture; the checks have passed already.
+    const bool still = QTest::qWaitFor([&] {
+        QQuickItem* navigator = window() ? uitest::findItem(window()->contentItem(), QStringLiteral("navigator")) : nullptr;
+        return !navigator || !navigator->property("busy").toBool();
+    }, 3000);
+    if (!still) qInfo("journey: the page was still moving for the screenshot");
+    QTest::qWait(250);
     const QString dir = env("ZELVANT_JOURNEY_SHOTS");
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
@@ -457,8 +464,8 @@ bool TestJourney::compareWith(const QString& name, const QString& here) {
     return fail(QStringLiteral("the stores differ in %1 record(s):\n%2").arg(diff.size()).arg(diff.mid(0, 10).join(QLatin1Char('\n'))));
 }
 
-// The Qt Quick save dialog: its file name is already the suggested one under Documents; a person
-// would press its Save button, the test calls the dialog's accept().
+// The Qt Quick save dialog: its file name is already the suggested one under Documents; its
+// accept button (which Qt 6.4 labels "Open" even when saving) is clicked.
 bool TestJourney::acceptSaveDialog() {
     QObject* dialog = nullptr;
     if (!waitFor([&] {
@@ -471,8 +478,21 @@ bool TestJourney::acceptSaveDialog() {
         }, QStringLiteral("the save dialog did not open")))
         return false;
     shot();
-    return QMetaObject::invokeMethod(dialog, "accept") ||
-           fail(QStringLiteral("the save dialog has no accept()"));
+    QQuickItem* footer = dialog->property("footer").value<QQuickItem*>();
+    QQuickItem* accept = nullptr;
+    const std::function<void(QQuickItem*)> search = [&](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            const QString text = child->property("text").toString();
+            if (!accept && child->inherits("QQuickAbstractButton") && child->isVisible() &&
+                (text.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0 ||
+                 text.compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0))
+                accept = child;
+            search(child);
+        }
+    };
+    if (footer) search(footer);
+    if (!accept) return fail(QStringLiteral("the save dialog has no accept button"));
+    return clickItem(accept, QStringLiteral("the save dialog's accept button"));
 }
 
 void TestJourney::firstDevice() {
