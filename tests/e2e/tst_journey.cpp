@@ -9,8 +9,8 @@
 //                 empties the store.
 //   signBackIn    restarted signed out; signs in, syncs, and holds the same records again.
 // Every step is driven with mouse clicks and typed keys on the items a person would use, checks
-// what the window shows, and saves a screenshot. Only the save dialog's own button is not
-// clicked: its accept() is called (see acceptSaveDialog).
+// what the window shows, and saves a screenshot. The model is read only to learn a new record's
+// uuid (which names its card) and to compare the stores; the saved PDF is not opened in a viewer.
 #include "app/startup.h"
 #include "app_context.h"
 #include "db/collection.h"
@@ -302,6 +302,10 @@ bool TestJourney::waitFor(const std::function<bool()>& ready, const QString& wha
 }
 
 bool TestJourney::click(const QString& name, int timeoutMs) {
+    // The reminder question may come late on a loaded machine; a person answers it first.
+    if (!name.startsWith(QLatin1String("reminderPrompt")) && shown(QStringLiteral("reminderPromptSheet")) &&
+        !answerReminderPrompt())
+        return false;
     QQuickItem* item = nullptr;
     if (!waitFor([&] {
             item = find(name);
@@ -460,6 +464,9 @@ bool TestJourney::compareWith(const QString& name, const QString& here) {
     const Dump theirs = fromJson(Json::parse(f.readAll().toStdString()));
     const Dump mine = dumpStore();
     const QStringList diff = differences(theirs, mine, QStringLiteral("the first device"), here);
+    int records = 0;
+    for (const auto& [collection, byUuid] : mine) records += int(byUuid.size());
+    qInfo("journey: %d records compared", records);
     if (diff.isEmpty()) return true;
     return fail(QStringLiteral("the stores differ in %1 record(s):\n%2").arg(diff.size()).arg(diff.mid(0, 10).join(QLatin1Char('\n'))));
 }
