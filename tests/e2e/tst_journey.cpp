@@ -743,7 +743,7 @@ void TestJourney::signOut() {
     STEP(waitShown(QStringLiteral("loginScreen"), kLong));
     const Dump left = dumpStore();
     for (Collection c : kAllCollections)
-        if (c != Collection::ProjectTemplates && !left.at(collectionName(c)).empty())
+        if (!left.at(collectionName(c)).empty())
             QFAIL(qPrintable(collectionName(c) + QStringLiteral(" still holds records after signing out")));
     shot();
 }
