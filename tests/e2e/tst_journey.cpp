@@ -472,7 +472,7 @@ bool TestJourney::compareWith(const QString& name, const QString& here) {
 }
 
 // The Qt Quick save dialog: its file name is already the suggested one under Documents; its
-// accept button (which Qt 6.4 labels "Open" even when saving) is clicked.
+// accept button must say "save" in the program's language.
 bool TestJourney::acceptSaveDialog() {
     QObject* dialog = nullptr;
     if (!waitFor([&] {
@@ -491,14 +491,13 @@ bool TestJourney::acceptSaveDialog() {
         for (QQuickItem* child : item->childItems()) {
             const QString text = child->property("text").toString();
             if (!accept && child->inherits("QQuickAbstractButton") && child->isVisible() &&
-                (text.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0 ||
-                 text.compare(QLatin1String("Save"), Qt::CaseInsensitive) == 0))
+                text == t("common.save"))
                 accept = child;
             search(child);
         }
     };
     if (footer) search(footer);
-    if (!accept) return fail(QStringLiteral("the save dialog has no accept button"));
+    if (!accept) return fail(QStringLiteral("the save dialog has no button reading ") + t("common.save"));
     return clickItem(accept, QStringLiteral("the save dialog's accept button"));
 }
 
