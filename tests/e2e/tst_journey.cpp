@@ -18,12 +18,12 @@
 #include "desktop_notifiers.h"
 #include "keychain_storage.h"
 #include "local_auth_platform.h"
+#include "nav/home_nav.h"
 #include "notifications/autostart_entry.h"
 #include "notifications/reminders.h"
 #include "quick_file_dialogs.h"
 #include "repos/repos.h"
 #include "screen_harness.h"
-#include "nav/home_nav.h"
 #include "sync/sync_engine.h"
 #include "theme/fonts.h"
 #include "timer/timer_controller.h"
@@ -56,7 +56,9 @@ const QString kClient = QStringLiteral("استودیو نیلگون");
 const QString kProject = QStringLiteral("بازطراحی وب‌سایت");
 constexpr int kLong = 30000;  // a network round trip on a loaded machine
 
-QString env(const char* name) { return qEnvironmentVariable(name); }
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
 // The program's own dialogs, but the saved PDF is not handed to a viewer: the test reads it.
 class JourneyFileDialogs : public QuickFileDialogs {
@@ -73,8 +75,10 @@ Dump dumpStore() {
     for (Collection c : kAllCollections) {
         auto& records = out[collectionName(c)];
         for (const StoredRecord& r : LocalStore::records(c, true))
-            records[r.uuid] = Json{{"payload", r.payload}, {"updated_ms", r.updatedMs},
-                                   {"deleted", r.deleted}, {"dirty", r.dirty}};
+            records[r.uuid] = Json{{"payload", r.payload},
+                                   {"updated_ms", r.updatedMs},
+                                   {"deleted", r.deleted},
+                                   {"dirty", r.dirty}};
     }
     return out;
 }
@@ -144,8 +148,7 @@ QString persianDigits(const QString& latin) {
 // Fails the test naming the step when a driver call did not reach its result.
 #define STEP(expr)                                                                          \
     do {                                                                                    \
-        if (!(expr))                                                                        \
-            QFAIL(qPrintable(QStringLiteral("step \"%1\": %2").arg(step_, why_)));          \
+        if (!(expr)) QFAIL(qPrintable(QStringLiteral("step \"%1\": %2").arg(step_, why_))); \
     } while (0)
 
 class TestJourney : public QObject {
@@ -183,17 +186,21 @@ private:
     bool shown(const QString& popupName) const;
     bool waitFor(const std::function<bool()>& ready, const QString& what, int timeoutMs = 10000);
     bool waitShown(const QString& name, int timeoutMs = 10000) {
-        return waitFor([&] { return find(name) != nullptr; }, name + QStringLiteral(" is not shown"), timeoutMs);
+        return waitFor([&] { return find(name) != nullptr; },
+                       name + QStringLiteral(" is not shown"), timeoutMs);
     }
     bool waitGone(const QString& name, int timeoutMs = 10000) {
-        return waitFor([&] { return find(name) == nullptr; }, name + QStringLiteral(" is still shown"), timeoutMs);
+        return waitFor([&] { return find(name) == nullptr; },
+                       name + QStringLiteral(" is still shown"), timeoutMs);
     }
     bool waitOpened(const QString& popupName, int timeoutMs = 10000) {
-        return waitFor([&] { return opened(popupName); }, popupName + QStringLiteral(" did not open"), timeoutMs);
+        return waitFor([&] { return opened(popupName); },
+                       popupName + QStringLiteral(" did not open"), timeoutMs);
     }
     // Until its exit transition has ended: a closing modal sheet still takes the clicks.
     bool waitClosed(const QString& popupName, int timeoutMs = 10000) {
-        return waitFor([&] { return !shown(popupName); }, popupName + QStringLiteral(" did not close"), timeoutMs);
+        return waitFor([&] { return !shown(popupName); },
+                       popupName + QStringLiteral(" did not close"), timeoutMs);
     }
     // Scrolls the item into view, waits until it stops moving, and clicks its centre.
     bool click(const QString& name, int timeoutMs = 10000);
@@ -211,7 +218,9 @@ private:
     bool syncFromDashboard();
     bool acceptSaveDialog();
     QString mailedCode(const QString& purpose) const;
-    QString journeyFile(const QString& name) const { return QDir(env("ZELVANT_JOURNEY_DIR")).filePath(name); }
+    QString journeyFile(const QString& name) const {
+        return QDir(env("ZELVANT_JOURNEY_DIR")).filePath(name);
+    }
     bool saveDump(const QString& name);
     bool compareWith(const QString& name, const QString& here);
 
@@ -256,20 +265,27 @@ bool TestJourney::launch() {
         env("ZELVANT_DOCUMENTS_DIR"), [] { return std::make_shared<KeychainStorage>(); }});
     startup_->setLocalAuth([] { return makePlatformLocalAuth(); });
     startup_->run();
-    if (startup_->failed() || !window()) return fail(QStringLiteral("the store did not open: ") + startup_->errorText());
+    if (startup_->failed() || !window())
+        return fail(QStringLiteral("the store did not open: ") + startup_->errorText());
     window()->resize(1280, 820);
     window()->requestActivate();
-    if (!QTest::qWaitForWindowExposed(window())) return fail(QStringLiteral("the window never showed"));
-    return waitFor([&] { return window()->contentItem()->width() == 1280; }, QStringLiteral("the window kept its size"));
+    if (!QTest::qWaitForWindowExposed(window()))
+        return fail(QStringLiteral("the window never showed"));
+    return waitFor([&] { return window()->contentItem()->width() == 1280; },
+                   QStringLiteral("the window kept its size"));
 }
 
 void TestJourney::shot() {
     if (!window()) return;
     // A page still sliding in makes a blurred picture; the checks have passed already.
-    const bool still = QTest::qWaitFor([&] {
-        QQuickItem* navigator = window() ? uitest::findItem(window()->contentItem(), QStringLiteral("navigator")) : nullptr;
-        return !navigator || !navigator->property("busy").toBool();
-    }, 3000);
+    const bool still = QTest::qWaitFor(
+        [&] {
+            QQuickItem* navigator =
+                window() ? uitest::findItem(window()->contentItem(), QStringLiteral("navigator"))
+                         : nullptr;
+            return !navigator || !navigator->property("busy").toBool();
+        },
+        3000);
     if (!still) qInfo("journey: the page was still moving for the screenshot");
     QTest::qWait(250);
     const QString dir = env("ZELVANT_JOURNEY_SHOTS");
@@ -277,8 +293,10 @@ void TestJourney::shot() {
     QDir().mkpath(dir);
     QString name = step_;
     name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
-    const QString file = QDir(dir).filePath(
-        QStringLiteral("%1-%2-%3.png").arg(phase_).arg(++shotNumber_, 2, 10, QLatin1Char('0')).arg(name));
+    const QString file = QDir(dir).filePath(QStringLiteral("%1-%2-%3.png")
+                                                .arg(phase_)
+                                                .arg(++shotNumber_, 2, 10, QLatin1Char('0'))
+                                                .arg(name));
     window()->grabWindow().save(file);
 }
 
@@ -303,14 +321,16 @@ bool TestJourney::waitFor(const std::function<bool()>& ready, const QString& wha
 
 bool TestJourney::click(const QString& name, int timeoutMs) {
     // The reminder question may come late on a loaded machine; a person answers it first.
-    if (!name.startsWith(QLatin1String("reminderPrompt")) && shown(QStringLiteral("reminderPromptSheet")) &&
-        !answerReminderPrompt())
+    if (!name.startsWith(QLatin1String("reminderPrompt")) &&
+        shown(QStringLiteral("reminderPromptSheet")) && !answerReminderPrompt())
         return false;
     QQuickItem* item = nullptr;
-    if (!waitFor([&] {
-            item = find(name);
-            return item && item->isEnabled() && item->width() > 0 && item->height() > 0;
-        }, name + QStringLiteral(" is not there to click"), timeoutMs))
+    if (!waitFor(
+            [&] {
+                item = find(name);
+                return item && item->isEnabled() && item->width() > 0 && item->height() > 0;
+            },
+            name + QStringLiteral(" is not there to click"), timeoutMs))
         return false;
     return clickItem(item, name);
 }
@@ -337,7 +357,10 @@ bool TestJourney::clickItem(QQuickItem* item, const QString& name) {
     if (!alive) return fail(name + QStringLiteral(" went away before the click"));
     const QPointF centre = place().center();
     if (!inWindow.contains(centre))
-        return fail(QStringLiteral("%1 is outside the window at %2,%3").arg(name).arg(centre.x()).arg(centre.y()));
+        return fail(QStringLiteral("%1 is outside the window at %2,%3")
+                        .arg(name)
+                        .arg(centre.x())
+                        .arg(centre.y()));
     QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
     return true;
 }
@@ -350,7 +373,8 @@ void TestJourney::typeText(const QString& text) {
 bool TestJourney::typeInto(const QString& name, const QString& text) {
     if (!click(name)) return false;
     QQuickItem* field = find(name);
-    if (!waitFor([&] { return field && field->hasActiveFocus(); }, name + QStringLiteral(" took no focus")))
+    if (!waitFor([&] { return field && field->hasActiveFocus(); },
+                 name + QStringLiteral(" took no focus")))
         return false;
     // Over whatever the field holds already (a proposed amount, a default quantity).
     QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
@@ -360,29 +384,34 @@ bool TestJourney::typeInto(const QString& name, const QString& text) {
 
 bool TestJourney::textIs(const QString& name, const QString& expected) {
     QString seen;
-    return waitFor([&] {
-        QQuickItem* item = find(name);
-        seen = item ? item->property("text").toString() : QStringLiteral("<not shown>");
-        return seen == expected;
-    }, QStringLiteral("%1 reads \"%2\", not \"%3\"").arg(name, seen, expected));
+    return waitFor(
+        [&] {
+            QQuickItem* item = find(name);
+            seen = item ? item->property("text").toString() : QStringLiteral("<not shown>");
+            return seen == expected;
+        },
+        QStringLiteral("%1 reads \"%2\", not \"%3\"").arg(name, seen, expected));
 }
 
 bool TestJourney::pickSearchOption(const QString& picker, const QString& label) {
     if (!click(picker) || !waitOpened(QStringLiteral("searchableSheet"))) return false;
     QQuickItem* option = nullptr;
-    const bool found = waitFor([&] {
-        QQuickItem* list = find(QStringLiteral("searchableList"));
-        for (int i = 0; list && i < 50; ++i) {
-            QQuickItem* o = uitest::findItem(list, QStringLiteral("searchOption_%1").arg(i));
-            if (!o) break;
-            if (o->property("text").toString() == label ||
-                o->property("modelData").toMap().value(QStringLiteral("label")).toString() == label) {
-                option = o;
-                return true;
+    const bool found = waitFor(
+        [&] {
+            QQuickItem* list = find(QStringLiteral("searchableList"));
+            for (int i = 0; list && i < 50; ++i) {
+                QQuickItem* o = uitest::findItem(list, QStringLiteral("searchOption_%1").arg(i));
+                if (!o) break;
+                if (o->property("text").toString() == label ||
+                    o->property("modelData").toMap().value(QStringLiteral("label")).toString() ==
+                        label) {
+                    option = o;
+                    return true;
+                }
             }
-        }
-        return false;
-    }, QStringLiteral("no option \"%1\" in the %2 sheet").arg(label, picker));
+            return false;
+        },
+        QStringLiteral("no option \"%1\" in the %2 sheet").arg(label, picker));
     if (!found) return false;
     shot();
     return clickItem(option, label) && waitClosed(QStringLiteral("searchableSheet"));
@@ -390,14 +419,16 @@ bool TestJourney::pickSearchOption(const QString& picker, const QString& label) 
 
 bool TestJourney::pickOption(const QString& picker, int index) {
     return click(picker) && waitOpened(QStringLiteral("optionSheet")) &&
-           click(QStringLiteral("option_%1").arg(index)) && waitClosed(QStringLiteral("optionSheet"));
+           click(QStringLiteral("option_%1").arg(index)) &&
+           waitClosed(QStringLiteral("optionSheet"));
 }
 
 bool TestJourney::answerReminderPrompt() {
     if (!QTest::qWaitFor([&] { return opened(QStringLiteral("reminderPromptSheet")); }, 6000))
         return true;  // asked once per installation, or not at all
     shot();
-    return click(QStringLiteral("reminderPromptLater")) && waitClosed(QStringLiteral("reminderPromptSheet"));
+    return click(QStringLiteral("reminderPromptLater")) &&
+           waitClosed(QStringLiteral("reminderPromptSheet"));
 }
 
 bool TestJourney::openTab(int index, const QString& screen) {
@@ -413,7 +444,8 @@ QString TestJourney::mailedCode(const QString& purpose) const {
     for (const QByteArray& line : outbox.readAll().split('\n')) {
         if (line.trimmed().isEmpty()) continue;
         const Json j = Json::parse(line.toStdString(), nullptr, false);
-        if (j.is_object() && j.value("to", "") == kEmail.toStdString() && j.value("purpose", "") == purpose.toStdString())
+        if (j.is_object() && j.value("to", "") == kEmail.toStdString() &&
+            j.value("purpose", "") == purpose.toStdString())
             code = QString::fromStdString(j.value("code", ""));
     }
     return code;
@@ -421,11 +453,13 @@ QString TestJourney::mailedCode(const QString& purpose) const {
 
 bool TestJourney::signIn() {
     begin(QStringLiteral("sign in"));
-    if (!waitShown(QStringLiteral("loginScreen")) || !typeInto(QStringLiteral("loginEmailInput"), kEmail) ||
+    if (!waitShown(QStringLiteral("loginScreen")) ||
+        !typeInto(QStringLiteral("loginEmailInput"), kEmail) ||
         !typeInto(QStringLiteral("loginPasswordInput"), kPassword))
         return false;
     shot();
-    if (!click(QStringLiteral("loginButton")) || !waitShown(QStringLiteral("homeShell"), kLong)) return false;
+    if (!click(QStringLiteral("loginButton")) || !waitShown(QStringLiteral("homeShell"), kLong))
+        return false;
     return answerReminderPrompt();
 }
 
@@ -433,22 +467,26 @@ bool TestJourney::signIn() {
 bool TestJourney::syncFromDashboard() {
     if (!openTab(0, QStringLiteral("dashboardScreen"))) return false;
     // The sign-in's own sync may still run; the button waits for it.
-    if (!waitFor([] { return !app().sync().syncing(); }, QStringLiteral("the first sync never ended"), kLong) ||
+    if (!waitFor([] { return !app().sync().syncing(); },
+                 QStringLiteral("the first sync never ended"), kLong) ||
         !click(QStringLiteral("dashboardSync")))
         return false;
     if (!waitFor([] { return !app().sync().syncing() && app().sync().info().lastSyncAt; },
                  QStringLiteral("the sync did not finish"), kLong))
         return false;
     const SyncInfo info = app().sync().info();
-    if (info.pendingCount > 0) return fail(QStringLiteral("%1 changes still wait to be sent").arg(info.pendingCount));
+    if (info.pendingCount > 0)
+        return fail(QStringLiteral("%1 changes still wait to be sent").arg(info.pendingCount));
     // "Last sync: <time>" with the time of the sync just made.
     const QString prefix = t("dashboard.last_sync").section(QStringLiteral("{time}"), 0, 0);
     QString seen;
-    return waitFor([&] {
-        QQuickItem* line = find(QStringLiteral("dashboardSyncLine"));
-        seen = line ? line->property("text").toString() : QString();
-        return seen.startsWith(prefix);
-    }, QStringLiteral("the sync line reads \"%1\"").arg(seen));
+    return waitFor(
+        [&] {
+            QQuickItem* line = find(QStringLiteral("dashboardSyncLine"));
+            seen = line ? line->property("text").toString() : QString();
+            return seen.startsWith(prefix);
+        },
+        QStringLiteral("the sync line reads \"%1\"").arg(seen));
 }
 
 bool TestJourney::saveDump(const QString& name) {
@@ -460,7 +498,8 @@ bool TestJourney::saveDump(const QString& name) {
 
 bool TestJourney::compareWith(const QString& name, const QString& here) {
     QFile f(journeyFile(name));
-    if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("no record dump from the first device"));
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("no record dump from the first device"));
     const Dump theirs = fromJson(Json::parse(f.readAll().toStdString()));
     const Dump mine = dumpStore();
     const QStringList diff = differences(theirs, mine, QStringLiteral("the first device"), here);
@@ -468,21 +507,25 @@ bool TestJourney::compareWith(const QString& name, const QString& here) {
     for (const auto& [collection, byUuid] : mine) records += int(byUuid.size());
     qInfo("journey: %d records compared", records);
     if (diff.isEmpty()) return true;
-    return fail(QStringLiteral("the stores differ in %1 record(s):\n%2").arg(diff.size()).arg(diff.mid(0, 10).join(QLatin1Char('\n'))));
+    return fail(QStringLiteral("the stores differ in %1 record(s):\n%2")
+                    .arg(diff.size())
+                    .arg(diff.mid(0, 10).join(QLatin1Char('\n'))));
 }
 
 // The Qt Quick save dialog: its file name is already the suggested one under Documents; its
 // accept button must say "save" in the program's language.
 bool TestJourney::acceptSaveDialog() {
     QObject* dialog = nullptr;
-    if (!waitFor([&] {
-            for (QObject* o : window()->findChildren<QObject*>())
-                if (o->inherits("QQuickFileDialogImpl") && o->property("opened").toBool()) {
-                    dialog = o;
-                    return true;
-                }
-            return false;
-        }, QStringLiteral("the save dialog did not open")))
+    if (!waitFor(
+            [&] {
+                for (QObject* o : window()->findChildren<QObject*>())
+                    if (o->inherits("QQuickFileDialogImpl") && o->property("opened").toBool()) {
+                        dialog = o;
+                        return true;
+                    }
+                return false;
+            },
+            QStringLiteral("the save dialog did not open")))
         return false;
     shot();
     QQuickItem* footer = dialog->property("footer").value<QQuickItem*>();
@@ -497,7 +540,8 @@ bool TestJourney::acceptSaveDialog() {
         }
     };
     if (footer) search(footer);
-    if (!accept) return fail(QStringLiteral("the save dialog has no button reading ") + t("common.save"));
+    if (!accept)
+        return fail(QStringLiteral("the save dialog has no button reading ") + t("common.save"));
     return clickItem(accept, QStringLiteral("the save dialog's accept button"));
 }
 
@@ -511,7 +555,8 @@ void TestJourney::firstDevice() {
     STEP(click(QStringLiteral("registerButton")) && waitShown(QStringLiteral("registerScreen")));
     STEP(typeInto(QStringLiteral("registerFirstNameInput"), QStringLiteral("نازنین")));
     STEP(typeInto(QStringLiteral("registerLastNameInput"), QStringLiteral("صدری")));
-    STEP(typeInto(QStringLiteral("registerMobileInput"), persianDigits(QStringLiteral("09121234567"))));
+    STEP(typeInto(QStringLiteral("registerMobileInput"),
+                  persianDigits(QStringLiteral("09121234567"))));
     STEP(typeInto(QStringLiteral("registerEmailInput"), kEmail));
     STEP(typeInto(QStringLiteral("registerPasswordInput"), kPassword));
     STEP(typeInto(QStringLiteral("registerConfirmInput"), kPassword));
@@ -537,11 +582,13 @@ void TestJourney::firstDevice() {
     STEP(waitShown(QStringLiteral("clientsEmpty")));
     STEP(click(QStringLiteral("clientsAdd")) && waitOpened(QStringLiteral("clientFormSheet")));
     STEP(typeInto(QStringLiteral("clientNameField"), kClient));
-    STEP(typeInto(QStringLiteral("clientPhoneField"), persianDigits(QStringLiteral("09351112233"))));
+    STEP(
+        typeInto(QStringLiteral("clientPhoneField"), persianDigits(QStringLiteral("09351112233"))));
     STEP(typeInto(QStringLiteral("clientEmailField"), QStringLiteral("hello@nilgoon.ir")));
     shot();
     STEP(click(QStringLiteral("clientSave")) && waitClosed(QStringLiteral("clientFormSheet")));
-    STEP(waitFor([] { return clientsRepoProvider().items()->size() == 1; }, QStringLiteral("the client was not saved")));
+    STEP(waitFor([] { return clientsRepoProvider().items()->size() == 1; },
+                 QStringLiteral("the client was not saved")));
     const QString clientUuid = (*clientsRepoProvider().items())[0].uuid;
     STEP(waitShown(QStringLiteral("client-") + clientUuid));
     shot();
@@ -555,20 +602,26 @@ void TestJourney::firstDevice() {
     STEP(typeInto(QStringLiteral("projectBudgetAmount"), QStringLiteral("12000000")));
     shot();
     STEP(click(QStringLiteral("projectSave")) && waitGone(QStringLiteral("projectFormScreen")));
-    STEP(waitFor([] { return projectsRepoProvider().items()->size() == 1; }, QStringLiteral("the project was not saved")));
+    STEP(waitFor([] { return projectsRepoProvider().items()->size() == 1; },
+                 QStringLiteral("the project was not saved")));
     const Project project = (*projectsRepoProvider().items())[0];
-    if (project.clientUuid != std::optional<QString>(clientUuid)) QFAIL("the project is not the client's");
+    if (project.clientUuid != std::optional<QString>(clientUuid))
+        QFAIL("the project is not the client's");
     STEP(waitShown(QStringLiteral("project-") + project.uuid));
     shot();
 
     begin(QStringLiteral("add milestones"));
-    STEP(click(QStringLiteral("project-") + project.uuid) && waitShown(QStringLiteral("projectDetailScreen")));
-    STEP(click(QStringLiteral("projectTab_milestones")) && waitShown(QStringLiteral("milestonesEmpty")));
-    const std::pair<QString, QString> milestones[] = {{QStringLiteral("طراحی صفحه‌ها"), QStringLiteral("7000000")},
-                                                      {QStringLiteral("پیاده‌سازی"), QStringLiteral("5000000")}};
+    STEP(click(QStringLiteral("project-") + project.uuid) &&
+         waitShown(QStringLiteral("projectDetailScreen")));
+    STEP(click(QStringLiteral("projectTab_milestones")) &&
+         waitShown(QStringLiteral("milestonesEmpty")));
+    const std::pair<QString, QString> milestones[] = {
+        {QStringLiteral("طراحی صفحه‌ها"), QStringLiteral("7000000")},
+        {QStringLiteral("پیاده‌سازی"), QStringLiteral("5000000")}};
     for (const auto& [title, amount] : milestones) {
         if (milestonesRepoProvider().items()->size() == 0)
-            STEP(clickItem(uitest::findItem(find(QStringLiteral("milestonesEmpty")), QStringLiteral("emptyStateAction")),
+            STEP(clickItem(uitest::findItem(find(QStringLiteral("milestonesEmpty")),
+                                            QStringLiteral("emptyStateAction")),
                            QStringLiteral("the empty state's action")));
         else
             STEP(click(QStringLiteral("milestone_fab")));
@@ -576,17 +629,23 @@ void TestJourney::firstDevice() {
         STEP(typeInto(QStringLiteral("milestoneNameField"), title));
         STEP(typeInto(QStringLiteral("milestoneAmountField"), amount));
         shot();
-        STEP(click(QStringLiteral("milestoneSave")) && waitClosed(QStringLiteral("milestoneFormSheet")));
+        STEP(click(QStringLiteral("milestoneSave")) &&
+             waitClosed(QStringLiteral("milestoneFormSheet")));
     }
-    STEP(waitFor([] { return milestonesRepoProvider().items()->size() == 2; }, QStringLiteral("two milestones were not saved")));
-    for (const Milestone& m : *milestonesRepoProvider().items()) STEP(waitShown(QStringLiteral("milestone-") + m.uuid));
+    STEP(waitFor([] { return milestonesRepoProvider().items()->size() == 2; },
+                 QStringLiteral("two milestones were not saved")));
+    for (const Milestone& m : *milestonesRepoProvider().items())
+        STEP(waitShown(QStringLiteral("milestone-") + m.uuid));
     shot();
 
     begin(QStringLiteral("add tasks"));
-    STEP(click(QStringLiteral("projectTab_tasks")) && waitShown(QStringLiteral("projectTasksEmpty")));
-    for (const QString& title : {QStringLiteral("طرح اولیه صفحه اصلی"), QStringLiteral("فرم تماس")}) {
+    STEP(click(QStringLiteral("projectTab_tasks")) &&
+         waitShown(QStringLiteral("projectTasksEmpty")));
+    for (const QString& title :
+         {QStringLiteral("طرح اولیه صفحه اصلی"), QStringLiteral("فرم تماس")}) {
         if (tasksRepoProvider().items()->size() == 0)
-            STEP(clickItem(uitest::findItem(find(QStringLiteral("projectTasksEmpty")), QStringLiteral("emptyStateAction")),
+            STEP(clickItem(uitest::findItem(find(QStringLiteral("projectTasksEmpty")),
+                                            QStringLiteral("emptyStateAction")),
                            QStringLiteral("the empty state's action")));
         else
             STEP(click(QStringLiteral("task_fab")));
@@ -595,44 +654,55 @@ void TestJourney::firstDevice() {
         shot();
         STEP(click(QStringLiteral("taskSave")) && waitClosed(QStringLiteral("taskFormSheet")));
     }
-    STEP(waitFor([] { return tasksRepoProvider().items()->size() == 2; }, QStringLiteral("two tasks were not saved")));
+    STEP(waitFor([] { return tasksRepoProvider().items()->size() == 2; },
+                 QStringLiteral("two tasks were not saved")));
     for (const TaskItem& task : *tasksRepoProvider().items()) {
-        if (task.projectUuid != std::optional<QString>(project.uuid)) QFAIL("a task is not the project's");
+        if (task.projectUuid != std::optional<QString>(project.uuid))
+            QFAIL("a task is not the project's");
         STEP(waitShown(QStringLiteral("task-") + task.uuid));
     }
     shot();
 
     begin(QStringLiteral("track time"));
-    STEP(click(QStringLiteral("projectTab_overview")) && click(QStringLiteral("projectDetailStartTimer")));
-    STEP(waitFor([] { return app().timer().running(); }, QStringLiteral("the timer did not start")));
+    STEP(click(QStringLiteral("projectTab_overview")) &&
+         click(QStringLiteral("projectDetailStartTimer")));
+    STEP(
+        waitFor([] { return app().timer().running(); }, QStringLiteral("the timer did not start")));
     STEP(waitShown(QStringLiteral("activeTimerBar")));
     STEP(textIs(QStringLiteral("activeTimerTitle"), kProject));
     {
         const QString first = find(QStringLiteral("activeTimerTime"))->property("text").toString();
-        STEP(waitFor([&] {
-            QQuickItem* time = find(QStringLiteral("activeTimerTime"));
-            return time && time->property("text").toString() != first;
-        }, QStringLiteral("the timer bar's time stays at ") + first));
+        STEP(waitFor(
+            [&] {
+                QQuickItem* time = find(QStringLiteral("activeTimerTime"));
+                return time && time->property("text").toString() != first;
+            },
+            QStringLiteral("the timer bar's time stays at ") + first));
     }
     shot();
     STEP(click(QStringLiteral("activeTimerStop")) && waitOpened(QStringLiteral("stopTimerSheet")));
     STEP(typeInto(QStringLiteral("stopTimerNote"), QStringLiteral("جلسه شروع کار")));
     shot();
     STEP(click(QStringLiteral("stopTimerSave")) && waitClosed(QStringLiteral("stopTimerSheet")));
-    STEP(waitFor([] { return !app().timer().active() && timeEntriesRepoProvider().items()->size() == 1; },
-                 QStringLiteral("the time entry was not saved")));
+    STEP(waitFor(
+        [] { return !app().timer().active() && timeEntriesRepoProvider().items()->size() == 1; },
+        QStringLiteral("the time entry was not saved")));
     const TimeEntry entry = (*timeEntriesRepoProvider().items())[0];
-    if (entry.durationSeconds != 60 || entry.projectUuid != project.uuid) QFAIL("the time entry is not a minute on the project");
-    STEP(click(QStringLiteral("projectTab_time")) && waitShown(QStringLiteral("timeEntry-") + entry.uuid));
+    if (entry.durationSeconds != 60 || entry.projectUuid != project.uuid)
+        QFAIL("the time entry is not a minute on the project");
+    STEP(click(QStringLiteral("projectTab_time")) &&
+         waitShown(QStringLiteral("timeEntry-") + entry.uuid));
     shot();
-    STEP(click(QStringLiteral("projectDetailBack")) && waitGone(QStringLiteral("projectDetailScreen")));
+    STEP(click(QStringLiteral("projectDetailBack")) &&
+         waitGone(QStringLiteral("projectDetailScreen")));
 
     begin(QStringLiteral("write invoices"));
     STEP(openTab(3, QStringLiteral("financeScreen")));
     STEP(waitShown(QStringLiteral("financeInvoicesTab")));
     // The first is overpaid below; the second is open and takes the surplus.
-    const std::pair<QString, QString> lines[] = {{QStringLiteral("طراحی صفحه‌ها"), QStringLiteral("7000000")},
-                                                 {QStringLiteral("پشتیبانی ماه اول"), QStringLiteral("3000000")}};
+    const std::pair<QString, QString> lines[] = {
+        {QStringLiteral("طراحی صفحه‌ها"), QStringLiteral("7000000")},
+        {QStringLiteral("پشتیبانی ماه اول"), QStringLiteral("3000000")}};
     QStringList invoiceUuids;
     for (const auto& [title, price] : lines) {
         const auto before = invoicesRepoProvider().items()->size();
@@ -640,15 +710,18 @@ void TestJourney::firstDevice() {
         STEP(pickSearchOption(QStringLiteral("invoiceClientPicker"), kClient));
         STEP(pickSearchOption(QStringLiteral("invoiceProjectPicker"), kProject));
         STEP(pickOption(QStringLiteral("invoiceStatus"), 1));  // sent
-        STEP(click(QStringLiteral("invoiceAddItemEmpty")) && waitOpened(QStringLiteral("invoiceItemSheet")));
+        STEP(click(QStringLiteral("invoiceAddItemEmpty")) &&
+             waitOpened(QStringLiteral("invoiceItemSheet")));
         STEP(typeInto(QStringLiteral("invoiceItemTitle"), title));
         STEP(typeInto(QStringLiteral("invoiceItemPrice"), persianDigits(price)));
         shot();
-        STEP(click(QStringLiteral("invoiceItemAdd")) && waitClosed(QStringLiteral("invoiceItemSheet")));
+        STEP(click(QStringLiteral("invoiceItemAdd")) &&
+             waitClosed(QStringLiteral("invoiceItemSheet")));
         STEP(waitShown(QStringLiteral("invoiceItem-0")));
         shot();
         STEP(click(QStringLiteral("invoiceSave")) && waitGone(QStringLiteral("invoiceFormScreen")));
-        STEP(waitFor([&] { return invoicesRepoProvider().items()->size() == before + 1; }, QStringLiteral("the invoice was not saved")));
+        STEP(waitFor([&] { return invoicesRepoProvider().items()->size() == before + 1; },
+                     QStringLiteral("the invoice was not saved")));
         for (const Invoice& i : *invoicesRepoProvider().items())
             if (!invoiceUuids.contains(i.uuid)) invoiceUuids << i.uuid;
         STEP(waitShown(QStringLiteral("invoice-") + invoiceUuids.last()));
@@ -656,26 +729,33 @@ void TestJourney::firstDevice() {
     shot();
 
     begin(QStringLiteral("record an overpaying payment"));
-    STEP(click(QStringLiteral("invoice-") + invoiceUuids[0]) && waitShown(QStringLiteral("invoiceFormScreen")));
-    STEP(click(QStringLiteral("invoiceAddPaymentEmpty")) && waitOpened(QStringLiteral("incomeFormSheet")));
+    STEP(click(QStringLiteral("invoice-") + invoiceUuids[0]) &&
+         waitShown(QStringLiteral("invoiceFormScreen")));
+    STEP(click(QStringLiteral("invoiceAddPaymentEmpty")) &&
+         waitOpened(QStringLiteral("incomeFormSheet")));
     STEP(typeInto(QStringLiteral("incomeAmount"), persianDigits(QStringLiteral("9000000"))));
     shot();
     STEP(click(QStringLiteral("incomeSave")) && waitClosed(QStringLiteral("incomeFormSheet")));
-    STEP(waitFor([] {
-        return paymentRecordsRepoProvider().items()->size() == 1 &&
-               (*paymentRecordsRepoProvider().items())[0].amount == 9000000;
-    }, QStringLiteral("no payment of 9,000,000 was recorded")));
+    STEP(waitFor(
+        [] {
+            return paymentRecordsRepoProvider().items()->size() == 1 &&
+                   (*paymentRecordsRepoProvider().items())[0].amount == 9000000;
+        },
+        QStringLiteral("no payment of 9,000,000 was recorded")));
     STEP(waitShown(QStringLiteral("invoiceSurplusCard")));
     STEP(textIs(QStringLiteral("invoiceSurplusBody"),
-                t("finance.surplus_body", {{QStringLiteral("amount"),
-                                            Formats::money(2000000) + QLatin1Char(' ') + t("common.toman")}})));
+                t("finance.surplus_body",
+                  {{QStringLiteral("amount"),
+                    Formats::money(2000000) + QLatin1Char(' ') + t("common.toman")}})));
     shot();
 
     begin(QStringLiteral("move the surplus"));
-    STEP(click(QStringLiteral("invoiceTransferAction")) && waitOpened(QStringLiteral("surplusTransferSheet")));
+    STEP(click(QStringLiteral("invoiceTransferAction")) &&
+         waitOpened(QStringLiteral("surplusTransferSheet")));
     STEP(waitShown(QStringLiteral("transferTarget-") + invoiceUuids[1]));
     shot();
-    STEP(click(QStringLiteral("transferTarget-") + invoiceUuids[1]) && waitClosed(QStringLiteral("surplusTransferSheet")));
+    STEP(click(QStringLiteral("transferTarget-") + invoiceUuids[1]) &&
+         waitClosed(QStringLiteral("surplusTransferSheet")));
     STEP(waitGone(QStringLiteral("invoiceSurplusCard")));
     STEP(waitFor([] { return paymentRecordsRepoProvider().items()->size() == 3; },
                  QStringLiteral("the transfer did not write its two halves")));
@@ -684,11 +764,14 @@ void TestJourney::firstDevice() {
     begin(QStringLiteral("export the invoice PDF"));
     STEP(click(QStringLiteral("invoicePdf")));
     STEP(acceptSaveDialog());
-    STEP(waitFor([&] { return !dialogs_->opened.isEmpty(); }, QStringLiteral("the PDF was not saved")));
+    STEP(waitFor([&] { return !dialogs_->opened.isEmpty(); },
+                 QStringLiteral("the PDF was not saved")));
     {
         QFile pdf(dialogs_->opened.first());
-        if (!pdf.open(QIODevice::ReadOnly)) QFAIL(qPrintable(QStringLiteral("no PDF at ") + pdf.fileName()));
-        if (!pdf.fileName().startsWith(QDir::homePath())) QFAIL("the PDF is not under the user's folders");
+        if (!pdf.open(QIODevice::ReadOnly))
+            QFAIL(qPrintable(QStringLiteral("no PDF at ") + pdf.fileName()));
+        if (!pdf.fileName().startsWith(QDir::homePath()))
+            QFAIL("the PDF is not under the user's folders");
         if (pdf.read(5) != "%PDF-") QFAIL("the saved file is not a PDF");
         if (pdf.size() < 2000) QFAIL("the PDF is nearly empty");
     }
@@ -699,13 +782,16 @@ void TestJourney::firstDevice() {
     STEP(syncFromDashboard());
     shot();
     const Dump mine = dumpStore();
-    const std::pair<Collection, int> expected[] = {{Collection::Clients, 1}, {Collection::Projects, 1},
-                                                   {Collection::Milestones, 2}, {Collection::Tasks, 2},
-                                                   {Collection::TimeEntries, 1}, {Collection::Invoices, 2},
-                                                   {Collection::PaymentRecords, 3}};
+    const std::pair<Collection, int> expected[] = {
+        {Collection::Clients, 1},       {Collection::Projects, 1},    {Collection::Milestones, 2},
+        {Collection::Tasks, 2},         {Collection::TimeEntries, 1}, {Collection::Invoices, 2},
+        {Collection::PaymentRecords, 3}};
     for (const auto& [c, n] : expected)
         if (liveCount(mine, c) != n)
-            QFAIL(qPrintable(QStringLiteral("%1 holds %2 records, not %3").arg(collectionName(c)).arg(liveCount(mine, c)).arg(n)));
+            QFAIL(qPrintable(QStringLiteral("%1 holds %2 records, not %3")
+                                 .arg(collectionName(c))
+                                 .arg(liveCount(mine, c))
+                                 .arg(n)));
     STEP(saveDump(QStringLiteral("first-device.json")));
 }
 
@@ -719,7 +805,8 @@ void TestJourney::secondDevice() {
     STEP(compareWith(QStringLiteral("first-device.json"), QStringLiteral("the second device")));
     STEP(openTab(4, QStringLiteral("tab-4")));
     STEP(click(QStringLiteral("moreClients")) && waitShown(QStringLiteral("clientsScreen")));
-    STEP(waitFor([] { return clientsRepoProvider().items()->size() == 1; }, QStringLiteral("no client")));
+    STEP(waitFor([] { return clientsRepoProvider().items()->size() == 1; },
+                 QStringLiteral("no client")));
     STEP(waitShown(QStringLiteral("client-") + (*clientsRepoProvider().items())[0].uuid));
     shot();
 }
@@ -728,9 +815,11 @@ void TestJourney::signOut() {
     STEP(launch());
     begin(QStringLiteral("restarted signed in"));
     STEP(waitShown(QStringLiteral("homeShell"), kLong));
-    STEP(waitFor([] { return !app().sync().syncing(); }, QStringLiteral("the start-up sync never ended"), kLong));
+    STEP(waitFor([] { return !app().sync().syncing(); },
+                 QStringLiteral("the start-up sync never ended"), kLong));
     STEP(openTab(1, QStringLiteral("projectsScreen")));
-    STEP(waitFor([] { return projectsRepoProvider().items()->size() == 1; }, QStringLiteral("the project is gone")));
+    STEP(waitFor([] { return projectsRepoProvider().items()->size() == 1; },
+                 QStringLiteral("the project is gone")));
     STEP(waitShown(QStringLiteral("project-") + (*projectsRepoProvider().items())[0].uuid));
     shot();
 
@@ -743,7 +832,8 @@ void TestJourney::signOut() {
     const Dump left = dumpStore();
     for (Collection c : kAllCollections)
         if (!left.at(collectionName(c)).empty())
-            QFAIL(qPrintable(collectionName(c) + QStringLiteral(" still holds records after signing out")));
+            QFAIL(qPrintable(collectionName(c) +
+                             QStringLiteral(" still holds records after signing out")));
     shot();
 }
 
@@ -757,9 +847,11 @@ void TestJourney::signBackIn() {
     STEP(syncFromDashboard());
     shot();
     begin(QStringLiteral("the records are back"));
-    STEP(compareWith(QStringLiteral("first-device.json"), QStringLiteral("the first device signed in again")));
+    STEP(compareWith(QStringLiteral("first-device.json"),
+                     QStringLiteral("the first device signed in again")));
     STEP(openTab(3, QStringLiteral("financeScreen")));
-    for (const Invoice& i : *invoicesRepoProvider().items()) STEP(waitShown(QStringLiteral("invoice-") + i.uuid));
+    for (const Invoice& i : *invoicesRepoProvider().items())
+        STEP(waitShown(QStringLiteral("invoice-") + i.uuid));
     shot();
 }
 
