@@ -1,5 +1,7 @@
 #include "quick_file_dialogs.h"
 
+#include "utils/localization.h"
+
 #include <QCoro/QCoroSignal>
 #include <QDesktopServices>
 #include <QDir>
@@ -60,9 +62,12 @@ QCoro::Task<std::optional<QString>> QuickFileDialogs::run(bool save, QString sug
     dialog->setProperty("parentWindow", QVariant::fromValue<QWindow*>(window));
     dialog->setProperty("fileMode", save ? 2 : 0);  // FileDialog.SaveFile : FileDialog.OpenFile
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(documents));
-    if (save)
+    if (save) {
         dialog->setProperty("selectedFile",
                             QUrl::fromLocalFile(QDir(documents).filePath(suggestedName)));
+        // Qt 6.4's own dialog labels its button "Open" in save mode too.
+        dialog->setProperty("acceptLabel", tr_(QStringLiteral("common.save")));
+    }
     QMetaObject::invokeMethod(dialog.get(), "open");
     const bool accepted = co_await qCoro(&waiter, &DialogWaiter::done);
     if (!accepted) co_return std::nullopt;

@@ -11,13 +11,18 @@
 #include "invoices_model.h"
 #include "repos/repos.h"
 #include "test_support.h"
+#include "utils/file_dialogs.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoro/QCoroTimer>
+#include <QFile>
 #include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -76,6 +81,22 @@ QString saveForm(InvoiceForm& form) {
     QCoreApplication::processEvents();
     return saved.isEmpty() ? form.error() : QString();
 }
+
+// A save dialog that answers a moment later, as a real one does: the export waits across it.
+class WaitingDialogs : public FileDialogs {
+public:
+    QString path;
+    QStringList opened;
+    QCoro::Task<std::optional<QString>> chooseOpenFile() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString) override {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(30);
+        co_await timer;
+        co_return std::optional<QString>(path);
+    }
+    void openDocument(const QString& saved) override { opened << saved; }
+};
 
 QStringList column(const QVariantList& rows, const char* key) {
     QStringList out;
@@ -446,6 +467,29 @@ private slots:
             one.save(dir + QStringLiteral("/invoice-%1.pdf").arg(language));
             list.save(dir + QStringLiteral("/invoices-%1.pdf").arg(language));
         }
+    }
+
+    // The document's inputs (invoice, payments, invoice list) must outlive the wait for the
+    // dialog; the GCC 12 build once freed them there, and the export crashed on the way out.
+    void pdfExportWaitsForTheSaveDialog() {
+        client(10, QStringLiteral("Sara"));
+        invoice(1, QStringLiteral("1404-0007"), 5000000);
+        pay(30, 7000000, 1);
+        QTemporaryDir dir;
+        auto dialogs = std::make_shared<WaitingDialogs>();
+        dialogs->path = dir.filePath(QStringLiteral("invoice.pdf"));
+        setFileDialogs(dialogs);
+        InvoiceForm form;
+        form.setUuid(testUuid(1));
+        QSignalSpy finished(&form, &InvoiceForm::pdfFinished);
+        form.exportPdf(nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+        setFileDialogs(nullptr);
+        QCOMPARE(finished[0][0].toString(), QStringLiteral("saved"));
+        QCOMPARE(dialogs->opened, QStringList{dialogs->path});
+        QFile pdf(dialogs->path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
     }
 
 private:
