@@ -27,7 +27,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
   fail "Version, Maintainer or Description missing"
 depends=$(field Depends)
 # shlibdeps must have run (Qt's libraries) and the run-time QML modules must be named.
-for want in libqt6core6 libqt6quick6 qml6-module-qtquick-controls qt6-qpa-plugins; do
+for want in libqt6core6 libqt6quick6 qml6-module-qtquick-controls qml6-module-qt-labs-folderlistmodel qt6-qpa-plugins; do
   grep -qE "(^|[ ,])$want([ (,]|$)" <<<"$depends" || fail "Depends lacks $want: $depends"
 done
 
