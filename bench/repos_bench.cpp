@@ -2,6 +2,7 @@
 // and times uuid lookups on a 20,000-task list. Prints figures; asserts nothing.
 #include "db/local_store.h"
 #include "db/memory_secure_storage.h"
+#include "heavy_store.h"
 #include "repos/repos.h"
 #include "repos/stored_reader.h"
 #include "utils/clock.h"
@@ -36,128 +37,6 @@ long peakRssKb() {
 #endif
 }
 
-std::mt19937_64 rng(42);
-qint64 pick(qint64 lo, qint64 hi) {
-    return std::uniform_int_distribution<qint64>(lo, hi)(rng);
-}
-QString text(int words) {
-    static const QStringList pool = {"طراحی", "لوگو", "برای",  "شرکت",    "Website", "redesign",
-                                     "جلسه",  "با",   "مشتری", "invoice", "پرداخت",  "ماهانه"};
-    QStringList out;
-    for (int i = 0; i < words; ++i) out << pool[pick(0, pool.size() - 1)];
-    return out.join(' ');
-}
-QDateTime when() {
-    return QDateTime::fromMSecsSinceEpoch(pick(1'672'531'200'000, 1'800'000'000'000));
-}
-
-template <typename T>
-T make(const QString& uuid);
-
-template <>
-Client make(const QString& u) {
-    Client r(u);
-    r.name = text(2), r.company = text(2), r.phone = "09121234567", r.email = "a@b.ir";
-    r.notes = text(8);
-    return r;
-}
-template <>
-Project make(const QString& u) {
-    Project r(u);
-    r.title = text(3), r.clientUuid = newUuid(), r.description = text(15);
-    r.budgetAmount = pick(0, 900'000'000), r.startDate = when(), r.dueDate = when(),
-    r.scope = text(10);
-    return r;
-}
-template <>
-Milestone make(const QString& u) {
-    Milestone r(u);
-    r.projectUuid = newUuid(), r.title = text(3), r.amount = pick(0, 90'000'000),
-    r.dueDate = when();
-    return r;
-}
-template <>
-TaskItem make(const QString& u) {
-    TaskItem r(u);
-    r.title = text(4), r.note = text(12), r.projectUuid = newUuid(), r.dueAt = when();
-    r.estimateMinutes = pick(0, 600), r.createdAt = when();
-    for (qint64 i = pick(0, 4); i > 0; --i) r.checklist.append({text(3), pick(0, 1) == 1});
-    if (pick(0, 4) == 0)
-        r.attachments.append({newUuid(), "shot.png", "image/png", pick(0, 1 << 22)});
-    return r;
-}
-template <>
-TimeEntry make(const QString& u) {
-    TimeEntry r(u);
-    r.projectUuid = newUuid(), r.taskUuid = newUuid(), r.startedAt = when();
-    r.durationSeconds = pick(60, 20'000), r.note = text(4);
-    return r;
-}
-template <>
-Invoice make(const QString& u) {
-    Invoice r(u);
-    r.number = QString::number(pick(1000, 9999)), r.clientUuid = newUuid(), r.clientName = text(2);
-    r.issueDate = when(), r.dueDate = when(), r.taxPercent = 9, r.notes = text(6);
-    for (qint64 i = pick(1, 5); i > 0; --i)
-        r.items.append({text(3), pick(1, 5), pick(1, 9'000'000)});
-    return r;
-}
-template <>
-PaymentRecord make(const QString& u) {
-    PaymentRecord r(u);
-    r.amount = pick(1, 90'000'000), r.date = when(), r.invoiceUuid = newUuid(), r.note = text(3);
-    return r;
-}
-template <>
-NoteItem make(const QString& u) {
-    NoteItem r(u);
-    r.title = text(3), r.body = text(60), r.updatedAt = when();
-    return r;
-}
-template <>
-ScopeChange make(const QString& u) {
-    ScopeChange r(u);
-    r.projectUuid = newUuid(), r.title = text(3), r.description = text(12), r.createdAt = when();
-    return r;
-}
-template <>
-Expense make(const QString& u) {
-    Expense r(u);
-    r.amount = pick(1, 9'000'000), r.date = when(), r.note = text(4);
-    return r;
-}
-template <>
-LedgerEntry make(const QString& u) {
-    LedgerEntry r(u);
-    r.title = text(2), r.amount = pick(1, 9'000'000), r.date = when(), r.ruleUuid = newUuid();
-    return r;
-}
-template <>
-LedgerRule make(const QString& u) {
-    LedgerRule r(u);
-    r.title = text(2), r.amount = pick(1, 9'000'000), r.startDate = when();
-    return r;
-}
-template <>
-ProjectTemplate make(const QString& u) {
-    ProjectTemplate r(u);
-    r.name = text(2), r.description = text(12), r.scope = text(8), r.createdAt = when();
-    return r;
-}
-
-// Writes n records in one batch, as a migration would.
-template <typename T>
-void fill(int n) {
-    Box::Entries entries;
-    entries.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const T r = make<T>(newUuid());
-        entries.emplace_back(
-            r.uuid, StoredRecord{r.uuid, r.toMap(), 1'700'000'000'000 + i, false, false}.encode());
-    }
-    LocalStore::box(T::kCollection).putAll(entries);
-}
-
 }  // namespace
 
 // Reads every stored text of the collection with both readers; counts the texts the fast one
@@ -188,20 +67,7 @@ int main(int argc, char** argv) {
     LocalStore::configure({dir.path(), std::make_shared<MemorySecureStorage>()});
     LocalStore::init();
 
-    // A heavy user's store: 100,000 records, tasks and time the largest share.
-    fill<TaskItem>(20'000);
-    fill<TimeEntry>(30'000);
-    fill<LedgerEntry>(12'000);
-    fill<PaymentRecord>(8'000);
-    fill<Invoice>(6'000);
-    fill<NoteItem>(5'000);
-    fill<Expense>(6'000);
-    fill<Milestone>(4'000);
-    fill<Project>(2'500);
-    fill<Client>(2'000);
-    fill<ScopeChange>(2'000);
-    fill<LedgerRule>(1'000);
-    fill<ProjectTemplate>(1'500);
+    bench::fillHeavyStore();
     int total = 0;
     qint64 bytes = 0;
     for (Collection c : kAllCollections) {
@@ -232,7 +98,18 @@ int main(int argc, char** argv) {
         " median %.1f ms (target < 300 ms)\n",
         *std::min_element(cold.begin(), cold.end()), median(cold));
     std::printf("full_load_median %.1f ms\n", median(cold));
+    // --loads-only: stop here, for profiling the load.
+    if (argc > 1 && qstrcmp(argv[argc - 1], "--loads-only") == 0) {
+        std::printf("peak memory: %ld KiB with the repositories loaded\n", peakRssKb());
+        return 0;
+    }
 
+    std::printf(
+        "peak memory: %ld KiB with the store filled, %ld KiB with the repositories loaded\n",
+        rssFilled, peakRssKb());
+
+    // After the peak: the records of one thread come from other heaps than those of four, and
+    // the freed ones of the first kind are kept by the allocator.
     std::vector<double> single;
     Repos::setMaxDecodeThreads(1);
     for (int i = 0; i < 3; ++i) {
@@ -244,12 +121,9 @@ int main(int argc, char** argv) {
     Repos::setMaxDecodeThreads(4);
     std::printf("the same on one thread (3 runs): min %.1f ms, median %.1f ms\n",
                 *std::min_element(single.begin(), single.end()), median(single));
+    // The repositories stay loaded for what follows, as in the program.
     Repos::resetAll();
     for (Collection c : kAllCollections) repoFor(c);
-
-    std::printf(
-        "peak memory: %ld KiB with the store filled, %ld KiB with the repositories loaded\n",
-        rssFilled, peakRssKb());
 
     // Warm: reloadAllRepos when nothing changed, and after a pull changed 1 % of the records.
     std::vector<double> warm;
@@ -333,7 +207,7 @@ int main(int argc, char** argv) {
         if (i % 20 == 0)
             keys.push_back(newUuid());
         else
-            keys.push_back((*list)[pick(0, list->size() - 1)].uuid);
+            keys.push_back((*list)[bench::pick(0, list->size() - 1)].uuid);
     }
     tasks.byUuid(keys[0]);  // the first lookup builds the index: timed separately below
 
@@ -347,6 +221,23 @@ int main(int argc, char** argv) {
         " %lld hits\n",
         qlonglong(list->size()), lookupNs / 1e6, lookupNs / 1e6, qlonglong(hits));
     std::printf("by_uuid %.1f ns\n", lookupNs / 1e6);
+
+    // Where that time goes: the same lookups over 1,000 keys whose texts stay in the cache, so
+    // that only the index's own memory is cold.
+    hits = 0;
+    timer.restart();
+    for (int round = 0; round < 1000; ++round)
+        for (int i = 0; i < 1000; ++i)
+            if (tasks.byUuid(keys[std::size_t(i)])) ++hits;
+    std::printf("by_uuid_hot_keys %.1f ns\n", double(timer.nsecsElapsed()) / 1e6);
+
+    // The same without taking a share of the list: what the index itself costs.
+    hits = 0;
+    timer.restart();
+    for (const QString& k : keys)
+        if (list->find(k)) ++hits;
+    std::printf("1,000,000 RecordList::find on the same list: %.1f ns per lookup, %lld hits\n",
+                double(timer.nsecsElapsed()) / 1e6, qlonglong(hits));
 
     hits = 0;
     timer.restart();

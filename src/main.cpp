@@ -1,3 +1,4 @@
+#include "app/app_context.h"
 #include "app/startup.h"
 #include "quick_file_dialogs.h"
 #include "db/memory_secure_storage.h"
@@ -8,10 +9,13 @@
 #include "local_auth_platform.h"
 #include "theme/fonts.h"
 #include "utils/clock.h"
+#include "session/session_controller.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -21,6 +25,10 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
+#include <utility>
+
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
@@ -71,9 +79,53 @@ void armScreenshot(Startup& startup) {
         });
 }
 
+// Milliseconds since this process began, from the kernel's record of its start (10 ms steps).
+double sinceProcessStartMs() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = stat.readAll();
+    // Field 22, counted after the command name, which may itself hold spaces.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20) return -1;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double startS = fields[19].toDouble() / double(sysconf(_SC_CLK_TCK));
+    return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - startS) * 1000;
+}
+
+// ZELVANT_STARTUP_TIMING=1: one line on stdout when the first window has drawn its first frame,
+// with the screen it shows; =exit also ends the program then (scripts/cold-start.sh).
+void armStartupTiming(Startup& startup, const QElapsedTimer& sinceMain) {
+    if (qEnvironmentVariableIsEmpty("ZELVANT_STARTUP_TIMING")) return;
+    QQuickWindow* w = startup.window();
+    if (!w) return;
+    const bool signedIn =
+        AppContext::instance() && AppContext::instance()->session().isAuthenticated();
+    const bool exit = qEnvironmentVariable("ZELVANT_STARTUP_TIMING") == QLatin1String("exit");
+    // Taken on the render thread, at the swap itself; printed there too, once.
+    QObject::connect(
+        w, &QQuickWindow::frameSwapped, w,
+        [sinceMain, signedIn, exit] {
+            static bool done = false;
+            if (std::exchange(done, true)) return;
+            timespec wall{};
+            clock_gettime(CLOCK_REALTIME, &wall);
+            std::printf("startup_timing screen=%s main_to_first_frame_ms=%.1f "
+                        "process_to_first_frame_ms=%.0f first_frame_epoch_us=%lld\n",
+                        signedIn ? "home" : "sign-in", double(sinceMain.nsecsElapsed()) / 1e6,
+                        sinceProcessStartMs(),
+                        qlonglong(wall.tv_sec) * 1'000'000 + wall.tv_nsec / 1000);
+            std::fflush(stdout);
+            if (exit) QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     Clock::pinSystemZone();
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvant"));
@@ -112,6 +164,7 @@ int main(int argc, char* argv[]) {
                      parser.isSet(QStringLiteral("minimised"))});
     startup.setLocalAuth([] { return makePlatformLocalAuth(); });
     startup.run();
+    armStartupTiming(startup, sinceMain);
     armScreenshot(startup);
     return app.exec();
 }

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 // Tells observers that a repository replaced its list; fired once per change, synchronously.
 class RepoNotifier : public QObject {
@@ -72,9 +73,17 @@ public:
     List items() const { return items_; }
     qsizetype count() const override { return items_->size(); }
 
-    // The record with that uuid, sharing ownership of the list it was found in.
-    std::shared_ptr<const T> byUuid(const std::optional<QString>& uuid) const {
-        const T* found = findByUuid(*items_, uuid);
+    // The record with that uuid (a text, an optional text or none), sharing ownership of the
+    // list it was found in. A template so that a plain text is not copied into an optional.
+    template <typename Key>
+    std::shared_ptr<const T> byUuid(const Key& uuid) const {
+        const T* found = nullptr;
+        if constexpr (std::is_same_v<Key, QString>)
+            found = items_->find(uuid);
+        else if constexpr (std::is_same_v<Key, std::optional<QString>>)
+            found = findByUuid(*items_, uuid);
+        else
+            found = findByUuid(*items_, std::optional<QString>(uuid));
         if (!found) return nullptr;
         return std::shared_ptr<const T>(items_, found);
     }
@@ -123,6 +132,9 @@ public:
         const Box& box = LocalStore::box(c);
         const List current = items_;
         std::vector<T> next = current->items();
+        // The texts follow `next` position by position; records saved here since the cache was
+        // made have none (an empty text matches no stored one).
+        std::vector<QByteArray> texts = cache_->textsFor(*current);
         QSet<QString> gone;
         for (const QString& uuid : wanted) {
             const BoxValue* value = box.get(uuid);
@@ -136,19 +148,32 @@ public:
             }
             const qsizetype at = current->indexOf(uuid);
             if (live) {
-                cache_->texts.insert(uuid, **value);
-                if (at >= 0)
+                if (at >= 0) {
                     next[std::size_t(at)] = std::move(*live);
-                else
+                    texts[std::size_t(at)] = **value;
+                } else {
                     next.push_back(std::move(*live));
-            } else {
-                cache_->texts.remove(uuid);
-                if (at >= 0) gone.insert(uuid);
+                    texts.push_back(**value);
+                }
+            } else if (at >= 0) {
+                gone.insert(uuid);
             }
         }
-        if (!gone.isEmpty())
-            std::erase_if(next, [&](const T& r) { return gone.contains(r.uuid); });
+        if (!gone.isEmpty()) {
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < next.size(); ++i) {
+                if (gone.contains(next[i].uuid)) continue;
+                if (kept != i) {
+                    next[kept] = std::move(next[i]);
+                    texts[kept] = std::move(texts[i]);
+                }
+                ++kept;
+            }
+            next.erase(next.begin() + std::ptrdiff_t(kept), next.end());
+            texts.resize(kept);
+        }
         cache_->list = std::make_shared<const RecordList<T>>(std::move(next));
+        cache_->texts = std::move(texts);
         replace(cache_->list);
     }
 
@@ -158,11 +183,12 @@ private:
     List load() {
         const Collection c = T::kCollection;
         RepoDetail::beginLoad(c);
-        std::vector<std::pair<QString, QByteArray>> raw;
+        // The box is not written during the load: its keys and texts are read in place.
+        std::vector<std::pair<const QString*, const QByteArray*>> raw;
         const Box& box = LocalStore::box(c);
         raw.reserve(std::size_t(box.size()));
         box.forEach([&](const QString& key, const BoxValue& value) {
-            if (value) raw.emplace_back(key, *value);
+            if (value) raw.emplace_back(&key, &*value);
         });
         const std::size_t n = raw.size();
         std::vector<T> decoded(n);
@@ -174,13 +200,14 @@ private:
         if (cache) cache->list->buildIndex();
         RepoDetail::runChunked(n, [&](std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
-                const auto& [key, text] = raw[i];
+                const QString& key = *raw[i].first;
+                const QByteArray& text = *raw[i].second;
                 if (cache) {
-                    auto hit = cache->texts.constFind(key);
-                    if (hit != cache->texts.cend() && hit->constData() == text.constData() &&
-                        hit->size() == text.size()) {
-                        if (const T* same = cache->list->find(key)) {
-                            decoded[i] = *same;
+                    const qsizetype at = cache->list->indexOf(key);
+                    if (at >= 0) {
+                        const QByteArray& was = cache->texts[std::size_t(at)];
+                        if (was.constData() == text.constData() && was.size() == text.size()) {
+                            decoded[i] = (*cache->list)[at];
                             kind[i] = kLive;
                             continue;
                         }
@@ -189,6 +216,8 @@ private:
                 try {
                     std::optional<T> live = StoredReader::read<T>(text);
                     if (!live) continue;
+                    // The box's key is the same text: one buffer for both, not two.
+                    if (live->uuid == key) live->uuid = key;
                     decoded[i] = std::move(*live);
                     kind[i] = kLive;
                 } catch (const std::exception& e) {
@@ -197,26 +226,38 @@ private:
                 }
             }
         });
+        // The live records close up in place: no second array of records at any time.
         auto next = std::make_unique<LoadCache>();
-        next->texts.reserve(qsizetype(n));
-        std::vector<T> items;
-        items.reserve(n);
+        next->texts.reserve(n);
+        std::size_t kept = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            if (kind[i] == kUnreadable) RepoDetail::reportUnreadable(c, raw[i].first, problems[i]);
+            if (kind[i] == kUnreadable) RepoDetail::reportUnreadable(c, *raw[i].first, problems[i]);
             if (kind[i] != kLive) continue;
-            next->texts.insert(raw[i].first, raw[i].second);
-            items.push_back(std::move(decoded[i]));
+            next->texts.push_back(*raw[i].second);
+            if (kept != i) decoded[kept] = std::move(decoded[i]);
+            ++kept;
         }
-        next->list = std::make_shared<const RecordList<T>>(std::move(items));
+        decoded.erase(decoded.begin() + std::ptrdiff_t(kept), decoded.end());
+        next->list = std::make_shared<const RecordList<T>>(std::move(decoded));
         cache_ = std::move(next);
         return cache_->list;
     }
 
     struct LoadCache {
         List list;
-        // uuid → the stored text its record in `list` was decoded from (held, so its buffer
-        // cannot be reused)
-        QHash<QString, QByteArray> texts;
+        // The stored text each record of `list` was decoded from, by position (held, so that
+        // its buffer cannot be reused for another text)
+        std::vector<QByteArray> texts;
+
+        // The texts for another list, by its positions, found through the uuids.
+        std::vector<QByteArray> textsFor(const RecordList<T>& other) const {
+            if (&other == list.get()) return texts;
+            std::vector<QByteArray> out(std::size_t(other.size()));
+            for (qsizetype i = 0; i < other.size(); ++i)
+                if (const qsizetype at = list->indexOf(other[i].uuid); at >= 0)
+                    out[std::size_t(i)] = texts[std::size_t(at)];
+            return out;
+        }
     };
 
     void replace(List next) {

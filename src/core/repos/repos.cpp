@@ -17,8 +17,8 @@ namespace {
 struct State {
     std::array<std::unique_ptr<RepoBase>, kAllCollections.size()> repos;
     std::map<Collection, std::vector<UnreadableRecord>> unreadable;
-    QSet<QString> logged;
-    int maxDecodeThreads = 4;  // "collection/uuid/reason": each problem is logged once per run
+    QSet<QString> logged;  // "collection/uuid/reason": each problem is logged once per run
+    int maxDecodeThreads = 4;
 };
 
 State& state() {
@@ -55,7 +55,8 @@ void runChunked(std::size_t n, const std::function<void(std::size_t, std::size_t
     // Decoding a large collection is CPU-bound JSON work; the slices share nothing writable.
     constexpr std::size_t kMinPerThread = 2048;
     const std::size_t threads = std::min<std::size_t>(
-        {std::size_t(qMax(1, QThread::idealThreadCount())), 4, n / kMinPerThread});
+        {std::size_t(qMax(1, QThread::idealThreadCount())), std::size_t(qMax(1, state().maxDecodeThreads)),
+         n / kMinPerThread});
     if (threads <= 1) {
         fn(0, n);
         return;

@@ -8,9 +8,11 @@
 #include <vector>
 
 // Positions by uuid for one immutable list. A canonical uuid (lower-case hex, 8-4-4-4-12, as the
-// program writes them) is held as its 128 bits in an open-addressing table: a lookup reads the
-// key's 36 characters once and then compares two integers. Any other key (upper case, foreign
-// ids from an old server) is kept by its text beside it, so every stored key is found.
+// program writes them) is held as its 128 bits: the open-addressing table has 8-byte slots (a
+// 32-bit tag from the key's hash and the position), the keys themselves stand in a dense array
+// by position. A lookup reads the key's 36 characters once, touches one slot of a table that
+// stays in the cache and, when the tag matches, one key. Any other key (upper case, foreign ids
+// from an old server) is kept by its text beside it, so every stored key is found.
 class UuidIndex {
 public:
     struct Key {
@@ -21,20 +23,24 @@ public:
     // The canonical form's bits, or false for anything else.
     static bool parse(QStringView text, Key& out);
 
-    // Later positions win over earlier ones for a repeated key.
+    // Later positions win over earlier ones for a repeated key. A position holds one key: a
+    // second key inserted at a taken position replaces the first there.
     void reserve(qsizetype count);
     void insert(const QString& uuid, qsizetype position);
     qsizetype find(QStringView uuid) const;
 
 private:
     struct Slot {
-        Key key;
+        std::uint32_t tag = 0;
         qint32 position = -1;  // -1: empty
     };
-    std::size_t slotFor(const Key& key) const;
-    void grow();
+    static_assert(sizeof(Slot) == 8);
+    std::size_t slotFor(const Key& key, std::uint64_t hash) const;
+    void rehash(std::size_t capacity);
 
     std::vector<Slot> slots_;
+    std::vector<Key> keys_;  // by position; only the positions some slot names are meaningful
     std::size_t used_ = 0;
+    int shift_ = 64;  // a hash's top bits pick its first slot
     QHash<QString, qsizetype> others_;
 };

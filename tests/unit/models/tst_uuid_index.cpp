@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <random>
+#include <vector>
 
 // Every stored key is found at its own position, whatever its form; absent keys are not.
 class TestUuidIndex : public QObject {
@@ -48,6 +49,75 @@ private slots:
         QVERIFY(UuidIndex::parse(u"01234567-89ab-cdef-0123-456789abcdef", bits));
         QCOMPARE(bits.hi, 0x0123456789abcdefULL);
         QCOMPARE(bits.lo, 0x0123456789abcdefULL);
+    }
+
+    // Every character in every place: only lower-case hex digits, and hyphens where they
+    // belong, read as a canonical key; each digit lands in its own four bits. The characters
+    // beyond U+00FF include ones whose low byte is a digit, a letter or a hyphen.
+    void everyCharacterEverywhere() {
+        const QString base = QStringLiteral("0123abcd-4567-89ef-fedc-ba9876543210");
+        UuidIndex::Key reference;
+        QVERIFY(UuidIndex::parse(base, reference));
+        std::vector<char16_t> probes;
+        for (char16_t c = 0; c < 0x250; ++c) probes.push_back(c);
+        for (char16_t c : {u'\u012d', u'\u0130', u'\u0161', u'\u1066', u'\uff0d', u'\uff10',
+                           u'\uff41', u'\u8030', u'\uffff', u'\u7f2d', u'\u802d', u'\u0661'})
+            probes.push_back(c);
+        int wrong = 0;
+        for (int at = 0; at < 36; ++at) {
+            const bool hyphen = at == 8 || at == 13 || at == 18 || at == 23;
+            // The digit's place from the most significant bit of the 128.
+            const int digit = at - (at > 8) - (at > 13) - (at > 18) - (at > 23);
+            for (char16_t c : probes) {
+                QString key = base;
+                key[at] = QChar(c);
+                int value = -1;
+                if (c >= u'0' && c <= u'9') value = c - u'0';
+                if (c >= u'a' && c <= u'f') value = c - u'a' + 10;
+                const bool canonical = hyphen ? c == u'-' : value >= 0;
+                UuidIndex::Key bits;
+                if (UuidIndex::parse(key, bits) != canonical) {
+                    ++wrong;
+                    continue;
+                }
+                if (!canonical || hyphen) continue;
+                UuidIndex::Key expected = reference;
+                std::uint64_t& word = digit < 16 ? expected.hi : expected.lo;
+                const int shift = 4 * (15 - digit % 16);
+                word = (word & ~(std::uint64_t(0xF) << shift)) | (std::uint64_t(value) << shift);
+                if (!(bits == expected)) ++wrong;
+            }
+        }
+        QCOMPARE(wrong, 0);
+    }
+
+    // A key that is only a prefix or sits in a longer text is no canonical key.
+    void lengthMatters() {
+        const QString full = QStringLiteral("0123abcd-4567-89ef-fedc-ba9876543210");
+        UuidIndex::Key bits;
+        QVERIFY(!UuidIndex::parse(QStringView(full).first(35), bits));
+        QVERIFY(!UuidIndex::parse(full + u'0', bits));
+        // A view into a longer text reads only its own characters.
+        const QString longer = full + QStringLiteral("-and-more");
+        QVERIFY(UuidIndex::parse(QStringView(longer).first(36), bits));
+    }
+
+    // A position holds one key: a second key put at the same position replaces the first,
+    // which is then not found, also after the table grew.
+    void positionTakenByAnotherKey() {
+        UuidIndex index;
+        const QString a = QStringLiteral("aaaaaaaa-aaaa-4aaa-8aaa-aaaaaaaaaaaa");
+        const QString b = QStringLiteral("bbbbbbbb-bbbb-4bbb-8bbb-bbbbbbbbbbbb");
+        index.insert(a, 5);
+        index.insert(b, 5);
+        QCOMPARE(index.find(a), qsizetype(-1));
+        QCOMPARE(index.find(b), qsizetype(5));
+        index.reserve(1000);
+        QCOMPARE(index.find(a), qsizetype(-1));
+        QCOMPARE(index.find(b), qsizetype(5));
+        index.insert(a, 6);
+        QCOMPARE(index.find(a), qsizetype(6));
+        QCOMPARE(index.find(b), qsizetype(5));
     }
 
     // Growing from empty well past the reserved size keeps every key, and a repeated key
