@@ -24,11 +24,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <utility>
 
+#ifdef Q_OS_LINUX
+#include <ctime>
 #include <unistd.h>
+#endif
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
@@ -79,8 +82,10 @@ void armScreenshot(Startup& startup) {
         });
 }
 
-// Milliseconds since this process began, from the kernel's record of its start (10 ms steps).
+// Milliseconds since this process began, from the kernel's record of its start (10 ms steps);
+// -1 where there is no such record.
 double sinceProcessStartMs() {
+#ifdef Q_OS_LINUX
     QFile stat(QStringLiteral("/proc/self/stat"));
     if (!stat.open(QIODevice::ReadOnly)) return -1;
     const QByteArray text = stat.readAll();
@@ -91,6 +96,9 @@ double sinceProcessStartMs() {
     clock_gettime(CLOCK_BOOTTIME, &now);
     const double startS = fields[19].toDouble() / double(sysconf(_SC_CLK_TCK));
     return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - startS) * 1000;
+#else
+    return -1;
+#endif
 }
 
 // ZELVANT_STARTUP_TIMING=1: one line on stdout when the first window has drawn its first frame,
@@ -108,13 +116,13 @@ void armStartupTiming(Startup& startup, const QElapsedTimer& sinceMain) {
         [sinceMain, signedIn, exit] {
             static bool done = false;
             if (std::exchange(done, true)) return;
-            timespec wall{};
-            clock_gettime(CLOCK_REALTIME, &wall);
+            const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
             std::printf("startup_timing screen=%s main_to_first_frame_ms=%.1f "
                         "process_to_first_frame_ms=%.0f first_frame_epoch_us=%lld\n",
                         signedIn ? "home" : "sign-in", double(sinceMain.nsecsElapsed()) / 1e6,
                         sinceProcessStartMs(),
-                        qlonglong(wall.tv_sec) * 1'000'000 + wall.tv_nsec / 1000);
+                        qlonglong(wall.count()));
             std::fflush(stdout);
             if (exit) QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
