@@ -7,7 +7,6 @@
 #include "keychain_storage.h"
 #include "session/user_profile.h"
 #include "utils/clock.h"
-#include "utils/jalali.h"
 
 #include <QCoreApplication>
 
@@ -31,18 +30,7 @@ int writeOwedLedgerEntries() {
             const auto [year, month] = LedgerMonths::fromIndex(i);
             const auto id = LedgerScheduler::entryUuid(rule.uuid, year, month);
             if (!id) break;
-            LedgerEntry e(*id);
-            e.kind = rule.kind;
-            e.title = rule.title;
-            e.amount = rule.amount;
-            e.category = rule.category;
-            e.remindDaysBefore = rule.remindDaysBefore;
-            e.note = rule.note;
-            e.date = QDateTime(
-                Jalali::toGregorian(year, month, LedgerScheduler::dayIn(rule.dayOfMonth, year, month)),
-                QTime(0, 0));
-            e.paid = false;
-            e.ruleUuid = rule.uuid;
+            const LedgerEntry e = LedgerScheduler::entryFor(rule, year, month, *id);
             entries.emplace_back(e.uuid, StoredRecord{e.uuid, e.toMap(), ++stamp, false, false}.encode());
         }
     }

@@ -67,22 +67,27 @@ int LedgerScheduler::materialise(EntityRepo<LedgerEntry>& entries, EntityRepo<Le
             const auto id = entryUuid(rule.uuid, year, month);
             if (!id) break;
             if (stored(*id)) continue;
-            LedgerEntry e(*id);
-            e.kind = rule.kind;
-            e.title = rule.title;
-            e.amount = rule.amount;
-            e.category = rule.category;
-            e.remindDaysBefore = rule.remindDaysBefore;
-            e.note = rule.note;
-            e.date = QDateTime(
-                Jalali::toGregorian(year, month, dayIn(rule.dayOfMonth, year, month)), QTime(0, 0));
-            e.paid = false;
-            e.ruleUuid = rule.uuid;
-            entries.save(e);
+            entries.save(entryFor(rule, year, month, *id));
             ++created;
         }
     }
     return created;
+}
+
+LedgerEntry LedgerScheduler::entryFor(const LedgerRule& rule, int year, int month,
+                                      const QString& uuid) {
+    LedgerEntry e(uuid);
+    e.kind = rule.kind;
+    e.title = rule.title;
+    e.amount = rule.amount;
+    e.category = rule.category;
+    e.remindDaysBefore = rule.remindDaysBefore;
+    e.note = rule.note;
+    e.date = QDateTime(Jalali::toGregorian(year, month, dayIn(rule.dayOfMonth, year, month)),
+                       QTime(0, 0));
+    e.paid = false;
+    e.ruleUuid = rule.uuid;
+    return e;
 }
 
 std::optional<LedgerProgress> LedgerProgress::of(const LedgerRule& rule, const QDateTime& now) {

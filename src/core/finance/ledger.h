@@ -37,6 +37,8 @@ public:
     // The generated entry's identifier: a name-based (SHA-1) uuid in the rule's namespace, so
     // every device produces the same one. None when the rule's uuid is not a uuid.
     static std::optional<QString> entryUuid(const QString& ruleUuid, int year, int month);
+    // The unpaid entry the rule owes for that Jalali month, under the given identifier.
+    static LedgerEntry entryFor(const LedgerRule& rule, int year, int month, const QString& uuid);
     // The rule's day, within the month's length.
     static int dayIn(qint64 dayOfMonth, int year, int month);
 };
