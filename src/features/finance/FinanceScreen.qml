@@ -52,9 +52,11 @@ Page {
                 objectName: "financeTabBar"
                 Layout.fillWidth: true
                 Layout.leftMargin: Theme.spacingS
+                // The bar shows the tabs' choice and a tap makes it. Buttons added while the
+                // screen is built in the background shift the bar's own index, so it does not
+                // write back, and it takes the choice again as each button comes.
                 currentIndex: tabs.current
-                onCurrentIndexChanged: tabs.current = currentIndex
-                // A tap on the bar replaces the binding above; requests still move the bar.
+                onCountChanged: bar.currentIndex = tabs.current
                 Connections {
                     target: tabs
                     function onCurrentChanged() { bar.currentIndex = tabs.current }
@@ -72,6 +74,7 @@ Page {
                         text: L10n.t(modelData)
                         font.capitalization: Font.MixedCase
                         font.bold: tabs.current === index
+                        onClicked: tabs.current = index
                     }
                 }
             }

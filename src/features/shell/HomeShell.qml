@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zelvant
 
-// The signed-in main screen: five tabs kept alive side by side, a navigation rail (wide) or
-// bar (narrow), the timer bar above the navigation, the shortcuts and the back/exit rule.
+// The signed-in main screen: five tabs kept alive side by side once built, a navigation rail
+// (wide) or bar (narrow), the timer bar above the navigation, the shortcuts and the back/exit rule.
 Page {
     id: shell
     objectName: "homeShell"
@@ -62,6 +62,44 @@ Page {
     }
 
     Component.onCompleted: shell.forceActiveFocus()
+
+    // A tab is built when it is first shown, so the first frame waits for the visible one only;
+    // after that frame the others are built in the background, one at a time. Once built a tab
+    // stays, with its scroll positions, filters and inputs.
+    component TabSlot: Loader {
+        required property int index
+        readonly property bool current: HomeTab.tab === index
+        // Set once the tab has been shown or asked for, so that showing another never unloads it.
+        property bool wanted: false
+        objectName: "tab-" + index
+        active: current || wanted
+        onActiveChanged: if (active) wanted = true
+        Component.onCompleted: if (active) wanted = true
+        // Shown while still being built in the background, it is finished at once.
+        asynchronous: !current
+    }
+
+    // Asks for the next tab not built yet; false once all are.
+    function buildNextTab() {
+        for (let i = 0; i < tabs.children.length; ++i) {
+            const slot = tabs.children[i]
+            if (slot.status === Loader.Loading) return true
+            if (!slot.active) {
+                slot.wanted = true
+                return true
+            }
+        }
+        return false
+    }
+
+    Timer {
+        id: prebuild
+        // Lets the first frame's work and a frame or two go first, then one tab at a time.
+        interval: 50
+        repeat: true
+        running: shell.started
+        onTriggered: if (!shell.buildNextTab()) stop()
+    }
 
     Connections {
         target: shell.Window.window
@@ -139,23 +177,26 @@ Page {
                 anchors.fill: parent
                 currentIndex: HomeTab.tab
 
-                Item {
-                    objectName: "tab-0"
-                    DashboardScreen { anchors.fill: parent }
+                TabSlot {
+                    index: 0
+                    sourceComponent: DashboardScreen {}
                 }
-                Item {
-                    objectName: "tab-1"
-                    ProjectsScreen { anchors.fill: parent }
+                TabSlot {
+                    index: 1
+                    sourceComponent: ProjectsScreen {}
                 }
-                Item {
-                    objectName: "tab-2"
-                    TasksScreen { anchors.fill: parent }
+                TabSlot {
+                    index: 2
+                    sourceComponent: TasksScreen {}
                 }
-                Item {
-                    objectName: "tab-3"
-                    FinanceScreen { anchors.fill: parent }
+                TabSlot {
+                    index: 3
+                    sourceComponent: FinanceScreen {}
                 }
-                SettingsScreen { objectName: "tab-4" }
+                TabSlot {
+                    index: 4
+                    sourceComponent: SettingsScreen {}
+                }
             }
         }
     }

@@ -140,7 +140,8 @@ private slots:
         QVERIFY(field);
         auto* input = field->property("input").value<QQuickItem*>();
         QTRY_VERIFY(input->hasActiveFocus());
-        // Only the visible tab's field reacts.
+        // Only the visible tab's field reacts (the other tab is built in the background).
+        QTRY_VERIFY(findAny(searchOf(to == 1 ? 2 : 1)));
         auto* other = findAny(searchOf(to == 1 ? 2 : 1))
                           ->property("input")
                           .value<QQuickItem*>();
