@@ -63,6 +63,9 @@ public:
     // Copies a file's bytes from `from` to the end into a new sibling file no one reads again.
     static QString preserveBytes(const QString& path, qint64 from, const QString& why);
 
+    // A box opened on a worker thread is handed to the thread that will use it.
+    void moveToThread(QThread* thread) { file_.moveToThread(thread); }
+
     static QString dataSuffix() { return QStringLiteral(".zvb"); }
     static QString compactSuffix() { return QStringLiteral(".zvc"); }
 

@@ -11,18 +11,28 @@
 #include <memory>
 
 namespace {
-}  // namespace
 
-struct BoxCipher::Context {
+// One context per thread, reused for every value: creating one per frame doubled the time to
+// open a box, and boxes are opened side by side.
+struct Context {
     Context() : ctx(EVP_CIPHER_CTX_new()) {
         if (!ctx) throw StoreError(StoreError::Kind::Cipher, QStringLiteral("Cipher context unavailable."));
     }
     ~Context() { EVP_CIPHER_CTX_free(ctx); }
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
     EVP_CIPHER_CTX* get() const { return ctx; }
     EVP_CIPHER_CTX* ctx;
 };
 
-BoxCipher::BoxCipher(const QByteArray& key) : ctx_(std::make_shared<Context>()), key_(key) {
+Context& context() {
+    thread_local Context ctx;
+    return ctx;
+}
+
+}  // namespace
+
+BoxCipher::BoxCipher(const QByteArray& key) : key_(key) {
     if (key.size() != kKeySize)
         throw StoreError(StoreError::Kind::Cipher,
                          QStringLiteral("The encryption key has to be a 32 byte (256 bit) array."));
@@ -42,7 +52,7 @@ QByteArray BoxCipher::encrypt(const QByteArray& plain) const {
     const QByteArray iv = randomBytes(kIvSize);
     QByteArray out(kIvSize + plain.size() + 16, Qt::Uninitialized);
     memcpy(out.data(), iv.constData(), kIvSize);
-    auto& ctx = *ctx_;
+    Context& ctx = context();
     auto* dst = reinterpret_cast<unsigned char*>(out.data()) + kIvSize;
     int len1 = 0, len2 = 0;
     if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
@@ -61,7 +71,7 @@ QByteArray BoxCipher::decrypt(const char* data, qsizetype size) const {
     if (size < kIvSize + 16 || (size - kIvSize) % 16 != 0)
         throw StoreError(StoreError::Kind::Corrupt, QStringLiteral("Invalid or corrupted pad block"));
     QByteArray out(size - kIvSize, Qt::Uninitialized);
-    auto& ctx = *ctx_;
+    Context& ctx = context();
     auto* dst = reinterpret_cast<unsigned char*>(out.data());
     int len1 = 0, len2 = 0;
     if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,

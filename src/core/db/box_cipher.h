@@ -20,10 +20,6 @@ public:
     static QByteArray randomBytes(int count);
 
 private:
-    // One context reused for every value: creating one per frame doubled the time to open a box.
-    // Boxes are used from one thread only.
-    struct Context;
-    std::shared_ptr<Context> ctx_;
     QByteArray key_;
     quint32 crcSeed_ = 0;
 };

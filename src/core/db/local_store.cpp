@@ -14,7 +14,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <array>
+#include <atomic>
 #include <set>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcStore, "zelvant.store")
 
@@ -204,6 +207,44 @@ bool isDirtyText(Collection c, const QString& key, const QByteArray& text) {
 
 void store(Collection c, const StoredRecord& r) { boxOf(c).put(r.uuid, r.encode()); }
 
+using EarlyBoxes = std::array<std::unique_ptr<Box>, kAllCollections.size()>;
+
+// Reading and decrypting the boxes is most of an opening with many records, so boxes in their
+// usual state (encrypted, in the encrypted set, no side file left) are read side by side. Any
+// other box, and one that fails here, is left to openBox, which knows what to do about it.
+EarlyBoxes readUsualBoxes() {
+    State& s = state();
+    std::vector<std::size_t> usual;
+    for (Collection c : kAllCollections) {
+        const QString name = boxName(c);
+        if (s.migrated.count(name) && !QFile::exists(LocalStore::sideFilePath(name)) &&
+            Box::probe(s.folder, name, s.cipher.get()) == Box::FileKind::Encrypted)
+            usual.push_back(std::size_t(c));
+    }
+    EarlyBoxes out;
+    const std::size_t threads =
+        std::min<std::size_t>(std::size_t(std::max(1, QThread::idealThreadCount())), usual.size());
+    if (threads < 2) return out;
+    QThread* owner = QThread::currentThread();
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < usual.size(); i = next++) {
+            try {
+                std::unique_ptr<Box> box = Box::open(s.folder, boxName(Collection(usual[i])), s.cipher);
+                box->moveToThread(owner);
+                out[usual[i]] = std::move(box);
+            } catch (...) {
+                // Opened again by openBox, which reports or repairs the fault.
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    return out;
+}
+
 }  // namespace
 
 void LocalStore::configure(LocalStoreConfig config) { state().config = std::move(config); }
@@ -268,7 +309,11 @@ void LocalStore::init() {
         }
 
         s.settings = openBox(kSettingsBox);
-        for (Collection c : kAllCollections) s.boxes[size_t(c)] = openBox(boxName(c));
+        EarlyBoxes early = readUsualBoxes();
+        for (Collection c : kAllCollections) {
+            auto& box = early[size_t(c)];
+            s.boxes[size_t(c)] = box ? std::move(box) : openBox(boxName(c));
+        }
         if (rewriteSet) writeMigratedSet();
         s.open = true;
         purgeInvalidUuids();

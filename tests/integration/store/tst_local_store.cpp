@@ -46,6 +46,7 @@ private slots:
     void credentialStates_data();
     void credentialStates();
     void lockedBoxIsNeverDeleted();
+    void damagedBoxAmongHealthyOnesOnReopen();
     void secureStorageFailureFailsInit();
     void unreadableEnvelopeIsSkipped();
     void syncableUuid_data();
@@ -302,6 +303,39 @@ void TestLocalStore::credentialStates() {
     store.reopen();
     QVERIFY(LocalStore::record(Collection::Clients, kA));
     QCOMPARE(LocalStore::getSetting(QStringLiteral("token")), QStringLiteral("t"));
+}
+
+// Boxes are read side by side on opening: a damaged one is repaired as before and leaves the
+// others whole.
+void TestLocalStore::damagedBoxAmongHealthyOnesOnReopen() {
+    TempStore store;
+    const QList<Collection> filled{Collection::Clients, Collection::Projects, Collection::Tasks,
+                                   Collection::TimeEntries, Collection::Notes};
+    for (Collection c : filled) {
+        LocalStore::put(c, kA, payload(kA, 1));
+        LocalStore::put(c, kB, payload(kB, 2));
+    }
+    store.close();
+    // A few bytes from the end of the tasks box: its last frame no longer checks out.
+    const QString tasks = QDir(store.folder()).filePath(boxName(Collection::Tasks) + Box::dataSuffix());
+    QByteArray bytes = fileBytes(tasks);
+    QVERIFY(bytes.size() > 40);
+    for (int i = 1; i <= 8; ++i) bytes[bytes.size() - 10 - i] = char(bytes[bytes.size() - 10 - i] ^ 0x5a);
+    {
+        QFile f(tasks);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    store.reopen();
+    for (Collection c : filled) {
+        const auto live = LocalStore::records(c);
+        QCOMPARE(int(live.size()), c == Collection::Tasks ? 1 : 2);
+    }
+    QVERIFY(LocalStore::record(Collection::Tasks, kA).has_value());
+    // The damaged box still takes writes, and they last.
+    LocalStore::put(Collection::Tasks, kB, payload(kB, 3));
+    store.reopen();
+    QCOMPARE(int(LocalStore::records(Collection::Tasks).size()), 2);
 }
 
 void TestLocalStore::lockedBoxIsNeverDeleted() {
