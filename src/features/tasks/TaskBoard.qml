@@ -187,28 +187,41 @@ Item {
                                 // Held and let go without moving: the card stays where it was.
                                 onReleased: if (card.carried) board.endDrag(false)
 
-                                // Both handlers sit on the card itself: the card takes the press
-                                // as its exclusive grab, and a handler of any item around it is
-                                // then never offered that point.
-                                TapHandler {
-                                    id: hold
-                                    longPressThreshold: 0.5
-                                    gesturePolicy: TapHandler.DragThreshold
-                                    onLongPressed: {
-                                        board.startDrag(slot.uuid)
-                                        board.moveDrag(hold.point.scenePosition)
+                                // Both handlers sit on a layer above the card's content: its
+                                // checkbox, chip and timer button take the press as their
+                                // exclusive grab, and a handler of an item under them is then
+                                // never offered that point. Handlers that only watch leave the
+                                // press to go on to the control.
+                                Item {
+                                    anchors.fill: parent
+                                    z: 1
+                                    TapHandler {
+                                        id: hold
+                                        longPressThreshold: 0.5
+                                        gesturePolicy: TapHandler.DragThreshold
+                                        onLongPressed: {
+                                            board.startDrag(slot.uuid)
+                                            board.moveDrag(hold.point.scenePosition)
+                                        }
                                     }
-                                }
-                                // Watches every press passively; only once the hold has picked
-                                // the card up do its axes count movement, so the first move
-                                // takes the pointer from the card and the lists.
-                                DragHandler {
-                                    id: carry
-                                    target: null
-                                    xAxis.enabled: card.carried
-                                    yAxis.enabled: card.carried
-                                    onCentroidChanged: if (carry.active) board.moveDrag(carry.centroid.scenePosition)
-                                    onActiveChanged: if (!carry.active && card.carried) board.endDrag(true)
+                                    // Watches every press passively; only once the hold has
+                                    // picked the card up do its axes count movement, so the first
+                                    // move takes the pointer from the control, the card and the
+                                    // lists.
+                                    DragHandler {
+                                        id: carry
+                                        target: null
+                                        xAxis.enabled: card.carried
+                                        yAxis.enabled: card.carried
+                                        onCentroidChanged: if (carry.active) board.moveDrag(carry.centroid.scenePosition)
+                                        onActiveChanged: if (!carry.active && card.carried) board.endDrag(true)
+                                        // Held and let go without moving, wherever on the card
+                                        // the press began: the card stays where it was.
+                                        onGrabChanged: (transition, point) => {
+                                            if (transition === PointerDevice.UngrabPassive && card.carried && !carry.active)
+                                                board.endDrag(false)
+                                        }
+                                    }
                                 }
                             }
                         }

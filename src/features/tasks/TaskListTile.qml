@@ -19,7 +19,7 @@ SwipeDelegate {
     property bool removable: true
     // Where the task and timer sheets open from; the tile itself when not given.
     property Item context: tile
-    // The board's cards: a hold that became a drag is not a tap.
+    // The board's cards: a hold that became a drag is no tap, on the card or on its controls.
     property bool suppressClick: false
 
     readonly property TaskTileModel info: TaskTileModel { taskUuid: tile.taskUuid }
@@ -106,7 +106,7 @@ SwipeDelegate {
             implicitHeight: 26
             hoverEnabled: true
             Accessible.name: tile.info.statusLabel
-            onClicked: tile.setStatus(tile.info.done ? "todo" : "done")
+            onClicked: if (!tile.suppressClick) tile.setStatus(tile.info.done ? "todo" : "done")
             contentItem: Item {
                 Rectangle {
                     anchors.centerIn: parent
@@ -167,6 +167,7 @@ SwipeDelegate {
                     status: tile.info.status
                     label: tile.info.statusLabel
                     color: tile.info.statusColor
+                    suppressClick: tile.suppressClick
                     onPicked: (status) => tile.setStatus(status)
                 }
                 Label {
@@ -281,6 +282,7 @@ SwipeDelegate {
             ToolTip.delay: 500
             ToolTip.text: Accessible.name
             onClicked: {
+                if (tile.suppressClick) return
                 if (tile.info.timerAction === "stop")
                     taskSheets.showStopTimerSheet(tile.context, null)
                 else

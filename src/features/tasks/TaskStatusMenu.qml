@@ -13,6 +13,8 @@ AbstractButton {
     property string status
     property string label
     property color color
+    // A hold on the board's card that became a drag is no tap.
+    property bool suppressClick: false
     signal picked(string status)
 
     leftPadding: 8
@@ -24,7 +26,7 @@ AbstractButton {
     ToolTip.visible: hovered
     ToolTip.delay: 500
     ToolTip.text: L10n.t("tasks.change_status")
-    onClicked: menu.open()
+    onClicked: if (!pill.suppressClick) menu.open()
 
     background: Rectangle {
         radius: height / 2

@@ -69,7 +69,9 @@ private slots:
 
     void emptyThenTheViews();
     void searchAndFilterEmptyStates();
+    void dragACardFromTodoToDoing_data();
     void dragACardFromTodoToDoing();
+    void holdOnACardsCheckboxLetGoInPlace();
     void boardAutoScrollsTowardTheEndInRightToLeft();
     void swipeATileAndUndo();
     void statusMenuAndCheckbox();
@@ -86,7 +88,9 @@ private:
     }
     QQuickWindow* window() const { return ui_->window(); }
     void seedViews();
-    void longPressDrag(QQuickItem* card, QPointF to, int steps = 10);
+    // The hold starts on the card's child of that name (the title unless given).
+    void longPressDrag(QQuickItem* card, QPointF to, int steps = 10,
+                       const QString& grip = QStringLiteral("taskTitle"));
     void swipeToStart(QQuickItem* card);
 
     std::unique_ptr<CoreFixture> fx_;
@@ -148,8 +152,8 @@ void TestTasksScreen::seedViews() {
 
 // Presses on the card's title, holds past the long-press time, then moves in steps to `to`
 // (scene); the caller releases. The title, since the card's centre may fall on its status chip.
-void TestTasksScreen::longPressDrag(QQuickItem* card, QPointF to, int steps) {
-    QQuickItem* title = uitest::findItem(card, QStringLiteral("taskTitle"));
+void TestTasksScreen::longPressDrag(QQuickItem* card, QPointF to, int steps, const QString& grip) {
+    QQuickItem* title = uitest::findItem(card, grip);
     QVERIFY(title);
     const QPointF from = title->mapToScene(QPointF(qMin(title->width(), qreal(60)) / 2, title->height() / 2));
     QTest::mousePress(window(), Qt::LeftButton, {}, from.toPoint());
@@ -221,7 +225,17 @@ void TestTasksScreen::searchAndFilterEmptyStates() {
     QCOMPARE(TaskFilterController::instance()->activeCount(), 0);
 }
 
+void TestTasksScreen::dragACardFromTodoToDoing_data() {
+    QTest::addColumn<QString>("grip");
+    QTest::newRow("held on its title") << QStringLiteral("taskTitle");
+    // The card's own controls take the press; the hold still picks the card up, and the
+    // release after the drag is no tap on them.
+    QTest::newRow("held on its checkbox") << QStringLiteral("taskCheck-") + testUuid(1);
+    QTest::newRow("held on its status chip") << QStringLiteral("taskStatusMenu-") + testUuid(1);
+}
+
 void TestTasksScreen::dragACardFromTodoToDoing() {
+    QFETCH(QString, grip);
     start(QStringLiteral("en"), {1280, 860});
     seedViews();
     app().tasksView().setView(TasksViewController::Board);
@@ -231,7 +245,7 @@ void TestTasksScreen::dragACardFromTodoToDoing() {
     QQuickItem* doing = find(QStringLiteral("taskColumn-doing"));
     QVERIFY(doing);
     const QPointF target = doing->mapToScene(QPointF(doing->width() / 2, 200));
-    longPressDrag(find(card), target);
+    longPressDrag(find(card), target, 10, grip);
     // In flight: the copy follows, the card waits faded, the column under the pointer lights up.
     QTRY_VERIFY(find(QStringLiteral("taskDragImage")));
     QCOMPARE(find(card)->parentItem()->opacity(), 0.3);
@@ -241,6 +255,29 @@ void TestTasksScreen::dragACardFromTodoToDoing() {
     QTRY_COMPARE(tasksRepoProvider().byUuid(testUuid(1))->status, TaskStatus::doing);
     QTRY_VERIFY(!find(QStringLiteral("taskDragImage")));
     QVERIFY(!popup(QStringLiteral("taskFormSheet")));
+    QTest::qWait(50);
+    QCOMPARE(tasksRepoProvider().byUuid(testUuid(1))->status, TaskStatus::doing);
+    QVERIFY(!find(QStringLiteral("taskStatus-todo")));  // the chip's menu stayed shut
+}
+
+// Picked up by a hold on its checkbox and let go without moving: the card stays, undone.
+void TestTasksScreen::holdOnACardsCheckboxLetGoInPlace() {
+    start(QStringLiteral("en"), {1280, 860});
+    seedViews();
+    app().tasksView().setView(TasksViewController::Board);
+    const QString card = QStringLiteral("taskCard-") + testUuid(1);
+    QTRY_VERIFY(find(card) && find(card)->width() > 0);
+    QTest::qWait(50);
+    QQuickItem* check = uitest::findItem(find(card), QStringLiteral("taskCheck-") + testUuid(1));
+    QVERIFY(check);
+    const QPoint at = check->mapToScene(QPointF(check->width() / 2, check->height() / 2)).toPoint();
+    QTest::mousePress(window(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("taskDragImage")), 2000);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at, 20);
+    QTRY_VERIFY(!find(QStringLiteral("taskDragImage")));
+    QTest::qWait(50);
+    QCOMPARE(tasksRepoProvider().byUuid(testUuid(1))->status, TaskStatus::todo);
+    QVERIFY(!tasksRepoProvider().byUuid(testUuid(1))->doneAt);
 }
 
 void TestTasksScreen::boardAutoScrollsTowardTheEndInRightToLeft() {
