@@ -13,24 +13,22 @@
 namespace {
 
 // One context per thread, reused for every value: creating one per frame doubled the time to
-// open a box, and boxes are opened side by side.
-struct Context {
-    Context() : ctx(EVP_CIPHER_CTX_new()) {
-        if (!ctx) throw StoreError(StoreError::Kind::Cipher, QStringLiteral("Cipher context unavailable."));
-    }
-    ~Context() { EVP_CIPHER_CTX_free(ctx); }
-    Context(const Context&) = delete;
-    Context& operator=(const Context&) = delete;
-    EVP_CIPHER_CTX* get() const { return ctx; }
-    EVP_CIPHER_CTX* ctx;
-};
+// open a box, and boxes are opened side by side. A plain pointer, so it is still there for a
+// write made while the program exits; worker threads give theirs back.
+thread_local EVP_CIPHER_CTX* threadContext = nullptr;
 
-Context& context() {
-    thread_local Context ctx;
-    return ctx;
+EVP_CIPHER_CTX* context() {
+    if (!threadContext) threadContext = EVP_CIPHER_CTX_new();
+    if (!threadContext) throw StoreError(StoreError::Kind::Cipher, QStringLiteral("Cipher context unavailable."));
+    return threadContext;
 }
 
 }  // namespace
+
+void BoxCipher::releaseThreadContext() {
+    EVP_CIPHER_CTX_free(threadContext);
+    threadContext = nullptr;
+}
 
 BoxCipher::BoxCipher(const QByteArray& key) : key_(key) {
     if (key.size() != kKeySize)
@@ -52,16 +50,16 @@ QByteArray BoxCipher::encrypt(const QByteArray& plain) const {
     const QByteArray iv = randomBytes(kIvSize);
     QByteArray out(kIvSize + plain.size() + 16, Qt::Uninitialized);
     memcpy(out.data(), iv.constData(), kIvSize);
-    Context& ctx = context();
+    EVP_CIPHER_CTX* const ctx = context();
     auto* dst = reinterpret_cast<unsigned char*>(out.data()) + kIvSize;
     int len1 = 0, len2 = 0;
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+    if (EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr,
                            reinterpret_cast<const unsigned char*>(key_.constData()),
                            reinterpret_cast<const unsigned char*>(iv.constData())) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), dst, &len1,
+        EVP_EncryptUpdate(ctx, dst, &len1,
                           reinterpret_cast<const unsigned char*>(plain.constData()),
                           int(plain.size())) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), dst + len1, &len2) != 1)
+        EVP_EncryptFinal_ex(ctx, dst + len1, &len2) != 1)
         throw StoreError(StoreError::Kind::Cipher, QStringLiteral("Encryption failed."));
     out.resize(kIvSize + len1 + len2);
     return out;
@@ -71,17 +69,17 @@ QByteArray BoxCipher::decrypt(const char* data, qsizetype size) const {
     if (size < kIvSize + 16 || (size - kIvSize) % 16 != 0)
         throw StoreError(StoreError::Kind::Corrupt, QStringLiteral("Invalid or corrupted pad block"));
     QByteArray out(size - kIvSize, Qt::Uninitialized);
-    Context& ctx = context();
+    EVP_CIPHER_CTX* const ctx = context();
     auto* dst = reinterpret_cast<unsigned char*>(out.data());
     int len1 = 0, len2 = 0;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+    if (EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr,
                            reinterpret_cast<const unsigned char*>(key_.constData()),
                            reinterpret_cast<const unsigned char*>(data)) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), dst, &len1,
+        EVP_DecryptUpdate(ctx, dst, &len1,
                           reinterpret_cast<const unsigned char*>(data) + kIvSize,
                           int(size - kIvSize)) != 1)
         throw StoreError(StoreError::Kind::Cipher, QStringLiteral("Decryption failed."));
-    if (EVP_DecryptFinal_ex(ctx.get(), dst + len1, &len2) != 1)
+    if (EVP_DecryptFinal_ex(ctx, dst + len1, &len2) != 1)
         throw StoreError(StoreError::Kind::Corrupt, QStringLiteral("Invalid or corrupted pad block"));
     out.resize(len1 + len2);
     return out;

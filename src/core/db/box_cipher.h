@@ -18,6 +18,8 @@ public:
     quint32 crcSeed() const { return crcSeed_; }
 
     static QByteArray randomBytes(int count);
+    // Frees the calling thread's cipher context; a worker calls it before it ends.
+    static void releaseThreadContext();
 
 private:
     QByteArray key_;

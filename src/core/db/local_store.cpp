@@ -238,8 +238,12 @@ EarlyBoxes readUsualBoxes() {
             }
         }
     };
+    auto worker = [&] {
+        work();
+        BoxCipher::releaseThreadContext();
+    };
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
     work();
     for (std::thread& t : pool) t.join();
     return out;
