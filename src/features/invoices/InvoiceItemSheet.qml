@@ -45,7 +45,7 @@ AppSheet {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             maxDigits: 6
-            text: "1"
+            text: Fmt.faDigitsIfFa("1")
             Component.onCompleted: previous = text
         }
         MoneyField {

@@ -71,7 +71,7 @@ bool InvoiceForm::load() {
         number_ = existing->number;
         discount_ = existing->discount >= 1 ? MoneyInputFormatter::initialFor(existing->discount)
                                             : QString();
-        tax_ = existing->taxPercent >= 1 ? QString::number(existing->taxPercent) : QString();
+        tax_ = existing->taxPercent >= 1 ? Formats::faDigitsIfFa(QString::number(existing->taxPercent)) : QString();
         notes_ = existing->notes;
         client_ = existing->clientUuid;
         project_ = existing->projectUuid;

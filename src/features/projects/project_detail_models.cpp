@@ -474,7 +474,7 @@ bool ScopeChangeForm::load() {
     title_ = c ? c->title : QString();
     description_ = c ? c->description : QString();
     extraCost_ = c ? c->extraCost : 0;
-    extraDays_ = c && c->extraDays != 0 ? QString::number(c->extraDays) : QString();
+    extraDays_ = c && c->extraDays != 0 ? Formats::faDigitsIfFa(QString::number(c->extraDays)) : QString();
     emit fieldsChanged();
     return c != nullptr;
 }

@@ -6,6 +6,7 @@
 #include "session/profile_rules.h"
 #include "session/session_controller.h"
 #include "utils/digits.h"
+#include "utils/formats.h"
 
 ProfileForm::ProfileForm(QObject* parent) : ProfileForm(static_cast<SessionController*>(nullptr), parent) {}
 
@@ -39,7 +40,7 @@ bool ProfileForm::load() {
     jobTitle_ = user ? user->jobTitle.value_or(QString()) : QString();
     holderName_ = pay.holderName;
     bankName_ = pay.bankName;
-    cardNumber_ = pay.cardNumber;
+    cardNumber_ = Formats::faDigitsIfFa(pay.cardNumber);
     sheba_ = pay.sheba;
     emit fieldsChanged();
     return user.has_value();

@@ -2,6 +2,7 @@
 
 #include "repos/repos.h"
 #include "utils/clock.h"
+#include "utils/digits.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
 
@@ -15,7 +16,7 @@ qint64 minutesOf(qint64 seconds) {
 
 std::optional<qint64> readMinutes(const QString& text) {
     bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
+    const qint64 n = latinDigits(text.trimmed()).toLongLong(&ok);
     if (!ok || n < 1 || n > kMaxMinutes) return std::nullopt;
     return n;
 }
@@ -79,7 +80,8 @@ void ManualTimeForm::setPresetTaskUuid(const QString& uuid) {
 bool ManualTimeForm::load() {
     const auto entry = uuid().isEmpty() ? nullptr : timeEntriesRepoProvider().byUuid(uuid());
     existing_ = entry ? std::optional<TimeEntry>(*entry) : std::nullopt;
-    minutes_ = entry ? QString::number(ManualTimeRules::minutesOf(entry->durationSeconds)) : QStringLiteral("60");
+    minutes_ = Formats::faDigitsIfFa(
+        entry ? QString::number(ManualTimeRules::minutesOf(entry->durationSeconds)) : QStringLiteral("60"));
     note_ = entry ? entry->note : QString();
     billable_ = entry ? entry->billable : true;
 

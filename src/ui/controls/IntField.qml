@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import Zelvant
 
-// A whole-number field, optionally limited to `maxDigits` digits.
+// A whole-number field, optionally limited to `maxDigits` digits. Digits typed in any set show
+// in the interface's own (Persian in fa); readers of `text` take any set.
 TextField {
     id: field
     objectName: "intField"
     property int maxDigits: 0
-    readonly property int value: text.length > 0 ? parseInt(text, 10) : 0
+    readonly property int value: text.length > 0 ? parseInt(Fmt.latinDigits(text), 10) : 0
     property string previous: ""
     leftPadding: 14
     rightPadding: 14
@@ -27,7 +28,8 @@ TextField {
     selectByMouse: true
     onTextEdited: {
         const r = Fmt.intEdit(maxDigits, previous, text, cursorPosition)
-        if (r.text !== text) text = r.text
+        const shown = Fmt.faDigitsIfFa(r.text)  // one character per digit: the caret holds
+        if (shown !== text) text = shown
         cursorPosition = r.caret
         previous = text
     }

@@ -2,6 +2,7 @@
 
 #include "utils/clock.h"
 #include "utils/control_rules.h"
+#include "utils/digits.h"
 #include "utils/fit_line.h"
 #include "utils/formats.h"
 #include "utils/input_formatters.h"
@@ -36,6 +37,9 @@ QString Fmt::faDigits(const QString& text) const {
 }
 QString Fmt::faDigitsIfFa(const QString& text) const {
     return Formats::faDigitsIfFa(text);
+}
+QString Fmt::latinDigits(const QString& text) const {
+    return ::latinDigits(text);
 }
 QString Fmt::number(double n) const {
     return Formats::number(qint64(n));

@@ -24,6 +24,7 @@ public:
     Q_PROPERTY(QString dot READ dot NOTIFY languageChanged)
     Q_INVOKABLE QString faDigits(const QString& text) const;
     Q_INVOKABLE QString faDigitsIfFa(const QString& text) const;
+    Q_INVOKABLE QString latinDigits(const QString& text) const;
     Q_INVOKABLE QString number(double n) const;
     Q_INVOKABLE QString money(double amount) const;
     Q_INVOKABLE QString percent(double n) const;

@@ -430,14 +430,21 @@ void TestControls::moneyFieldInPersian() {
     QCOMPARE(money->property("value").toDouble(), 19234.0);
 }
 
+// Other characters are dropped; digits of any set show in the interface's own.
 void TestControls::intFieldDropsOtherCharacters() {
     auto* field = find(QStringLiteral("int"));
     field->forceActiveFocus();
     typeText(QStringLiteral("1a۲"));
-    QCOMPARE(field->property("text").toString(), QStringLiteral("12"));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("۱۲"));
     typeText(QStringLiteral("345"));
-    QCOMPARE(field->property("text").toString(), QStringLiteral("1234"));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("۱۲۳۴"));
     QCOMPARE(field->property("value").toInt(), 1234);
+
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    field->setProperty("text", QString());
+    typeText(QStringLiteral("۵6٧"));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("567"));
+    QCOMPARE(field->property("value").toInt(), 567);
 }
 
 void TestControls::snackAnchorPublishesInset() {

@@ -186,7 +186,8 @@ void TestSettingsScreen::signOutSaysWhatIsNotSent() {
     QCOMPARE(peer_->seen.last().path, QByteArray("/api/v1/auth/logout"));
 }
 
-// The check digit is looked at as the card is typed, in whatever digits.
+// The check digit is looked at as the card is typed, in whatever digits; in fa the card shows
+// Persian digits.
 void TestSettingsScreen::cardWarningFollowsTyping() {
     start(QStringLiteral("fa"));
     click(QStringLiteral("settingsProfile"));
@@ -195,13 +196,13 @@ void TestSettingsScreen::cardWarningFollowsTyping() {
     QQuickItem* card = find(QStringLiteral("profileCard"));
     card->forceActiveFocus();
     ui_->typeText(QStringLiteral("۶۰۳۷۹۹۷۵۹۹۹۹۹۹۹۰"));
-    QCOMPARE(card->property("text").toString(), QStringLiteral("6037997599999990"));
+    QCOMPARE(card->property("text").toString(), QStringLiteral("۶۰۳۷۹۹۷۵۹۹۹۹۹۹۹۰"));
     QTRY_VERIFY(find(QStringLiteral("profileCardWarning")));
     ui_->key(Qt::Key_Backspace);
     ui_->typeText(QStringLiteral("۳"));
     QTRY_VERIFY(!find(QStringLiteral("profileCardWarning")));
     ui_->typeText(QStringLiteral("4"));  // a seventeenth digit does not go in
-    QCOMPARE(card->property("text").toString(), QStringLiteral("6037997599999993"));
+    QCOMPARE(card->property("text").toString(), QStringLiteral("۶۰۳۷۹۹۷۵۹۹۹۹۹۹۹۳"));
 }
 
 // Against the reference server: the delete button waits for the exact phrase and a password;

@@ -186,6 +186,10 @@ void TestTimerSheets::readMinutes_data() {
     QTest::newRow("empty") << "" << qint64(0);
     QTest::newRow("letters") << "abc" << qint64(0);
     QTest::newRow("spaces") << " 60 " << qint64(60);
+    // What a Persian keyboard types, as the field shows it in fa.
+    QTest::newRow("Persian digits") << QStringLiteral("۱۴۴۰") << qint64(1440);
+    QTest::newRow("Persian digits over the day") << QStringLiteral("۱۴۴۱") << qint64(0);
+    QTest::newRow("Arabic-Indic digits") << QStringLiteral("٩٠") << qint64(90);
 }
 
 void TestTimerSheets::readMinutes() {
