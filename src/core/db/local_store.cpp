@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <set>
+#include <system_error>
 #include <thread>
 
 Q_LOGGING_CATEGORY(lcStore, "zelvant.store")
@@ -243,7 +244,13 @@ EarlyBoxes readUsualBoxes() {
         BoxCipher::releaseThreadContext();
     };
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break;  // fewer threads: this one and those started share the boxes
+        }
+    }
     work();
     for (std::thread& t : pool) t.join();
     return out;
