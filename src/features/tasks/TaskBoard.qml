@@ -184,8 +184,6 @@ Item {
                                 context: board.context
                                 // A hold has started a drag; the release that ends it is no tap.
                                 suppressClick: board.dragging || board.justDropped
-                                // Held and let go without moving: the card stays where it was.
-                                onReleased: if (card.carried) board.endDrag(false)
 
                                 // Both handlers sit on a layer above the card's content: its
                                 // checkbox, chip and timer button take the press as their

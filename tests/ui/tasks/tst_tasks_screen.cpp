@@ -71,7 +71,8 @@ private slots:
     void searchAndFilterEmptyStates();
     void dragACardFromTodoToDoing_data();
     void dragACardFromTodoToDoing();
-    void holdOnACardsCheckboxLetGoInPlace();
+    void holdLetGoInPlace_data();
+    void holdLetGoInPlace();
     void boardAutoScrollsTowardTheEndInRightToLeft();
     void swipeATileAndUndo();
     void statusMenuAndCheckbox();
@@ -88,6 +89,8 @@ private:
     }
     QQuickWindow* window() const { return ui_->window(); }
     void seedViews();
+    // The board in en at a wide size, seeded, once the first todo card is laid out.
+    QQuickItem* openBoard();
     // The hold starts on the card's child of that name (the title unless given).
     void longPressDrag(QQuickItem* card, QPointF to, int steps = 10,
                        const QString& grip = QStringLiteral("taskTitle"));
@@ -152,6 +155,16 @@ void TestTasksScreen::seedViews() {
 
 // Presses on the card's title, holds past the long-press time, then moves in steps to `to`
 // (scene); the caller releases. The title, since the card's centre may fall on its status chip.
+QQuickItem* TestTasksScreen::openBoard() {
+    start(QStringLiteral("en"), {1280, 860});
+    seedViews();
+    app().tasksView().setView(TasksViewController::Board);
+    const QString card = QStringLiteral("taskCard-") + testUuid(1);
+    if (!QTest::qWaitFor([&] { return find(card) && find(card)->width() > 0; })) return nullptr;
+    QTest::qWait(50);
+    return find(card);
+}
+
 void TestTasksScreen::longPressDrag(QQuickItem* card, QPointF to, int steps, const QString& grip) {
     QQuickItem* title = uitest::findItem(card, grip);
     QVERIFY(title);
@@ -236,12 +249,8 @@ void TestTasksScreen::dragACardFromTodoToDoing_data() {
 
 void TestTasksScreen::dragACardFromTodoToDoing() {
     QFETCH(QString, grip);
-    start(QStringLiteral("en"), {1280, 860});
-    seedViews();
-    app().tasksView().setView(TasksViewController::Board);
     const QString card = QStringLiteral("taskCard-") + testUuid(1);
-    QTRY_VERIFY(find(card) && find(card)->width() > 0);
-    QTest::qWait(50);
+    QVERIFY(openBoard());
     QQuickItem* doing = find(QStringLiteral("taskColumn-doing"));
     QVERIFY(doing);
     const QPointF target = doing->mapToScene(QPointF(doing->width() / 2, 200));
@@ -260,15 +269,19 @@ void TestTasksScreen::dragACardFromTodoToDoing() {
     QVERIFY(!find(QStringLiteral("taskStatus-todo")));  // the chip's menu stayed shut
 }
 
-// Picked up by a hold on its checkbox and let go without moving: the card stays, undone.
-void TestTasksScreen::holdOnACardsCheckboxLetGoInPlace() {
-    start(QStringLiteral("en"), {1280, 860});
-    seedViews();
-    app().tasksView().setView(TasksViewController::Board);
-    const QString card = QStringLiteral("taskCard-") + testUuid(1);
-    QTRY_VERIFY(find(card) && find(card)->width() > 0);
-    QTest::qWait(50);
-    QQuickItem* check = uitest::findItem(find(card), QStringLiteral("taskCheck-") + testUuid(1));
+// Picked up by a hold and let go without moving: the card stays as it was, whether the hold
+// began on the card or on one of its controls.
+void TestTasksScreen::holdLetGoInPlace_data() {
+    QTest::addColumn<QString>("grip");
+    QTest::newRow("on its title") << QStringLiteral("taskTitle");
+    QTest::newRow("on its checkbox") << QStringLiteral("taskCheck-") + testUuid(1);
+}
+
+void TestTasksScreen::holdLetGoInPlace() {
+    QFETCH(QString, grip);
+    QQuickItem* card = openBoard();
+    QVERIFY(card);
+    QQuickItem* check = uitest::findItem(card, grip);
     QVERIFY(check);
     const QPoint at = check->mapToScene(QPointF(check->width() / 2, check->height() / 2)).toPoint();
     QTest::mousePress(window(), Qt::LeftButton, {}, at);
@@ -278,6 +291,7 @@ void TestTasksScreen::holdOnACardsCheckboxLetGoInPlace() {
     QTest::qWait(50);
     QCOMPARE(tasksRepoProvider().byUuid(testUuid(1))->status, TaskStatus::todo);
     QVERIFY(!tasksRepoProvider().byUuid(testUuid(1))->doneAt);
+    QVERIFY(!popup(QStringLiteral("taskFormSheet")));  // the release was no tap either
 }
 
 void TestTasksScreen::boardAutoScrollsTowardTheEndInRightToLeft() {
