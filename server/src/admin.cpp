@@ -7,8 +7,8 @@
 
 #include "clock.h"
 #include "crypto.h"
+#include "open_storage.h"
 #include "seed.h"
-#include "sqlite_storage.h"
 #include "validation.h"
 
 using namespace zs::validation;
@@ -18,7 +18,7 @@ namespace zs {
 
 namespace {
 
-const char* kUsage = R"(usage: zelvant-server admin --db PATH [--data DIR] <command> [options]
+const char* kUsage = R"(usage: zelvant-server admin --db PATH|URI [--data DIR] <command> [options]
 commands:
   create-user --email E --password P --first-name F --last-name L --mobile M [--locale fa]
               [--fast-hash]               create a verified account
@@ -122,7 +122,8 @@ int runAdmin(const std::vector<std::string>& argv) {
 
     Clock clock;
     try {
-        SqliteStorage store(a.get("db"));
+        const auto opened = openStorage(a.get("db"), 1);
+        Storage& store = *opened;
         const bool fast = a.flag("fast-hash");
         if (command == "create-user") {
             const auto id = createUser(store, a, fast, clock);

@@ -9,14 +9,16 @@
 #include "admin.h"
 #include "api_server.h"
 #include "crypto.h"
-#include "sqlite_storage.h"
+#include "open_storage.h"
 
 namespace {
 
 const char* kUsage = R"(usage: zelvant-server [options]
-       zelvant-server admin --db PATH [--data DIR] <command> [options]   (see: admin help)
+       zelvant-server admin --db PATH|URI [--data DIR] <command> [options]   (see: admin help)
 options:
-  --db PATH              SQLite database file (default zelvant.db)
+  --db PATH|URI          SQLite database file (default zelvant.db) or a PostgreSQL URI
+                         (postgresql://user@host:port/database), shared by several processes
+  --db-pool N            PostgreSQL connections of this process (default 10)
   --data DIR             folder for attachment and ticket files (default data)
   --port N               port to listen on (default 8080; 0 picks a free one)
   --bind ADDR            address to listen on (default 127.0.0.1)
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "admin") return zs::runAdmin({args.begin() + 1, args.end()});
 
     std::string db = "zelvant.db", bind = "127.0.0.1", outbox;
-    long long port = 8080, limitMib = 500;
+    long long port = 8080, limitMib = 500, pool = 10;
     zs::ServerConfig config;
     for (size_t i = 0; i < args.size(); ++i) {
         const auto& a = args[i];
@@ -80,6 +82,8 @@ int main(int argc, char** argv) {
             if (!value(outbox)) return usage("--outbox needs a path");
         } else if (a == "--port") {
             if (!value(v) || !parseInt(v, 0, 65535, port)) return usage("--port needs 0..65535");
+        } else if (a == "--db-pool") {
+            if (!value(v) || !parseInt(v, 1, 1000, pool)) return usage("--db-pool needs 1..1000");
         } else if (a == "--storage-limit-mib") {
             if (!value(v) || !parseInt(v, 0, 1LL << 30, limitMib))
                 return usage("--storage-limit-mib needs a number");
@@ -107,7 +111,8 @@ int main(int argc, char** argv) {
     if (!zs::crypto::init()) return std::cerr << "error: libsodium failed to start\n", 1;
     try {
         std::filesystem::create_directories(config.dataDir);
-        zs::SqliteStorage storage(db);
+        const auto opened = zs::openStorage(db, static_cast<int>(pool));
+        zs::Storage& storage = *opened;
         zs::Clock clock;
         zs::Mailer mailer(outbox, config.local);
         zs::ApiServer server(storage, config, clock, mailer);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zs {
@@ -132,6 +133,16 @@ public:
     // Stores the record unless one with the same key has an equal or greater stamp; returns
     // whether it was stored. One round trip for the common case of the sync push.
     virtual bool putRecordIfNewer(int64_t userId, const SyncRecord& record) = 0;
+    // The same for a whole push; returns, per record, whether it was stored. Of several records
+    // with one key only the newest (the first among equal stamps) can be stored. A backend with
+    // round trips overrides it with one statement.
+    virtual std::vector<bool> putRecordsIfNewer(int64_t userId,
+                                                const std::vector<SyncRecord>& records) {
+        std::vector<bool> stored(records.size(), false);
+        for (const size_t i : newestOfEachKey(records))
+            stored[i] = putRecordIfNewer(userId, records[i]);
+        return stored;
+    }
     virtual void setRecordSeq(int64_t userId, const std::string& collection,
                               const std::string& uuid, int64_t seq) = 0;
     // Records with seq > after, skipping seq in (skipFrom, skipTo], ascending, at most `limit`.
@@ -158,6 +169,22 @@ public:
     // Server settings (app/meta values)
     virtual std::optional<std::string> setting(const std::string& key) = 0;
     virtual void setSetting(const std::string& key, const std::string& value) = 0;
+
+protected:
+    // Indices of the records that may be stored from a batch, in the batch's order.
+    static std::vector<size_t> newestOfEachKey(const std::vector<SyncRecord>& records) {
+        std::unordered_map<std::string, size_t> best;
+        best.reserve(records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            auto [it, fresh] = best.try_emplace(records[i].collection + '\n' + records[i].uuid, i);
+            if (!fresh && records[i].updatedMs > records[it->second].updatedMs) it->second = i;
+        }
+        std::vector<size_t> out;
+        out.reserve(best.size());
+        for (size_t i = 0; i < records.size(); ++i)
+            if (best.at(records[i].collection + '\n' + records[i].uuid) == i) out.push_back(i);
+        return out;
+    }
 };
 
 }  // namespace zs

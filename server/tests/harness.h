@@ -16,9 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include <libpq-fe.h>
+
 #include "api_server.h"
 #include "crypto.h"
-#include "sqlite_storage.h"
+#include "open_storage.h"
 
 namespace zt {
 
@@ -130,6 +132,47 @@ inline std::string tempDir(const std::string& tag) {
     return base.string();
 }
 
+// The database of one test server: a SQLite file in its folder or, when ZELVANT_TEST_POSTGRES
+// names a throw-away PostgreSQL server ("postgresql://user@127.0.0.1:port"), a fresh database on
+// it, dropped when the test is done. Every server test runs unchanged on either.
+class TestDatabase {
+public:
+    explicit TestDatabase(const std::string& dir) {
+        const char* server = std::getenv("ZELVANT_TEST_POSTGRES");
+        if (!server || !*server) {
+            uri_ = dir + "/db.sqlite";
+            return;
+        }
+        server_ = server;
+        name_ = "zt_" + zs::crypto::newToken().substr(0, 16);
+        for (auto& c : name_)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : '_';
+        admin("CREATE DATABASE " + name_);
+        uri_ = server_ + "/" + name_;
+    }
+    ~TestDatabase() {
+        if (!name_.empty()) admin("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    }
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    bool isPostgres() const { return !name_.empty(); }
+    const std::string& uri() const { return uri_; }  // what --db takes
+
+private:
+    void admin(const std::string& sql) const {
+        PGconn* pg = PQconnectdb((server_ + "/postgres").c_str());
+        PGresult* r = PQstatus(pg) == CONNECTION_OK ? PQexec(pg, sql.c_str()) : nullptr;
+        const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        const std::string error = PQerrorMessage(pg);
+        PQclear(r);
+        PQfinish(pg);
+        if (!ok) std::cerr << "test database: " << sql << ": " << error << "\n";
+        if (!ok && sql.rfind("CREATE", 0) == 0) throw std::runtime_error("no test database");
+    }
+    std::string server_, name_, uri_;
+};
+
 struct Account {
     std::string email, password, token;
     int64_t id = 0;
@@ -143,7 +186,8 @@ public:
         config.fastHashes = true;
         config.local = true;
         config_ = config;
-        storage_ = std::make_unique<zs::SqliteStorage>(dir_ + "/db.sqlite");
+        database_ = std::make_unique<TestDatabase>(dir_);
+        storage_ = zs::openStorage(database_->uri());
         mailer_ = std::make_unique<zs::Mailer>(dir_ + "/outbox.jsonl", false);
         api_ = std::make_unique<zs::ApiServer>(*storage_, config, clock_, *mailer_);
         port_ = api_->bind("127.0.0.1", 0);
@@ -157,6 +201,7 @@ public:
         thread_.join();
         api_.reset();
         storage_.reset();
+        database_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -166,6 +211,7 @@ public:
     zs::Storage& storage() { return *storage_; }
     const zs::ServerConfig& config() const { return config_; }
     const std::string& dir() const { return dir_; }
+    const std::string& db() const { return database_->uri(); }  // what --db takes
 
     std::unique_ptr<httplib::Client> client() const {
         auto c = std::make_unique<httplib::Client>("127.0.0.1", port_);
@@ -265,7 +311,8 @@ private:
     std::string dir_;
     zs::ServerConfig config_;
     zs::Clock clock_;
-    std::unique_ptr<zs::SqliteStorage> storage_;
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<zs::Storage> storage_;
     std::unique_ptr<zs::Mailer> mailer_;
     std::unique_ptr<zs::ApiServer> api_;
     std::thread thread_;

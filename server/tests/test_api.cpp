@@ -19,7 +19,7 @@ std::mutex logMutex;
 std::vector<std::string> logLines;
 
 int admin(const TestServer& s, std::vector<std::string> args) {
-    args.insert(args.begin(), {"--db", s.dir() + "/db.sqlite"});
+    args.insert(args.begin(), {"--db", s.db()});
     return zs::runAdmin(args);
 }
 

@@ -25,10 +25,10 @@ struct Process {
     int port = 0;
     std::string log;
 
-    Process(const std::string& dir, const std::vector<std::string>& extra)
+    Process(const std::string& dir, const TestDatabase& db, const std::vector<std::string>& extra)
         : log(dir + "/log-" + zs::crypto::newToken().substr(0, 6)) {
-        std::vector<std::string> args = {
-            binary, "--db", dir + "/db.sqlite", "--data", dir + "/data", "--port", "0"};
+        std::vector<std::string> args = {binary,        "--db",   db.uri(), "--data",
+                                         dir + "/data", "--port", "0"};
         args.insert(args.end(), extra.begin(), extra.end());
         pid = fork();
         if (pid == 0) {
@@ -74,9 +74,10 @@ struct Process {
 
 TEST_CASE("process: local mode, clean stop, data kept across restarts") {
     const auto dir = tempDir("proc");
+    TestDatabase db(dir);
     std::string token;
     {
-        Process p(dir, {"--local"});
+        Process p(dir, db, {"--local"});
         REQUIRE(p.port > 0);
         CHECK_EQ(p.call("GET", "app/meta").status, 200);
         CHECK_EQ(p.call("POST", "auth/register",
@@ -107,7 +108,7 @@ TEST_CASE("process: local mode, clean stop, data kept across restarts") {
         CHECK(readAll(p.log).find("stopped") != std::string::npos);
     }
     {
-        Process p(dir, {});
+        Process p(dir, db, {});
         REQUIRE(p.port > 0);
         auto pull = p.call("POST", "sync", Json{{"last_pulled_ms", 0}}, token);
         CHECK_EQ(pull.status, 200);
@@ -129,7 +130,8 @@ TEST_CASE("process: local mode, clean stop, data kept across restarts") {
 
 TEST_CASE("process: debug clock moves code expiry") {
     const auto dir = tempDir("clock");
-    Process p(dir, {"--local", "--debug-clock"});
+    TestDatabase db(dir);
+    Process p(dir, db, {"--local", "--debug-clock"});
     REQUIRE(p.port > 0);
     p.call("POST", "auth/register",
            Json{{"first_name", "a"},
@@ -142,7 +144,7 @@ TEST_CASE("process: debug clock moves code expiry") {
     CHECK_EQ(p.call("POST", "debug/clock", Json{{"advance_ms", 90000}}).status, 200);
     CHECK_EQ(p.call("POST", "auth/resend", Json{{"email", "a@example.com"}}).status, 200);
     CHECK_EQ(p.stop(SIGTERM), 0);
-    Process plain(dir, {"--local"});
+    Process plain(dir, db, {"--local"});
     CHECK_EQ(plain.call("POST", "debug/clock", Json{{"advance_ms", 1}}).status, 404);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

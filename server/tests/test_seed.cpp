@@ -99,7 +99,7 @@ void checkProgramShapes(Records& byCollection) {
 
 TEST_CASE("seed: demo account in the program's record maps") {
     TestServer s;
-    const auto db = s.dir() + "/db.sqlite";
+    const auto db = s.db();
     REQUIRE(zs::runAdmin({"--db", db, "seed-demo", "--email", "demo@zelvant.example", "--password",
                           "demo-password", "--fast-hash"}) == 0);
     // Seeding again keeps the account as it is.
@@ -151,7 +151,7 @@ TEST_CASE("seed: demo account in the program's record maps") {
 
 TEST_CASE("seed: a large account of the demo's shapes, every reference resolving") {
     TestServer s;
-    const auto db = s.dir() + "/db.sqlite";
+    const auto db = s.db();
     const std::vector<std::string> seed = {"--db", db, "seed-large", "--email", "big@zelvant.example",
                                            "--password", "big-password", "--records", "3000",
                                            "--fast-hash"};
@@ -210,7 +210,7 @@ std::string gunzip(const std::string& packed) {
 
 TEST_CASE("sync: a large page travels gzipped once, only to clients that take gzip") {
     TestServer s;
-    const auto db = s.dir() + "/db.sqlite";
+    const auto db = s.db();
     REQUIRE(zs::runAdmin({"--db", db, "seed-large", "--email", "big@zelvant.example", "--password",
                           "big-password", "--records", "1500", "--fast-hash"}) == 0);
     auto login = s.call("POST", "auth/login",
