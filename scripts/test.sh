@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless:
-#   unit, integration, UI, end-to-end and portability (ctest, preset "ci"), the Debian package
+#   unit, integration, UI, end-to-end and portability (ctest, preset "ci"), the server's tests and
+#   the program's tests against it once more on a throw-away PostgreSQL, the Debian package
 #   (built, unpacked into a throw-away root and started), the core and store tests again
 #   under AddressSanitizer + UBSan, qmllint over the QML, and one minute of fuzzing the frame reader.
 # Ends with one ctest-style summary line. Runs as root or with sudo (for apt-get only).
@@ -40,6 +41,22 @@ if [ "$build_ok" -eq 0 ]; then
   echo "== ctest (ci)"
   ctest --preset ci -j"$jobs" 2>&1 | tee "$logs/ctest-ci.log" | grep -E 'Test +#|tests passed|FAILED|Failed' 
   count_ctest "$logs/ctest-ci.log" "ctest (ci)"
+
+  # The server's own suite and the program's tests that talk to it, again with the server on a
+  # throw-away PostgreSQL (a database per test server), stopped at the end whatever happens.
+  echo "== server and its peers on PostgreSQL"
+  pg_dir=$(mktemp -d /tmp/zelvant-pg.XXXXXX)
+  if pg_uri=$(./scripts/pg-cluster.sh start "$pg_dir" 2>"$logs/pg-cluster.log"); then
+    trap './scripts/pg-cluster.sh stop "$pg_dir"' EXIT
+    trap 'exit 130' INT TERM
+    ZELVANT_TEST_POSTGRES="$pg_uri" ctest --preset ci -j"$jobs" -L 'server|against-reference' 2>&1 |
+      tee "$logs/ctest-postgres.log" | grep -E 'Test +#|tests passed|FAILED|Failed'
+    count_ctest "$logs/ctest-postgres.log" "ctest (PostgreSQL)"
+    ./scripts/pg-cluster.sh stop "$pg_dir"
+    trap - EXIT INT TERM
+  else
+    cat "$logs/pg-cluster.log"; record "PostgreSQL for tests" 1
+  fi
 
   echo "== qmllint"
   if cmake --build build/ci --target all_qmllint >"$logs/qmllint.log" 2>&1; then record qmllint 0

@@ -103,6 +103,7 @@ QString testProgramPath(const QString& name) {
 }
 
 #include <QRegularExpression>
+#include <QUuid>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -115,9 +116,33 @@ QString testProgramPath(const QString& name) {
 
 bool ReferenceServer::isBuilt() { return !QStringLiteral(ZELVANT_SERVER_PATH).isEmpty(); }
 
+namespace {
+// One statement on the throw-away PostgreSQL server's maintenance database, through psql.
+bool postgresAdmin(const QString& server, const QString& sql) {
+    QProcess psql;
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"),
+                server + QStringLiteral("/postgres"), QStringLiteral("-c"), sql});
+    return psql.waitForFinished(20000) && psql.exitStatus() == QProcess::NormalExit &&
+           psql.exitCode() == 0;
+}
+}  // namespace
+
 ReferenceServer::ReferenceServer(const QStringList& extraArgs) {
     const QString program = QStringLiteral(ZELVANT_SERVER_PATH);
     if (program.isEmpty()) return;
+    db_ = dir_.filePath(QStringLiteral("server.db"));
+    if (const QString server = qEnvironmentVariable("ZELVANT_TEST_POSTGRES"); !server.isEmpty()) {
+        const QString name = QStringLiteral("zq_") + QUuid::createUuid().toString(QUuid::Id128);
+        if (!postgresAdmin(server, QStringLiteral("CREATE DATABASE ") + name)) {
+            qWarning("reference server: cannot create database %s", qPrintable(name));
+            return;
+        }
+        postgresServer_ = server;
+        postgresDatabase_ = name;
+        db_ = server + QLatin1Char('/') + name;
+    }
     process_.setProcessChannelMode(QProcess::MergedChannels);
 #ifdef Q_OS_LINUX
     // A crashed test must not leave its server running: it would keep the runner's pipes open.
@@ -125,8 +150,7 @@ ReferenceServer::ReferenceServer(const QStringList& extraArgs) {
 #endif
     process_.start(
         program,
-        QStringList{QStringLiteral("--db"), dir_.filePath(QStringLiteral("server.db")),
-                    QStringLiteral("--data"), dir_.filePath(QStringLiteral("data")),
+        QStringList{QStringLiteral("--db"), db_, QStringLiteral("--data"), dir_.filePath(QStringLiteral("data")),
                     QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--local")} +
             extraArgs);
     static const QRegularExpression listening(
@@ -145,14 +169,18 @@ ReferenceServer::ReferenceServer(const QStringList& extraArgs) {
 }
 
 ReferenceServer::~ReferenceServer() {
-    if (process_.state() == QProcess::NotRunning) return;
-    // The server's stop waits for every idle keep-alive connection to time out (5 s) before it
-    // exits. Its files are this test's temporary ones, so it is asked once and then killed.
-    process_.terminate();
-    if (!process_.waitForFinished(kStopGraceMs)) {
-        process_.kill();
-        process_.waitForFinished(5000);
+    if (process_.state() != QProcess::NotRunning) {
+        // The server's stop waits for every idle keep-alive connection to time out (5 s) before
+        // it exits. Its files are this test's temporary ones, so it is asked once and then killed.
+        process_.terminate();
+        if (!process_.waitForFinished(kStopGraceMs)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
     }
+    if (!postgresDatabase_.isEmpty())
+        postgresAdmin(postgresServer_, QStringLiteral("DROP DATABASE IF EXISTS ") +
+                                           postgresDatabase_ + QStringLiteral(" WITH (FORCE)"));
 }
 
 bool ReferenceServer::createUser(const QString& email, const QString& password,
@@ -167,9 +195,7 @@ bool ReferenceServer::createUser(const QString& email, const QString& password,
 bool ReferenceServer::admin(const QStringList& args) {
     QProcess admin;
     admin.start(QStringLiteral(ZELVANT_SERVER_PATH),
-                QStringList{QStringLiteral("admin"), QStringLiteral("--db"),
-                            dir_.filePath(QStringLiteral("server.db"))} +
-                    args);
+                QStringList{QStringLiteral("admin"), QStringLiteral("--db"), db_} + args);
     return admin.waitForFinished(20000) && admin.exitCode() == 0;
 }
 

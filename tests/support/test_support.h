@@ -103,6 +103,9 @@ public:
     bool createUser(const QString& email, const QString& password,
                     const QString& firstName = QStringLiteral("سارا"));
     bool admin(const QStringList& args);  // zelvant-server admin --db <db> <args>
+    // The server's --db: a SQLite file of the test or, when ZELVANT_TEST_POSTGRES names a
+    // throw-away PostgreSQL server, a database made on it for this server and dropped after it.
+    QString db() const { return db_; }
     QString log() const;                  // everything it printed so far
     // The latest code mailed to `email` for `purpose` ("verify", "login", "reset"), from the log.
     QString lastCode(const QString& email, const QString& purpose) const;
@@ -113,6 +116,8 @@ private:
 
     mutable QByteArray logged_;
     QTemporaryDir dir_;
+    QString db_;
+    QString postgresServer_, postgresDatabase_;
     QProcess process_;
     QUrl base_;
 };
