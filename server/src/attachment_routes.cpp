@@ -1,0 +1,165 @@
+#include <filesystem>
+
+#include "controllers.h"
+#include "file_store.h"
+#include "validation.h"
+
+namespace fs = std::filesystem;
+
+namespace zs {
+
+using namespace validation;
+
+namespace {
+
+[[noreturn]] void failFileTooLarge(int64_t maxBytes) {
+    throw HttpError{422, Json{{"message", "file_too_large"},
+                              {"errors",
+                               {{"file",
+                                 {"The file may not be greater than " +
+                                  std::to_string(maxBytes / 1024) + " kilobytes."}}}}}};
+}
+
+}  // namespace
+
+void AttachmentController::storageInfo(const httplib::Request&, httplib::Response& res,
+                                       const Caller& caller) {
+    const auto& auth = caller;
+    int64_t used = 0;
+    ctx.store.transaction([&] { used = ctx.store.attachmentBytes(auth.user.id); });
+    const int64_t limit = storageLimit(auth.user);
+    Json out{{"used", used}};
+    if (limit < 0) {
+        out["limit"] = nullptr;
+        out["unlimited"] = true;
+    } else {
+        out["limit"] = limit;
+        out["unlimited"] = false;
+    }
+    out["max_file_bytes"] = ctx.config.maxFileBytes;
+    sendJson(res, 200, out);
+}
+
+void AttachmentController::upload(const httplib::Request& req, httplib::Response& res,
+                                  const Caller& caller) {
+    const auto& auth = caller;
+    if (!req.is_multipart_form_data()) fail(400, "multipart_required");
+    Fields f(Json::object());
+    auto field = [&](const char* key) -> std::string {
+        if (!req.has_file(key)) {
+            f.add(key, std::string("The ") + key + " field is required.");
+            return {};
+        }
+        return req.get_file_value(key).content;
+    };
+    const auto uuid = trim(field("uuid"));
+    const auto owner = trim(field("owner_uuid"));
+    if (!f.hasError("uuid") && !isUuid(uuid)) f.add("uuid", "The uuid must be a UUID.");
+    if (!f.hasError("owner_uuid") && !isUuid(owner))
+        f.add("owner_uuid", "The owner_uuid must be a UUID.");
+    if (!req.has_file("file") || req.get_file_value("file").filename.empty())
+        f.add("file", "The file field is required.");
+    f.check();
+    const auto& file = req.get_file_value("file");
+    if (static_cast<int64_t>(file.content.size()) > ctx.config.maxFileBytes)
+        failFileTooLarge(ctx.config.maxFileBytes);
+    std::string name = file.filename;
+    if (!isValidUtf8(name) || codePoints(name) > 255) name = "file." + lowerExt(name);
+    std::string mime = trim(file.content_type);
+    if (mime.empty() || mime.size() > 100 || mime.find('/') == std::string::npos ||
+        mime == "application/octet-stream")
+        mime = mimeForExt(lowerExt(name));
+    if (isBlockedFile(name, mime, file.content)) fail(422, "file_type_not_allowed");
+
+    const int64_t size = static_cast<int64_t>(file.content.size());
+    const fs::path target = fs::path(dataPath(ctx.config, auth.user.id)) / "attachments" / uuid;
+    fs::path temp;
+    writeFileAtomic(target, file.content, temp);
+    AttachmentMeta meta{auth.user.id, uuid, owner, name, mime, size, ctx.now()};
+    bool full = false;
+    try {
+        ctx.store.transaction([&] {
+            const auto user = ctx.store.userById(auth.user.id);
+            if (!user) fail(401, "unauthenticated");
+            const int64_t limit = storageLimit(*user);
+            int64_t used = ctx.store.attachmentBytes(user->id);
+            if (auto old = ctx.store.attachment(user->id, uuid)) used -= old->size;
+            if (limit >= 0 && used + size > limit) {
+                full = true;
+                return;
+            }
+            ctx.store.putAttachment(meta);
+            fs::rename(temp, target);
+        });
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        throw;
+    }
+    if (full) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        fail(422, "storage_limit");
+    }
+    sendJson(
+        res, 201,
+        Json{{"attachment", {{"uuid", uuid}, {"name", name}, {"mime", mime}, {"size", size}}}});
+}
+
+void AttachmentController::download(const httplib::Request& req, httplib::Response& res,
+                                    const Caller& caller) {
+    const auto& auth = caller;
+    const std::string uuid = req.matches[1];
+    std::optional<AttachmentMeta> meta;
+    ctx.store.transaction([&] { meta = ctx.store.attachment(auth.user.id, uuid); });
+    if (!meta) fail(404, "not_found");
+    auto bytes = readFile(fs::path(dataPath(ctx.config, auth.user.id)) / "attachments" / uuid);
+    res.status = 200;
+    res.set_header("Content-Disposition",
+                   "attachment; filename=\"" + headerSafeName(meta->name) + "\"");
+    res.set_content(std::move(bytes), meta->mime.c_str());
+}
+
+void AttachmentController::removeAttachment(const httplib::Request& req, httplib::Response& res,
+                                            const Caller& caller) {
+    const auto& auth = caller;
+    const std::string uuid = req.matches[1];
+    bool found = false;
+    ctx.store.transaction([&] {
+        found = ctx.store.attachment(auth.user.id, uuid).has_value();
+        if (found) ctx.store.deleteAttachment(auth.user.id, uuid);
+    });
+    if (!found) fail(404, "not_found");
+    std::error_code ec;
+    fs::remove(fs::path(dataPath(ctx.config, auth.user.id)) / "attachments" / uuid, ec);
+    sendJson(res, 200, Json{{"message", "deleted"}});
+}
+
+void AttachmentController::mount(Router& router) {
+    using R = const HttpRequest&;
+    using W = HttpResponse&;
+    using C = const Caller&;
+    const int64_t maxFile = ctx.config.maxFileBytes;
+    auto add = [&](const char* method, const char* path, size_t limit,
+                   void (AttachmentController::*handler)(R, W, C),
+                   std::function<void(HttpResponse&)> refuse = {}) {
+        router.add({method, path, Access::signedIn, limit,
+                    [this, handler](R q, W s, C c) { (this->*handler)(q, s, c); },
+                    std::move(refuse)});
+    };
+    add("GET", "attachments", limits::kJsonBodyBytes, &AttachmentController::storageInfo);
+    add("POST", "attachments", static_cast<size_t>(maxFile) + 64 * 1024,
+        &AttachmentController::upload, [maxFile](HttpResponse& s) {
+            try {
+                failFileTooLarge(maxFile);
+            } catch (const HttpError& e) {
+                sendJson(s, e.status, e.body);
+            }
+        });
+    add("GET", "attachments/([0-9a-fA-F-]{36})", limits::kJsonBodyBytes,
+        &AttachmentController::download);
+    add("DELETE", "attachments/([0-9a-fA-F-]{36})", limits::kJsonBodyBytes,
+        &AttachmentController::removeAttachment);
+}
+
+}  // namespace zs

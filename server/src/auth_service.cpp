@@ -1,0 +1,187 @@
+#include "auth_service.h"
+
+#include "crypto.h"
+#include "validation.h"
+
+namespace zs {
+
+using namespace validation;
+
+Json profileJson(const User& u) {
+    auto optText = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
+    return Json{{"id", u.id},
+                {"first_name", u.firstName},
+                {"last_name", u.lastName},
+                {"mobile", u.mobile},
+                {"email", u.email},
+                {"locale", u.locale},
+                {"job_title", optText(u.jobTitle)},
+                {"two_factor_enabled", u.twoFactorEnabled},
+                {"bank_holder_name", optText(u.bankHolderName)},
+                {"bank_name", optText(u.bankName)},
+                {"bank_card_number", optText(u.bankCardNumber)},
+                {"bank_sheba", optText(u.bankSheba)}};
+}
+
+void failDisabled(const User& u) {
+    Json body{{"message", "account_disabled"}};
+    if (!trim(u.disabledReason).empty()) body["reason"] = u.disabledReason;
+    throw HttpError{403, body};
+}
+
+namespace {
+
+// Password guessing is counted per address and client address together, so a stranger
+// failing someone's password slows only their own tries. After kLoginFailures wrong
+// passwords within the window, each further try must wait a delay that doubles with every
+// failure (up to the window); after it, the right password signs in as usual.
+constexpr int kLoginFailures = 10;
+constexpr int64_t kLoginWindowMs = 15 * 60 * 1000;
+constexpr int64_t kLoginDelayMs = 30 * 1000;
+
+}  // namespace
+
+AuthService::AuthService(ServerContext& ctx)
+    : ctx_(ctx), dummyHash_(crypto::hashPassword("not a password", ctx.config.fastHashes)) {}
+
+Caller AuthService::authenticate(const httplib::Request& req) {
+    Caller caller;
+    ctx_.store.transaction([&] {
+        const auto header = req.get_header_value("Authorization");
+        const std::string prefix = "Bearer ";
+        if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0)
+            fail(401, "unauthenticated");
+        const auto hash = crypto::sha256Hex(trim(header.substr(prefix.size())));
+        const auto userId = ctx_.store.tokenUser(hash);
+        if (!userId) fail(401, "unauthenticated");
+        auto user = ctx_.store.userById(*userId);
+        if (!user) fail(401, "unauthenticated");
+        if (user->disabled) failDisabled(*user);
+        caller = {*user, hash};
+    });
+    return caller;
+}
+
+Json AuthService::authResult(const User& user) {
+    const auto token = crypto::newToken();
+    ctx_.store.insertToken(crypto::sha256Hex(token), user.id, now());
+    return Json{{"token", token}, {"user", profileJson(user)}};
+}
+
+std::optional<std::string> AuthService::issueCode(const User& user, const std::string& purpose) {
+    if (auto old = ctx_.store.code(user.id, purpose);
+        old && now() - old->createdMs < limits::kResendWindowMs)
+        return std::nullopt;
+    const auto code = crypto::newCode();
+    ctx_.store.putCode(
+        Code{user.id, purpose, crypto::sha256Hex(code), now(), now() + limits::kCodeLifetimeMs, 0});
+    return code;
+}
+
+void AuthService::mail(const User& user, const std::string& purpose, const std::string& code) {
+    ctx_.mailer.sendCode(user.email, purpose, code, isoUtc(now()));
+}
+
+// A wrong guess counts against the code, which dies after the last allowed attempt.
+bool AuthService::consumeCode(int64_t userId, const std::string& purpose,
+                              const std::string& given) {
+    auto& store = ctx_.store;
+    auto c = store.code(userId, purpose);
+    if (!c) return false;
+    if (now() >= c->expiresMs || c->attempts >= limits::kCodeAttempts) {
+        store.deleteCode(userId, purpose);
+        return false;
+    }
+    if (crypto::equalConstantTime(c->codeHash, crypto::sha256Hex(latinDigits(trim(given))))) {
+        store.deleteCode(userId, purpose);
+        return true;
+    }
+    if (++c->attempts >= limits::kCodeAttempts)
+        store.deleteCode(userId, purpose);
+    else
+        store.putCode(*c);
+    return false;
+}
+
+std::optional<User> AuthService::userByEmailTx(const std::string& email) {
+    std::optional<User> user;
+    ctx_.store.transaction([&] { user = ctx_.store.userByEmail(toLower(trim(email))); });
+    return user;
+}
+
+bool AuthService::passwordMatches(const std::optional<User>& user, const std::string& password) {
+    if (!user) {
+        crypto::verifyPassword(dummyHash_, password);
+        return false;
+    }
+    return crypto::verifyPassword(user->passwordHash, password);
+}
+
+int64_t AuthService::loginDelay(const LoginFailures& f) const {
+    if (f.count < kLoginFailures) return 0;
+    const int doublings = std::min(f.count - kLoginFailures, 5);
+    return std::min(kLoginDelayMs << doublings, kLoginWindowMs);
+}
+
+bool AuthService::loginBlocked(const std::string& key) {
+    std::lock_guard lock(loginMutex_);
+    auto it = loginFailures_.find(key);
+    if (it == loginFailures_.end()) return false;
+    if (now() - it->second.last >= kLoginWindowMs) {
+        loginFailures_.erase(it);
+        return false;
+    }
+    return now() - it->second.last < loginDelay(it->second);
+}
+
+void AuthService::noteLoginFailure(const std::string& key) {
+    std::lock_guard lock(loginMutex_);
+    if (loginFailures_.size() > 100000)  // bounded memory under a spray of addresses
+        std::erase_if(loginFailures_,
+                      [&](const auto& e) { return now() - e.second.last >= kLoginWindowMs; });
+    auto& entry = loginFailures_[key];
+    if (entry.count == 0 || now() - entry.last >= kLoginWindowMs) entry = {now(), now(), 0};
+    entry.last = now();
+    ++entry.count;
+}
+
+void AuthService::clearLoginFailures(const std::string& key) {
+    std::lock_guard lock(loginMutex_);
+    loginFailures_.erase(key);
+}
+
+std::optional<User> AuthService::signInUser(const httplib::Request& req, const std::string& emailIn,
+                                            const std::string& password) {
+    const auto email = toLower(trim(emailIn));
+    const auto key = email + '\n' + req.remote_addr;
+    if (loginBlocked(key)) fail(429, "too_many_requests");
+    auto user = userByEmailTx(email);
+    if (!passwordMatches(user, password)) {
+        noteLoginFailure(key);
+        fail(401, "invalid_credentials");
+    }
+    clearLoginFailures(key);
+    return user;
+}
+
+// Counted for every address, so known and unknown addresses answer alike, status included.
+bool AuthService::mailAllowed(const std::string& purpose, const std::string& email) {
+    std::lock_guard lock(mailMutex_);
+    if (lastMailRequest_.size() > 100000)
+        std::erase_if(lastMailRequest_,
+                      [&](const auto& e) { return now() - e.second >= limits::kResendWindowMs; });
+    auto& last = lastMailRequest_[purpose + '\n' + email];
+    if (last != 0 && now() - last < limits::kResendWindowMs) return false;
+    last = now();
+    return true;
+}
+
+std::string AuthService::hash(const std::string& password) const {
+    return crypto::hashPassword(password, ctx_.config.fastHashes);
+}
+
+void AuthService::checkPassword(Fields& f, const std::optional<std::string>& pw, const char* key) {
+    if (pw && codePoints(*pw) < 8) f.add(key, "The password must be at least 8 characters.");
+}
+
+}  // namespace zs

@@ -1,0 +1,70 @@
+#pragma once
+// Accounts' secrets and their limits: bearer tokens, passwords, e-mailed codes and the guessing
+// limits of sign-in and code mails. The routes of the auth area sit on it; every signed-in route
+// reaches it through the route table's authentication.
+
+#include <httplib.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "http_plumbing.h"
+#include "server_context.h"
+
+namespace zs {
+
+Json profileJson(const User& user);
+[[noreturn]] void failDisabled(const User& user);
+
+class AuthService {
+public:
+    explicit AuthService(ServerContext& ctx);
+
+    // Bearer token check of the request's headers; 401/403 otherwise.
+    Caller authenticate(const httplib::Request& req);
+    // A new token for the user with the profile; must run inside a transaction.
+    Json authResult(const User& user);
+
+    // Issues a new code unless the last one is younger than the resend window.
+    // Must run inside a transaction; returns the code to mail, or nothing when throttled.
+    std::optional<std::string> issueCode(const User& user, const std::string& purpose);
+    void mail(const User& user, const std::string& purpose, const std::string& code);
+    // Checks and consumes a code; must run inside a transaction.
+    bool consumeCode(int64_t userId, const std::string& purpose, const std::string& given);
+
+    // Password check of the sign-in routes, with the guessing limit.
+    std::optional<User> signInUser(const httplib::Request& req, const std::string& email,
+                                   const std::string& password);
+    // One code mail per address and purpose within the resend window, for every address.
+    bool mailAllowed(const std::string& purpose, const std::string& email);
+
+    std::string hash(const std::string& password) const;
+    static void checkPassword(Fields& f, const std::optional<std::string>& pw,
+                              const char* key = "password");
+
+private:
+    struct LoginFailures {
+        int64_t first = 0;  // start of the window
+        int64_t last = 0;   // latest failure
+        int count = 0;
+    };
+
+    int64_t now() const { return ctx_.now(); }
+    std::optional<User> userByEmailTx(const std::string& email);
+    bool passwordMatches(const std::optional<User>& user, const std::string& password);
+    int64_t loginDelay(const LoginFailures& f) const;
+    bool loginBlocked(const std::string& key);
+    void noteLoginFailure(const std::string& key);
+    void clearLoginFailures(const std::string& key);
+
+    ServerContext& ctx_;
+    std::string dummyHash_;  // verified against when the account does not exist, for even timing
+    std::mutex loginMutex_;
+    std::map<std::string, LoginFailures> loginFailures_;  // address + client address
+    std::mutex mailMutex_;
+    std::map<std::string, int64_t> lastMailRequest_;  // purpose + address -> time
+};
+
+}  // namespace zs
