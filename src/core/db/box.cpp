@@ -9,7 +9,8 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcBox, "zelvant.store.box")
 
@@ -39,7 +40,7 @@ QStringList Box::filePaths(const QString& dir, const QString& name) {
 }
 
 void Box::deleteFiles(const QString& dir, const QString& name) {
-    for (const QString& path : filePaths(dir, name)) QFile::remove(path);
+    for (const QString& path : filePaths(dir, name)) FileSync::remove(path);
 }
 
 Box::FileKind Box::probe(const QString& dir, const QString& name, const BoxCipher* cipher) {
@@ -72,16 +73,17 @@ QString Box::preserveBytes(const QString& path, qint64 from, const QString& why)
     for (int n = 1; QFile::exists(target); ++n)
         target = path + QStringLiteral(".") + stamp + QStringLiteral("-%1.lost").arg(n);
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!FileSync::openFresh(out)) {
         qCWarning(lcBox) << "could not keep lost bytes of" << path << out.errorString();
         return {};
     }
     source.seek(from);
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(1 << 20);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+        if (chunk.isEmpty() || FileSync::write(out, chunk) != chunk.size()) {
             qCWarning(lcBox) << "could not keep lost bytes of" << path << out.errorString();
-            out.remove();
+            out.close();
+            FileSync::remove(target);
             return {};
         }
     }
@@ -111,15 +113,15 @@ void Box::load() {
     const QString compacted = basePath(dir_, name_) + compactSuffix();
     if (QFile::exists(compacted)) {
         if (QFile::exists(data)) {
-            QFile::remove(compacted);
+            FileSync::remove(compacted);
         } else {
             qCWarning(lcBox) << "Restoring compacted file.";
-            if (!QFile::rename(compacted, data))
+            if (!FileSync::rename(compacted, data))
                 throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not restore %1").arg(compacted));
         }
     }
     file_.setFileName(data);
-    if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) ioError(QStringLiteral("Could not open box"), file_);
+    if (!FileSync::openReadWrite(file_)) ioError(QStringLiteral("Could not open box"), file_);
 
     FrameScanner scanner(file_, cipher_.get());
     DecodedFrame frame;
@@ -138,7 +140,7 @@ void Box::load() {
         qCWarning(lcBox).noquote() << "Recovering corrupted box." << name_ << scanner.damageReason()
                                    << "at" << scanner.damageOffset();
         recoveryFile_ = preserveBytes(data, scanner.damageOffset(), scanner.damageReason());
-        if (!file_.resize(scanner.damageOffset())) ioError(QStringLiteral("Could not cut damaged tail"), file_);
+        if (!FileSync::resize(file_, scanner.damageOffset())) ioError(QStringLiteral("Could not cut damaged tail"), file_);
     }
     end_ = file_.size();
     stale_ = frames - qsizetype(entries_.size());
@@ -202,10 +204,10 @@ void Box::append(const std::vector<std::pair<QString, const BoxValue*>>& frames)
     }
 
     file_.seek(end_);
-    const qint64 written = file_.write(buffer);
+    const qint64 written = FileSync::write(file_, buffer);
     if (written != buffer.size()) {
         const QString why = file_.errorString();
-        file_.resize(end_);
+        FileSync::resize(file_, end_);
         file_.seek(end_);
         for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
             if (it->second) entries_[it->first] = *it->second;
@@ -237,7 +239,7 @@ void Box::compact() {
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     QFile out(compacted);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) ioError(QStringLiteral("Could not compact"), out);
+    if (!FileSync::openFresh(out)) ioError(QStringLiteral("Could not compact"), out);
     QByteArray chunk;
     std::vector<qint64> newOffsets;
     newOffsets.reserve(order.size());
@@ -250,28 +252,26 @@ void Box::compact() {
         newOffsets.push_back(position);
         position += frame.size();
         if (chunk.size() >= (1 << 20)) {
-            if (out.write(chunk) != chunk.size()) ioError(QStringLiteral("Could not compact"), out);
+            if (FileSync::write(out, chunk) != chunk.size()) ioError(QStringLiteral("Could not compact"), out);
             chunk.clear();
         }
     }
-    if (!chunk.isEmpty() && out.write(chunk) != chunk.size()) ioError(QStringLiteral("Could not compact"), out);
+    if (!chunk.isEmpty() && FileSync::write(out, chunk) != chunk.size()) ioError(QStringLiteral("Could not compact"), out);
     file_.seek(end_);
     syncFile(out);
     out.close();
 
     file_.close();
-    std::error_code ec;
-    // Through UTF-16, never the local 8-bit code page: on Windows a folder with Persian letters
-    // would otherwise fail every compaction and let the box grow without end.
-    std::filesystem::rename(std::filesystem::path(compacted.toStdU16String()),
-                            std::filesystem::path(dataPath().toStdU16String()), ec);
+    // The layer renames through UTF-16 on Windows, never the local 8-bit code page: a folder
+    // with Persian letters would otherwise fail every compaction and let the box grow without end.
+    const bool renamed = FileSync::rename(compacted, dataPath());
+    const QString why = renamed ? QString() : QString::fromLocal8Bit(strerror(errno));
     file_.setFileName(dataPath());
-    if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) ioError(QStringLiteral("Could not reopen box"), file_);
-    if (ec) {
-        QFile::remove(compacted);
+    if (!FileSync::openReadWrite(file_)) ioError(QStringLiteral("Could not reopen box"), file_);
+    if (!renamed) {
+        FileSync::remove(compacted);
         file_.seek(end_);
-        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not replace %1: %2")
-                                                   .arg(name_, QString::fromStdString(ec.message())));
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not replace %1: %2").arg(name_, why));
     }
     for (size_t i = 0; i < order.size(); ++i) order[i].second->offset = newOffsets[i];
     end_ = position;
@@ -280,7 +280,7 @@ void Box::compact() {
 }
 
 void Box::clear() {
-    if (!file_.resize(0)) ioError(QStringLiteral("Could not clear box"), file_);
+    if (!FileSync::resize(file_, 0)) ioError(QStringLiteral("Could not clear box"), file_);
     file_.seek(0);
     end_ = 0;
     stale_ = 0;

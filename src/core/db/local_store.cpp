@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
@@ -95,11 +94,11 @@ std::unique_ptr<Box> openOrRecreateEncrypted(const QString& name) {
         bool complete = true;
         for (auto it = obj.begin(); it != obj.end(); ++it)
             complete = complete && box->contains(QString::fromStdString(it.key()));
-        if (complete) QFile::remove(side);
+        if (complete) FileSync::remove(side);
         qCInfo(lcStore) << "restored" << missing.size() << "entries of" << name << "from its side file";
     } catch (const std::exception& e) {
         qCWarning(lcStore) << "side file of" << name << "unusable, removed:" << e.what();
-        QFile::remove(side);
+        FileSync::remove(side);
     }
     return box;
 }
@@ -124,11 +123,18 @@ void writeSideFile(const QString& name, const Box::Entries& copy) {
     Json obj = Json::object();
     for (const auto& [key, value] : copy)
         obj[key.toStdString()] = value ? Json(value->toStdString()) : Json(nullptr);
-    QSaveFile file(LocalStore::sideFilePath(name));
+    const QString path = LocalStore::sideFilePath(name);
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile file(temporary);
     const QByteArray text = QByteArray::fromStdString(obj.dump());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw StoreError(StoreError::Kind::Io,
-                         QStringLiteral("Could not write the side file of %1: %2").arg(name, file.errorString()));
+    const bool written =
+        FileSync::openFresh(file) && FileSync::write(file, text) == text.size() && FileSync::syncData(file);
+    const QString why = file.errorString();
+    file.close();
+    if (!written || !FileSync::rename(temporary, path)) {
+        FileSync::remove(temporary);
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write the side file of %1: %2").arg(name, why));
+    }
 }
 
 std::unique_ptr<Box> openBox(const QString& name) {
@@ -163,7 +169,7 @@ std::unique_ptr<Box> openBox(const QString& name) {
     Box::deleteFiles(s.folder, name);
     auto box = Box::open(s.folder, name, s.cipher);
     box->putAll(copy);
-    if (sideFile) QFile::remove(LocalStore::sideFilePath(name));
+    if (sideFile) FileSync::remove(LocalStore::sideFilePath(name));
     if (!copy.empty()) qCInfo(lcStore) << "encrypted" << copy.size() << "entries of" << name;
     return box;
 }
