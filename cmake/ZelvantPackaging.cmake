@@ -7,10 +7,17 @@ set(ZELVANT_APP_USER_MODEL_ID "com.zelvant.app")  # the toasts' application id (
 
 install(TARGETS zelvant RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-if(WIN32)
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  # windeployqt cannot run on Linux: our own script copies the DLLs the program imports (from the
+  # Windows SDK), Qt's plugins, the QML modules its QML imports and fontconfig's settings.
+  install(CODE "execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows-deploy.sh
+                  --sdk \"${ZELVANT_SDK_ROOT}\" --qml \"${PROJECT_SOURCE_DIR}/src\"
+                  \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zelvant.exe\"
+                  COMMAND_ERROR_IS_FATAL ANY)")
+elseif(WIN32)
   # Qt's own DLLs, plugins and QML modules next to the program. The other libraries (OpenSSL,
   # Pango, Cairo, ...) are copied by vcpkg's toolchain on install (X_VCPKG_APPLOCAL_DEPS_INSTALL).
-  qt_generate_deploy_qml_app_script(TARGET zelvant OUTPUT_SCRIPT zelvant_deploy_script
+  qt_generate_deploy_qml_app_script(TARGET zelvant FILENAME_VARIABLE zelvant_deploy_script
                                     NO_UNSUPPORTED_PLATFORM_ERROR)
   install(SCRIPT ${zelvant_deploy_script})
 elseif(UNIX AND NOT APPLE)

@@ -113,7 +113,7 @@ Dialog {
             objectName: "updateNow"
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
-            icon.source: "qrc:/icons/download.svg"
+            icon.source: Theme.iconUrl("download")
             enabled: UpdateCheck.link.length > 0
             text: L10n.t("update.now")
             onClicked: UpdateCheck.openLink()  // the dialog stays open

@@ -1,5 +1,7 @@
 #include "local_auth_platform.h"
 
+#include "winrt_support.h"
+
 QCoro::Task<BiometricSupport> NoBiometricsAuth::support() {
     co_return BiometricSupport{};
 }
@@ -8,7 +10,7 @@ QCoro::Task<bool> NoBiometricsAuth::authenticate(QString) {
     co_return false;
 }
 
-#ifndef Q_OS_WIN
+#if !ZELVANT_HAS_WINRT
 std::shared_ptr<LocalAuth> makePlatformLocalAuth() {
     return std::make_shared<NoBiometricsAuth>();
 }

@@ -4,8 +4,9 @@
 
 #include <memory>
 
-// The machine's local authentication: Windows Hello on Windows; elsewhere a layer that reports
-// no biometrics, so the PIN pad is the only way in.
+// The machine's local authentication: Windows Hello on Windows builds with C++/WinRT (MSVC);
+// elsewhere, the mingw-w64 build included, a layer that reports no biometrics, so the PIN pad
+// is the only way in.
 std::shared_ptr<LocalAuth> makePlatformLocalAuth();
 
 class NoBiometricsAuth : public LocalAuth {

@@ -1,8 +1,8 @@
 // Windows Hello through the WinRT user consent verifier. Its calls block, so they run on a
 // short-lived thread that the UI awaits.
-#include <QtGlobal>
+#include "winrt_support.h"
 
-#ifdef Q_OS_WIN
+#if ZELVANT_HAS_WINRT
 
 #include "local_auth_platform.h"
 

@@ -12,8 +12,11 @@
 
 #include <windows.h>
 // After windows.h, which it needs.
-#include <shobjidl_core.h>
+#include <shobjidl.h>
 
+#include "winrt_support.h"
+
+#if ZELVANT_HAS_WINRT
 #include <winrt/Windows.Data.Xml.Dom.h>
 #include <winrt/Windows.Foundation.Collections.h>
 #include <winrt/Windows.Foundation.h>
@@ -21,9 +24,11 @@
 
 #include <chrono>
 #include <optional>
+#endif
 
 Q_LOGGING_CATEGORY(lcTray, "zelvant.notifications.windows")
 
+#if ZELVANT_HAS_WINRT
 namespace wn = winrt::Windows::UI::Notifications;
 namespace dom = winrt::Windows::Data::Xml::Dom;
 
@@ -51,6 +56,9 @@ struct TrayNotifier::Toasts {
             if (tag.empty() || t.Tag() == tag) notifier->RemoveFromSchedule(t);
     }
 };
+#else
+struct TrayNotifier::Toasts {};
+#endif
 
 TrayNotifier::TrayNotifier() = default;
 
@@ -69,6 +77,7 @@ QCoro::Task<void> TrayNotifier::initialise(const NotifierIdentity& identity) {
     }
     tray_->show();
 
+#if ZELVANT_HAS_WINRT
     // Scheduled toasts need an application user model id the toast platform knows. A program
     // that is not installed as a package registers it under the user's classes; without it
     // (older systems, toasts turned off by policy) the tray and our own schedule do the work.
@@ -99,6 +108,12 @@ QCoro::Task<void> TrayNotifier::initialise(const NotifierIdentity& identity) {
                 << QStringLiteral("scheduled toasts unavailable: ") + e.message();
         }
     }
+#else
+    // Taskbar grouping still follows the id; reminders are the program's own schedule.
+    const std::wstring appId = identity.appUserModelId.toStdWString();
+    SetCurrentProcessExplicitAppUserModelID(appId.c_str());
+    qCDebug(lcTray) << "scheduled toasts unavailable: built without C++/WinRT";
+#endif
     co_return;
 }
 
@@ -115,6 +130,7 @@ bool TrayNotifier::schedulesWhileClosed() const {
 QCoro::Task<void> TrayNotifier::scheduleAt(int id, qint64 atMs, const QString& title,
                                            const QString& body) {
     if (!toasts_) throw NotifierError(QStringLiteral("scheduled toasts unavailable"));
+#if ZELVANT_HAS_WINRT
     // Windows refuses a delivery time that has passed; such a one is ours to show.
     if (atMs <= QDateTime::currentMSecsSinceEpoch())
         throw NotifierError(QStringLiteral("the moment has passed"));
@@ -136,11 +152,18 @@ QCoro::Task<void> TrayNotifier::scheduleAt(int id, qint64 atMs, const QString& t
     } catch (const winrt::hresult_error& e) {
         throw NotifierError(qs(e.message()));
     }
+#else
+    Q_UNUSED(id);
+    Q_UNUSED(atMs);
+    Q_UNUSED(title);
+    Q_UNUSED(body);
+#endif
     co_return;
 }
 
 QCoro::Task<void> TrayNotifier::withdraw(int id) {
     if (!toasts_) co_return;
+#if ZELVANT_HAS_WINRT
     try {
         const winrt::hstring tag = hs(QString::number(id));
         toasts_->unschedule(tag);
@@ -148,17 +171,22 @@ QCoro::Task<void> TrayNotifier::withdraw(int id) {
     } catch (const winrt::hresult_error& e) {
         throw NotifierError(qs(e.message()));
     }
+#else
+    Q_UNUSED(id);
+#endif
     co_return;
 }
 
 QCoro::Task<void> TrayNotifier::withdrawAll() {
     if (!toasts_) co_return;
+#if ZELVANT_HAS_WINRT
     try {
         toasts_->unschedule({});
         wn::ToastNotificationManager::History().Clear(hs(toasts_->appId));
     } catch (const winrt::hresult_error& e) {
         throw NotifierError(qs(e.message()));
     }
+#endif
     co_return;
 }
 

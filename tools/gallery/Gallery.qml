@@ -69,7 +69,7 @@ ApplicationWindow {
             title: win.t("هزینه‌ی جدید", "New expense")
             scrollable: true
             headerActions: [
-                ToolButton { icon.source: "qrc:/icons/delete.svg"; icon.width: 20; icon.height: 20 }
+                ToolButton { icon.source: Theme.iconUrl("delete"); icon.width: 20; icon.height: 20 }
             ]
             SheetTabs {
                 width: parent.width

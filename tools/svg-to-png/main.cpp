@@ -1,4 +1,9 @@
-// Renders an SVG to a square PNG: svg-to-png <in.svg> <out.png> <size>. Used for the logo.
+// Renders SVGs to PNGs with the host's QtSvg, for builds whose Qt has no QtSvg (Windows):
+//   svg-to-png <in.svg> <out.png> <size>                  one square PNG (the logo)
+//   svg-to-png --icons <out-dir> <size> <in.svg>...       <name>.png, <name>@2x.png, <name>@3x.png
+// Qt Quick picks the @Nx file that matches the screen's device pixel ratio.
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -6,18 +11,13 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: svg-to-png <in.svg> <out.png> <size>\n");
-        return 2;
-    }
-    QSvgRenderer svg(QString::fromLocal8Bit(argv[1]));
-    const int size = QByteArray(argv[3]).toInt();
+namespace {
+
+bool render(const QString& in, const QString& out, int size) {
+    QSvgRenderer svg(in);
     if (!svg.isValid() || size <= 0) {
-        std::fprintf(stderr, "cannot read %s or bad size\n", argv[1]);
-        return 1;
+        std::fprintf(stderr, "cannot read %s or bad size\n", qPrintable(in));
+        return false;
     }
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -25,5 +25,39 @@ int main(int argc, char** argv) {
     painter.setRenderHint(QPainter::Antialiasing);
     svg.render(&painter);
     painter.end();
-    return image.save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    if (!image.save(out)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 5 && args.at(1) == QLatin1String("--icons")) {
+        const QDir out(args.at(2));
+        const int size = args.at(3).toInt();
+        if (!QDir().mkpath(out.path()))
+            return 1;
+        for (qsizetype i = 4; i < args.size(); ++i) {
+            const QString name = QFileInfo(args.at(i)).completeBaseName();
+            for (int scale = 1; scale <= 3; ++scale) {
+                const QString file = scale == 1 ? name + QLatin1String(".png")
+                                                : QStringLiteral("%1@%2x.png").arg(name).arg(scale);
+                if (!render(args.at(i), out.filePath(file), size * scale))
+                    return 1;
+            }
+        }
+        return 0;
+    }
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: svg-to-png <in.svg> <out.png> <size>\n"
+                             "       svg-to-png --icons <out-dir> <size> <in.svg>...\n");
+        return 2;
+    }
+    return render(args.at(1), args.at(2), args.at(3).toInt()) ? 0 : 1;
 }

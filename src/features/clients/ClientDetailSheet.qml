@@ -23,7 +23,7 @@ AppSheet {
     headerActions: [
         ToolButton {
             objectName: "clientDetailEdit"
-            icon.source: "qrc:/icons/edit.svg"
+            icon.source: Theme.iconUrl("edit")
             Accessible.name: L10n.t("common.edit")
             ToolTip.visible: hovered
             ToolTip.delay: 500
@@ -32,7 +32,7 @@ AppSheet {
         },
         ToolButton {
             objectName: "clientDetailDelete"
-            icon.source: "qrc:/icons/delete.svg"
+            icon.source: Theme.iconUrl("delete")
             Accessible.name: L10n.t("common.delete")
             ToolTip.visible: hovered
             ToolTip.delay: 500
@@ -216,7 +216,7 @@ AppSheet {
             id: statementButton
             objectName: "clientStatement"
             text: L10n.t("clients.statement")
-            icon.source: "qrc:/icons/pdf.svg"
+            icon.source: Theme.iconUrl("pdf")
             font.capitalization: Font.MixedCase
             flat: false
             onClicked: detail.exportStatement(statementButton)

@@ -231,7 +231,7 @@ Item {
                         objectName: "dashboardSync"
                         anchors.centerIn: parent
                         enabled: !dash.syncing
-                        icon.source: "qrc:/icons/autorenew.svg"
+                        icon.source: Theme.iconUrl("autorenew")
                         icon.color: Theme.foreground
                         opacity: dash.syncing ? 0 : 1
                         Accessible.name: L10n.t("dashboard.sync_now")
@@ -377,7 +377,7 @@ Item {
                         ToolButton {
                             objectName: "dashboardTimerPause"
                             visible: TimerState.active
-                            icon.source: TimerState.running ? "qrc:/icons/pause.svg" : "qrc:/icons/play.svg"
+                            icon.source: TimerState.running ? Theme.iconUrl("pause") : Theme.iconUrl("play")
                             icon.color: Theme.foreground
                             Accessible.name: TimerState.running ? L10n.t("timer.pause") : L10n.t("timer.resume")
                             ToolTip.visible: hovered
@@ -560,7 +560,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     text: L10n.t("tasks.new")
-                    icon.source: "qrc:/icons/add.svg"
+                    icon.source: Theme.iconUrl("add")
                     onClicked: page.newTask()
                 }
                 OutlineButton {
@@ -568,7 +568,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     text: L10n.t("timer.start")
-                    icon.source: "qrc:/icons/timer.svg"
+                    icon.source: Theme.iconUrl("timer")
                     onClicked: page.startTimer()
                 }
             }

@@ -90,7 +90,7 @@ Rectangle {
                             objectName: "chartClear"
                             implicitWidth: 32
                             implicitHeight: 32
-                            icon.source: "qrc:/icons/close.svg"
+                            icon.source: Theme.iconUrl("close")
                             icon.width: Theme.iconS
                             icon.height: Theme.iconS
                             Accessible.name: L10n.t("common.close")

@@ -190,7 +190,7 @@ Flickable {
                                 visible: entry.modelData.canMessage
                                 implicitWidth: 40
                                 implicitHeight: 40
-                                icon.source: "qrc:/icons/chat.svg"
+                                icon.source: Theme.iconUrl("chat")
                                 icon.color: Theme.green
                                 Accessible.name: L10n.t("clients.send_whatsapp")
                                 ToolTip.visible: hovered

@@ -305,7 +305,7 @@ Page {
                             }
                             ToolButton {
                                 objectName: "invoiceItemRemove-" + line.index
-                                icon.source: "qrc:/icons/close.svg"
+                                icon.source: Theme.iconUrl("close")
                                 Accessible.name: L10n.t("finance.remove_item")
                                 ToolTip.visible: hovered
                                 ToolTip.delay: 500
@@ -322,7 +322,7 @@ Page {
                     flat: true
                     text: L10n.t("finance.add_item")
                     font.capitalization: Font.MixedCase
-                    icon.source: "qrc:/icons/add.svg"
+                    icon.source: Theme.iconUrl("add")
                     onClicked: invoiceSheets.showAddItem(page, form, null)
                     background: Rectangle {
                         implicitHeight: 44
@@ -428,7 +428,7 @@ Page {
                     flat: true
                     text: L10n.t("finance.add_payment")
                     font.capitalization: Font.MixedCase
-                    icon.source: "qrc:/icons/add.svg"
+                    icon.source: Theme.iconUrl("add")
                     onClicked: page.addPayment()
                     background: Rectangle {
                         implicitHeight: 44
@@ -487,7 +487,7 @@ Page {
                                 objectName: "invoiceTransferAction"
                                 text: L10n.t("finance.transfer_action")
                                 font.capitalization: Font.MixedCase
-                                icon.source: "qrc:/icons/split.svg"
+                                icon.source: Theme.iconUrl("split")
                                 Material.foreground: Theme.amber
                                 flat: true
                                 onClicked: invoiceSheets.showSurplusTransferSheet(page, page.invoiceUuid, form.surplus, null)

@@ -40,7 +40,7 @@ ItemDelegate {
         ToolButton {
             objectName: "ledgerPaid-" + row.uuid
             Layout.alignment: Qt.AlignVCenter
-            icon.source: row.paid ? "qrc:/icons/check_circle_filled.svg" : "qrc:/icons/circle.svg"
+            icon.source: row.paid ? Theme.iconUrl("check_circle_filled") : Theme.iconUrl("circle")
             icon.color: row.paid ? Theme.green : Theme.muted
             icon.width: Theme.icon
             icon.height: Theme.icon

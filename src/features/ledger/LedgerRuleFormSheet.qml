@@ -106,7 +106,7 @@ AppSheet {
             ToolButton {
                 objectName: "ledgerRuleClearEnd"
                 visible: form.hasEnd
-                icon.source: "qrc:/icons/clear.svg"
+                icon.source: Theme.iconUrl("clear")
                 Accessible.name: L10n.t("ledger.clear_end")
                 ToolTip.visible: hovered
                 ToolTip.delay: 500

@@ -27,7 +27,7 @@ AppSheet {
     headerActions: [
         ToolButton {
             objectName: "ledgerRuleAdd"
-            icon.source: "qrc:/icons/add.svg"
+            icon.source: Theme.iconUrl("add")
             Accessible.name: L10n.t("ledger.new_rule")
             ToolTip.visible: hovered
             ToolTip.delay: 500

@@ -21,7 +21,7 @@ AppSheet {
             checkable: true
             checked: form.pinned
             onToggled: form.pinned = checked
-            icon.source: form.pinned ? "qrc:/icons/pin_filled.svg" : "qrc:/icons/pin.svg"
+            icon.source: form.pinned ? Theme.iconUrl("pin_filled") : Theme.iconUrl("pin")
             icon.color: form.pinned ? Theme.primary : Theme.foreground
             Accessible.name: L10n.t("notes.pin")
             ToolTip.visible: hovered

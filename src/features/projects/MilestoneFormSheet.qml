@@ -61,7 +61,7 @@ AppSheet {
             ToolButton {
                 objectName: "milestoneDueClear"
                 visible: form.dueText.length > 0
-                icon.source: "qrc:/icons/clear.svg"
+                icon.source: Theme.iconUrl("clear")
                 Accessible.name: L10n.t("common.clear")
                 ToolTip.visible: hovered
                 ToolTip.delay: 500

@@ -91,7 +91,7 @@ Page {
                 id: menuButton
                 objectName: "projectDetailMenu"
                 visible: overview.exists
-                icon.source: "qrc:/icons/more_vert.svg"
+                icon.source: Theme.iconUrl("more_vert")
                 Accessible.name: L10n.t("common.more")
                 onClicked: menu.open()
                 Menu {

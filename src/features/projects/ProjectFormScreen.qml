@@ -98,7 +98,7 @@ Page {
             ToolButton {
                 objectName: "projectFromTemplate"
                 visible: form.isNew
-                icon.source: "qrc:/icons/copy.svg"
+                icon.source: Theme.iconUrl("copy")
                 Accessible.name: L10n.t("projects.from_template")
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
@@ -172,7 +172,7 @@ Page {
                     }
                     ToolButton {
                         objectName: "projectAddClient"
-                        icon.source: "qrc:/icons/person.svg"
+                        icon.source: Theme.iconUrl("person")
                         Accessible.name: L10n.t("clients.new")
                         ToolTip.visible: hovered
                         ToolTip.delay: 500
@@ -412,7 +412,7 @@ Page {
         ToolButton {
             objectName: dateButton.objectName + "Clear"
             visible: dateButton.isSet
-            icon.source: "qrc:/icons/clear.svg"
+            icon.source: Theme.iconUrl("clear")
             Accessible.name: L10n.t("common.clear")
             ToolTip.visible: hovered
             ToolTip.delay: 500

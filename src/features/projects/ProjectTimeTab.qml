@@ -137,7 +137,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: Theme.spacingL
-        icon.source: "qrc:/icons/more_time.svg"
+        icon.source: Theme.iconUrl("more_time")
         toolTip: L10n.t("timer.manual_entry")
         Accessible.name: L10n.t("timer.manual_entry")
         onClicked: tab.openEntry("")

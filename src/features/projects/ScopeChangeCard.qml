@@ -73,7 +73,7 @@ ItemDelegate {
         ToolButton {
             objectName: "scopeReject-" + card.uuid
             visible: card.proposed
-            icon.source: "qrc:/icons/close.svg"
+            icon.source: Theme.iconUrl("close")
             Accessible.name: L10n.t("scope.status_rejected")
             ToolTip.visible: hovered
             ToolTip.delay: 500
@@ -83,7 +83,7 @@ ItemDelegate {
         ToolButton {
             objectName: "scopeApprove-" + card.uuid
             visible: card.proposed
-            icon.source: "qrc:/icons/check.svg"
+            icon.source: Theme.iconUrl("check")
             icon.color: Theme.green
             Accessible.name: L10n.t("scope.status_approved")
             ToolTip.visible: hovered

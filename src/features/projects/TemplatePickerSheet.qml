@@ -75,7 +75,7 @@ AppSheet {
                 }
                 ToolButton {
                     objectName: "templateDelete-" + row.uuid
-                    icon.source: "qrc:/icons/delete.svg"
+                    icon.source: Theme.iconUrl("delete")
                     Accessible.name: L10n.t("common.delete")
                     ToolTip.visible: hovered
                     ToolTip.delay: 500

@@ -24,7 +24,7 @@ AppSheet {
     FilledButton {
         objectName: "reminderPromptAccept"
         width: parent ? parent.width : implicitWidth
-        icon.source: "qrc:/icons/notifications_active.svg"
+        icon.source: Theme.iconUrl("notifications_active")
         text: L10n.t("reminders.prompt_accept")
         onClicked: sheet.finish(true)
     }

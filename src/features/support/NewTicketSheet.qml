@@ -98,7 +98,7 @@ AppSheet {
         flat: true
         enabled: form.images.canAdd && !form.images.picking && !form.busy
         text: L10n.t("support.attach_image")
-        icon.source: "qrc:/icons/image.svg"
+        icon.source: Theme.iconUrl("image")
         font.capitalization: Font.MixedCase
         onClicked: form.images.pick(sheet.contentItem)
     }
@@ -107,7 +107,7 @@ AppSheet {
         width: parent.width
         enabled: !form.busy
         text: L10n.t("support.submit")
-        icon.source: form.busy ? "" : "qrc:/icons/send.svg"
+        icon.source: form.busy ? "" : Theme.iconUrl("send")
         onClicked: form.submit(sheet.contentItem)
         BusyIndicator {
             anchors.verticalCenter: parent.verticalCenter

@@ -39,7 +39,7 @@ ScreenPage {
             ToolTip.visible: hovered
             ToolTip.delay: 500
             ToolTip.text: L10n.t("support.close_ticket")
-            icon.source: "qrc:/icons/check.svg"
+            icon.source: Theme.iconUrl("check")
             onClicked: Sheets.confirm(page, L10n.t("support.close_confirm"), L10n.t("support.close_ticket"), false,
                                       function(ok) { if (ok && page) thread.closeTicket(page) })
         }
@@ -82,7 +82,7 @@ ScreenPage {
                 objectName: "ticketImageSave"
                 width: parent.width
                 text: L10n.t("support.save_image")
-                icon.source: "qrc:/icons/download.svg"
+                icon.source: Theme.iconUrl("download")
                 onClicked: thread.saveAttachment(sheet.attachmentId, sheet.name)
             }
         }
@@ -185,7 +185,7 @@ ScreenPage {
                     ToolTip.visible: hovered
                     ToolTip.delay: 500
                     ToolTip.text: L10n.t("support.attach_image")
-                    icon.source: "qrc:/icons/image.svg"
+                    icon.source: Theme.iconUrl("image")
                     onClicked: thread.images.pick(page)
                 }
                 Rectangle {
@@ -219,7 +219,7 @@ ScreenPage {
                     highlighted: true
                     enabled: !thread.sending
                     Accessible.name: L10n.t("support.send")
-                    icon.source: thread.sending ? "" : "qrc:/icons/send.svg"
+                    icon.source: thread.sending ? "" : Theme.iconUrl("send")
                     icon.color: Theme.primaryText
                     onClicked: thread.send(page, field.text)
                     BusyIndicator {

@@ -30,7 +30,7 @@ ScreenPage {
             ToolTip.visible: hovered
             ToolTip.delay: 500
             ToolTip.text: L10n.t("support.refresh")
-            icon.source: "qrc:/icons/refresh.svg"
+            icon.source: Theme.iconUrl("refresh")
             onClicked: tickets.load()
         }
     ]

@@ -48,20 +48,20 @@ Dialog {
         }
         ToolButton {
             objectName: "previewZoomOut"
-            icon.source: "qrc:/icons/zoom_out.svg"
+            icon.source: Theme.iconUrl("zoom_out")
             Accessible.name: "-"
             onClicked: view.zoomBy(1 / 1.5)
         }
         ToolButton {
             objectName: "previewZoomIn"
-            icon.source: "qrc:/icons/zoom_in.svg"
+            icon.source: Theme.iconUrl("zoom_in")
             Accessible.name: "+"
             onClicked: view.zoomBy(1.5)
         }
         ToolButton {
             objectName: "previewClose"
             Layout.rightMargin: Theme.spacingS
-            icon.source: "qrc:/icons/close.svg"
+            icon.source: Theme.iconUrl("close")
             Accessible.name: L10n.t("common.close")
             ToolTip.visible: hovered
             ToolTip.delay: 500

@@ -115,7 +115,7 @@ ItemDelegate {
                 objectName: "attachmentSave"
                 anchors.fill: parent
                 visible: !file.saving
-                icon.source: "qrc:/icons/download.svg"
+                icon.source: Theme.iconUrl("download")
                 Accessible.name: L10n.t("tasks.attachment_save")
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
@@ -133,7 +133,7 @@ ItemDelegate {
         ToolButton {
             objectName: "attachmentRemove"
             visible: tile.removable
-            icon.source: "qrc:/icons/delete.svg"
+            icon.source: Theme.iconUrl("delete")
             Accessible.name: L10n.t("common.delete")
             ToolTip.visible: hovered
             ToolTip.delay: 500

@@ -52,7 +52,7 @@ Column {
         font.capitalization: Font.MixedCase
         enabled: !upload.uploading
         text: upload.uploading ? L10n.t("tasks.attachment_uploading") : L10n.t("tasks.add_file")
-        icon.source: upload.uploading ? "" : "qrc:/icons/attach.svg"
+        icon.source: upload.uploading ? "" : Theme.iconUrl("attach")
         onClicked: upload.start()
         BusyIndicator {
             anchors.verticalCenter: parent.verticalCenter

@@ -39,7 +39,7 @@ AppSheet {
         ToolButton {
             objectName: "taskOverviewToggle"
             visible: !form.isNew
-            icon.source: sheet.overview ? "qrc:/icons/edit.svg" : "qrc:/icons/visibility.svg"
+            icon.source: sheet.overview ? Theme.iconUrl("edit") : Theme.iconUrl("visibility")
             Accessible.name: sheet.overview ? L10n.t("tasks.overview_exit") : L10n.t("tasks.overview")
             ToolTip.visible: hovered
             ToolTip.delay: 500
@@ -189,7 +189,7 @@ AppSheet {
                         Layout.fillWidth: true
                         flat: true
                         font.capitalization: Font.MixedCase
-                        icon.source: "qrc:/icons/calendar.svg"
+                        icon.source: Theme.iconUrl("calendar")
                         text: form.dueText.length > 0 ? form.dueText : L10n.t("common.select")
                         onClicked: Sheets.pickDate(sheet.contentItem, form.dueAt, function(date) {
                             if (date !== undefined && sheet) form.dueAt = date
@@ -198,7 +198,7 @@ AppSheet {
                     ToolButton {
                         objectName: "taskDueClear"
                         visible: form.dueAt !== null
-                        icon.source: "qrc:/icons/clear.svg"
+                        icon.source: Theme.iconUrl("clear")
                         Accessible.name: L10n.t("common.clear")
                         ToolTip.visible: hovered
                         ToolTip.delay: 500
@@ -282,7 +282,7 @@ AppSheet {
                         ToolButton {
                             objectName: "taskManualTime"
                             visible: form.storedProjectUuid.length > 0
-                            icon.source: "qrc:/icons/add.svg"
+                            icon.source: Theme.iconUrl("add")
                             Accessible.name: L10n.t("timer.manual_entry")
                             ToolTip.visible: hovered
                             ToolTip.delay: 500
@@ -358,7 +358,7 @@ AppSheet {
                         }
                         ToolButton {
                             objectName: "checklistRemove-" + item.index
-                            icon.source: "qrc:/icons/close.svg"
+                            icon.source: Theme.iconUrl("close")
                             Accessible.name: L10n.t("common.delete")
                             ToolTip.visible: hovered
                             ToolTip.delay: 500
@@ -380,7 +380,7 @@ AppSheet {
                     ToolButton {
                         id: checklistAdd
                         objectName: "checklistAdd"
-                        icon.source: "qrc:/icons/add.svg"
+                        icon.source: Theme.iconUrl("add")
                         Accessible.name: L10n.t("common.add")
                         ToolTip.visible: hovered
                         ToolTip.delay: 500

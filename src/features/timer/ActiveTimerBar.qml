@@ -55,7 +55,7 @@ Rectangle {
         }
         ToolButton {
             objectName: "activeTimerPause"
-            icon.source: TimerState.running ? "qrc:/icons/pause.svg" : "qrc:/icons/play.svg"
+            icon.source: TimerState.running ? Theme.iconUrl("pause") : Theme.iconUrl("play")
             icon.color: bar.ink
             Accessible.name: TimerState.running ? L10n.t("timer.pause") : L10n.t("timer.resume")
             ToolTip.visible: hovered
@@ -65,7 +65,7 @@ Rectangle {
         }
         ToolButton {
             objectName: "activeTimerStop"
-            icon.source: "qrc:/icons/stop.svg"
+            icon.source: Theme.iconUrl("stop")
             icon.color: bar.ink
             Accessible.role: Accessible.Button
             Accessible.name: L10n.t("timer.stop")

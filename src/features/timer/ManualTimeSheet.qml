@@ -70,7 +70,7 @@ AppSheet {
         width: parent.width
         flat: true
         font.capitalization: Font.MixedCase
-        icon.source: "qrc:/icons/calendar.svg"
+        icon.source: Theme.iconUrl("calendar")
         text: form.dayText
         onClicked: Sheets.pickDate(sheet.contentItem, form.day, function(date) {
             if (date === undefined || !sheet) return
@@ -123,7 +123,7 @@ AppSheet {
         flat: true
         font.capitalization: Font.MixedCase
         text: L10n.t("common.delete")
-        icon.source: "qrc:/icons/delete.svg"
+        icon.source: Theme.iconUrl("delete")
         icon.color: "#C2410C"
         Material.foreground: "#C2410C"
         onClicked: Sheets.deleteWithUndo(sheet.contentItem, "", false, () => Records.remove("time_entries", form.uuid), function(deleted) {

@@ -47,7 +47,7 @@ AppSheet {
         flat: true
         font.capitalization: Font.MixedCase
         text: sheet.shownPaused ? L10n.t("timer.resume") : L10n.t("timer.pause")
-        icon.source: sheet.shownPaused ? "qrc:/icons/play.svg" : "qrc:/icons/pause.svg"
+        icon.source: sheet.shownPaused ? Theme.iconUrl("play") : Theme.iconUrl("pause")
         onClicked: sheet.shownPaused ? TimerState.resume() : TimerState.pause()
     }
 
@@ -102,7 +102,7 @@ AppSheet {
             Layout.fillWidth: true
             Layout.preferredWidth: 2
             text: L10n.t("timer.stop")
-            icon.source: "qrc:/icons/check.svg"
+            icon.source: Theme.iconUrl("check")
             onClicked: {
                 const note = noteField.text.trim()
                 const host = SnackHost.capture(sheet.contentItem)

@@ -1,15 +1,16 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Controls.impl
+import Zelvant
 
-// One of the program's own SVG icons (`glyph` is its file name), drawn in a colour. Directional icons set `directional`
+// One of the program's own icons (`glyph` is its name), drawn in a colour. Directional icons set `directional`
 // so they turn round in right-to-left layouts.
 IconImage {
     id: icon
     property string glyph
     property real size: 24
     property bool directional: false
-    source: glyph.length > 0 ? "qrc:/icons/" + glyph + ".svg" : ""
+    source: Theme.iconUrl(glyph)
     sourceSize.width: size
     sourceSize.height: size
     width: size

@@ -86,7 +86,7 @@ AppSheet {
             objectName: "monthBack"
             flat: true
             enabled: sheet.canGoBack
-            icon.source: "qrc:/icons/chevron_left.svg"
+            icon.source: Theme.iconUrl("chevron_left")
             // The start-side arrow points to the start: right in a right-to-left layout.
             rotation: L10n.rtl ? 180 : 0
             onClicked: sheet.step(-1)
@@ -110,7 +110,7 @@ AppSheet {
             objectName: "monthForward"
             flat: true
             enabled: sheet.canGoForward
-            icon.source: "qrc:/icons/chevron_right.svg"
+            icon.source: Theme.iconUrl("chevron_right")
             rotation: L10n.rtl ? 180 : 0
             onClicked: sheet.step(1)
         }

@@ -58,7 +58,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: empty.actionLabel.length > 0
             text: empty.actionLabel
-            icon.source: empty.actionIcon.length > 0 ? "qrc:/icons/" + empty.actionIcon + ".svg" : ""
+            icon.source: Theme.iconUrl(empty.actionIcon)
             icon.width: Theme.iconS
             icon.height: Theme.iconS
             onClicked: empty.action()

@@ -18,7 +18,7 @@ Item {
         x: root.LayoutMirroring.enabled ? root.width - width : 0
         width: (root.width - 10) / 2
         text: L10n.t("reports.export_action")
-        icon.source: "qrc:/icons/pdf.svg"
+        icon.source: Theme.iconUrl("pdf")
         icon.width: Theme.iconM
         icon.height: Theme.iconM
         onClicked: root.selected("pdf")
@@ -31,7 +31,7 @@ Item {
         flat: true
         font.capitalization: Font.MixedCase  // as its filled neighbour
         text: L10n.t("reports.export_csv")
-        icon.source: "qrc:/icons/table.svg"
+        icon.source: Theme.iconUrl("table")
         icon.width: Theme.iconM
         icon.height: Theme.iconM
         Material.foreground: Theme.primary

@@ -14,7 +14,7 @@ RoundButton {
     height: Theme.addButtonSize
     highlighted: true
     Material.elevation: 0
-    icon.source: "qrc:/icons/add.svg"
+    icon.source: Theme.iconUrl("add")
     icon.width: Theme.iconL
     icon.height: Theme.iconL
     ToolTip.visible: fab.hovered && fab.toolTip.length > 0

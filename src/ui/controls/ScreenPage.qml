@@ -276,7 +276,7 @@ Page {
         anchors.bottom: parent.bottom
         anchors.margins: Theme.spacingL
         toolTip: page.addToolTip
-        icon.source: "qrc:/icons/" + page.addIcon + ".svg"
+        icon.source: Theme.iconUrl(page.addIcon)
         onClicked: page.addRequested()
     }
 }

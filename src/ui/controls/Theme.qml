@@ -119,6 +119,11 @@ QtObject {
     readonly property real iconL: 26
     readonly property real iconXl: 40
 
+    // The program's own icons, asked for by name: SVG where QtSvg draws them, PNGs made at build
+    // time on Windows (1x, 2x and 3x files; Qt Quick picks the one for the screen).
+    readonly property string iconSuffix: Qt.platform.os === "windows" ? ".png" : ".svg"
+    function iconUrl(name) { return name.length > 0 ? "qrc:/icons/" + name + iconSuffix : "" }
+
     function isWide(width) { return width >= wideBreakpoint }
 
     // Font sizes in pixels, scaled by the system text scale (0.9 to 1.2).

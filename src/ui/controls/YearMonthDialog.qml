@@ -51,7 +51,7 @@ Dialog {
             objectName: "yearBack"
             Layout.leftMargin: Theme.spacingS
             enabled: dialog.shownYear > dialog.firstYear
-            icon.source: "qrc:/icons/chevron_left.svg"
+            icon.source: Theme.iconUrl("chevron_left")
             rotation: L10n.rtl ? 180 : 0
             onClicked: --dialog.shownYear
         }
@@ -64,7 +64,7 @@ Dialog {
             text: Fmt.faDigitsIfFa(String(dialog.shownYear))
             font.pixelSize: Theme.fontTitle
             font.bold: true
-            icon.source: dialog.showingYears ? "qrc:/icons/chevron_up.svg" : "qrc:/icons/arrow_drop_down.svg"
+            icon.source: dialog.showingYears ? Theme.iconUrl("chevron_up") : Theme.iconUrl("arrow_drop_down")
             LayoutMirroring.enabled: false
             onClicked: {
                 dialog.showingYears = !dialog.showingYears
@@ -74,7 +74,7 @@ Dialog {
             objectName: "yearForward"
             Layout.rightMargin: Theme.spacingS
             enabled: dialog.shownYear < dialog.lastYear
-            icon.source: "qrc:/icons/chevron_right.svg"
+            icon.source: Theme.iconUrl("chevron_right")
             rotation: L10n.rtl ? 180 : 0
             onClicked: ++dialog.shownYear
         }
