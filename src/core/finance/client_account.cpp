@@ -2,6 +2,7 @@
 
 #include "finance/finance_rules.h"
 #include "repos/repos.h"
+#include "utils/money.h"
 
 #include <algorithm>
 
@@ -70,10 +71,11 @@ ClientAccount ClientAccount::of(const RecordList<Invoice>& invoices,
         if (owningClient(p, invoices, projects) == clientUuid) a.payments.push_back(p);
     std::stable_sort(a.invoices.begin(), a.invoices.end(),
                      [](const Invoice& x, const Invoice& y) { return x.issueDate < y.issueDate; });
-    std::stable_sort(a.payments.begin(), a.payments.end(),
-                     [](const PaymentRecord& x, const PaymentRecord& y) { return x.date < y.date; });
-    for (const Invoice& i : a.invoices) a.invoiced += i.total();
-    for (const PaymentRecord& p : a.payments) a.received += p.amount;
+    std::stable_sort(
+        a.payments.begin(), a.payments.end(),
+        [](const PaymentRecord& x, const PaymentRecord& y) { return x.date < y.date; });
+    for (const Invoice& i : a.invoices) Money::addTo(a.invoiced, i.total());
+    for (const PaymentRecord& p : a.payments) Money::addTo(a.received, p.amount);
     return a;
 }
 

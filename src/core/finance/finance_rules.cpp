@@ -2,6 +2,7 @@
 
 #include "utils/formats.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 
 namespace Finance {
 
@@ -12,12 +13,12 @@ InvoiceStatus displayedStatus(const Invoice& invoice) {
 qint64 received(const RecordList<PaymentRecord>& payments, const QString& invoiceUuid) {
     qint64 sum = 0;
     for (const PaymentRecord& p : payments)
-        if (p.invoiceUuid == invoiceUuid) sum += p.amount;
+        if (p.invoiceUuid == invoiceUuid) Money::addTo(sum, p.amount);
     return sum;
 }
 
 qint64 remaining(const RecordList<PaymentRecord>& payments, const Invoice& invoice) {
-    const qint64 left = invoice.total() - received(payments, invoice.uuid);
+    const qint64 left = Money::sub(invoice.total(), received(payments, invoice.uuid));
     return left >= 1 ? left : 0;
 }
 
@@ -33,7 +34,7 @@ void resettle(EntityRepo<PaymentRecord>& payments, EntityRepo<Invoice>& invoices
     for (const PaymentRecord& p : *list) {
         if (p.invoiceUuid != invoice->uuid) continue;
         any = true;
-        sum += p.amount;
+        Money::addTo(sum, p.amount);
     }
     if (!any && (current == InvoiceStatus::paid || current == InvoiceStatus::partial)) return;
     InvoiceStatus next;

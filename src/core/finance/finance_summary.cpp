@@ -3,6 +3,7 @@
 #include "finance/finance_rules.h"
 #include "utils/date_ranges.h"
 #include "utils/formats.h"
+#include "utils/money.h"
 
 #include <QHash>
 
@@ -22,7 +23,7 @@ bool isOpen(InvoiceStatus s) {
 QHash<QString, qint64> receivedByInvoice(const RecordList<PaymentRecord>& payments) {
     QHash<QString, qint64> out;
     for (const PaymentRecord& p : payments)
-        if (p.invoiceUuid) out[*p.invoiceUuid] += p.amount;
+        if (p.invoiceUuid) Money::addTo(out[*p.invoiceUuid], p.amount);
     return out;
 }
 
@@ -45,10 +46,10 @@ SummaryFigures summaryFigures(const RecordList<PaymentRecord>& payments,
     SummaryFigures f;
     qint64 yearIncome = 0;
     for (const PaymentRecord& p : payments) {
-        f.totalIncome += p.amount;
-        if (month.contains(p.date)) f.thisMonth += p.amount;
-        if (DateRanges::inRange(p.date, last.start, last.end)) f.lastMonth += p.amount;
-        if (year.contains(p.date)) yearIncome += p.amount;
+        Money::addTo(f.totalIncome, p.amount);
+        if (month.contains(p.date)) Money::addTo(f.thisMonth, p.amount);
+        if (DateRanges::inRange(p.date, last.start, last.end)) Money::addTo(f.lastMonth, p.amount);
+        if (year.contains(p.date)) Money::addTo(yearIncome, p.amount);
     }
     const QHash<QString, qint64> received = receivedByInvoice(payments);
     for (const Invoice& i : invoices) {
@@ -58,8 +59,8 @@ SummaryFigures summaryFigures(const RecordList<PaymentRecord>& payments,
     }
     qint64 yearExpenses = 0;
     for (const Expense& e : expenses) {
-        if (month.contains(e.date)) f.expensesThisMonth += e.amount;
-        if (year.contains(e.date)) yearExpenses += e.amount;
+        if (month.contains(e.date)) Money::addTo(f.expensesThisMonth, e.amount);
+        if (year.contains(e.date)) Money::addTo(yearExpenses, e.amount);
     }
     f.netThisMonth = f.thisMonth - f.expensesThisMonth;
     f.netThisYear = yearIncome - yearExpenses;
@@ -122,12 +123,12 @@ std::array<MonthFigure, 6> monthFigures(const RecordList<PaymentRecord>& payment
     for (const PaymentRecord& p : payments) {
         const int i = slot(p.date);
         if (i < 0) continue;
-        out[std::size_t(i)].income += p.amount;
+        Money::addTo(out[std::size_t(i)].income, p.amount);
         if (!p.isTransfer()) ++out[std::size_t(i)].receipts;
     }
     for (const Expense& e : expenses) {
         const int i = slot(e.date);
-        if (i >= 0) out[std::size_t(i)].expenses += e.amount;
+        if (i >= 0) Money::addTo(out[std::size_t(i)].expenses, e.amount);
     }
     return out;
 }

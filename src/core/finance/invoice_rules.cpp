@@ -4,8 +4,10 @@
 #include "utils/formats.h"
 #include "utils/input_formatters.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace InvoiceRules {
 
@@ -39,10 +41,17 @@ qint64 taxPercentOf(const QString& text) {
 
 qint64 hourlyValue(qint64 seconds, qint64 rate) {
     // Whole hours and the rest apart, so seconds × rate never has to fit on its own.
+    // Each part saturates, so a sum beyond 64 bits stays at the end instead of wrapping.
     const bool negative = (seconds < 0) != (rate < 0);
     const quint64 s = seconds < 0 ? quint64(0) - quint64(seconds) : quint64(seconds);
     const quint64 r = rate < 0 ? quint64(0) - quint64(rate) : quint64(rate);
-    const quint64 magnitude = (s / 3600) * r + ((s % 3600) * r + 1800) / 3600;
+    constexpr quint64 kMax = quint64(std::numeric_limits<qint64>::max());
+    quint64 whole = 0;
+    quint64 rest = 0;
+    quint64 sum = 0;
+    const bool over = qMulOverflow(s / 3600, r, &whole) || qMulOverflow(s % 3600, r, &rest) ||
+                      qAddOverflow(whole, (rest + 1800) / 3600, &sum);
+    const quint64 magnitude = over || sum > kMax ? kMax : sum;
     return negative ? -qint64(magnitude) : qint64(magnitude);
 }
 
@@ -66,6 +75,8 @@ NewItem newItem(const QString& title, const QString& qtyText, const QString& pri
         return out;
     }
     out.item.unitPrice = MoneyInputFormatter::parse(priceText);
+    if (!Money::checkedMul(out.item.qty, out.item.unitPrice))
+        out.error = QStringLiteral("validation.amount_too_big");
     return out;
 }
 
@@ -74,6 +85,7 @@ QString validate(const Invoice& value, const RecordList<Invoice>& invoices) {
         return QStringLiteral("common.required_field");
     if (value.taxPercent < 0 || value.taxPercent > 100)
         return QStringLiteral("validation.percent_range");
+    if (!value.moneyInRange()) return QStringLiteral("validation.amount_too_big");
     if (value.discount > value.subtotal()) return QStringLiteral("validation.discount_too_big");
     const QString number = value.number.trimmed();
     for (const Invoice& other : invoices)
@@ -144,7 +156,7 @@ QString text(const Invoice& invoice, const QString& clientName,
     lines << rule;
     for (const InvoiceItem& i : invoice.items)
         lines << i.title + QStringLiteral(" ×") + QString::number(i.qty) + QStringLiteral(" — ") +
-                     Formats::money(i.qty * i.unitPrice) + QLatin1Char(' ') + toman;
+                     Formats::money(i.lineTotal()) + QLatin1Char(' ') + toman;
     lines << rule;
     if (invoice.discount > 0)
         lines << tr_(QStringLiteral("finance.discount")) + colon + Formats::money(invoice.discount);

@@ -98,7 +98,7 @@ std::optional<LedgerProgress> LedgerProgress::of(const LedgerRule& rule, const Q
         if (total < 1) return std::nullopt;
         const int current = std::clamp(LedgerMonths::indexOf(now) - start + 1, 1, total);
         const int left = total - current;
-        return LedgerProgress{current, total, left, rule.amount * left};
+        return LedgerProgress{current, total, left, Money::mul(rule.amount, left)};
     } catch (const Jalali::JalaliRangeError&) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "models/ledger.h"
 #include "repos/entity_repo.h"
 #include "utils/clock.h"
+#include "utils/money.h"
 
 #include <QDateTime>
 #include <QString>
@@ -85,7 +86,7 @@ std::vector<LedgerGroup<T>> groupByCategory(const std::vector<T>& items, Amount 
             it = groups.end() - 1;
         }
         it->items.push_back(item);
-        it->total += amountOf(item);
+        Money::addTo(it->total, amountOf(item));
     }
     std::stable_sort(groups.begin(), groups.end(),
                      [](const LedgerGroup<T>& a, const LedgerGroup<T>& b) {

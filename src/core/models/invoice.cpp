@@ -1,6 +1,7 @@
 #include "models/invoice.h"
 
 #include "models/record_io_ondemand.h"
+#include "utils/money.h"
 
 using namespace RecordIo;
 
@@ -79,15 +80,35 @@ Invoice Invoice::copyWith(const Changes& c) const {
     return r;
 }
 
+qint64 InvoiceItem::lineTotal() const {
+    return Money::mul(qty, unitPrice);
+}
+
 qint64 Invoice::subtotal() const {
     qint64 sum = 0;
-    for (const auto& i : items) sum += i.qty * i.unitPrice;
+    for (const auto& i : items) Money::addTo(sum, i.lineTotal());
     return sum;
 }
 
 qint64 Invoice::total() const {
-    const qint64 base = subtotal() - discount;
-    return base + (base * taxPercent) / 100;  // C++ division truncates toward zero
+    const qint64 base = Money::sub(subtotal(), discount);
+    // base × tax ÷ 100 in two parts, so the product never has to fit on its own; both parts
+    // truncate toward zero as one division would.
+    const qint64 tax =
+        Money::add(Money::mul(base / 100, taxPercent), Money::mul(base % 100, taxPercent) / 100);
+    return Money::add(base, tax);
+}
+
+bool Invoice::moneyInRange() const {
+    qint64 sum = 0;
+    for (const auto& i : items) {
+        const auto line = Money::checkedMul(i.qty, i.unitPrice);
+        if (!line) return false;
+        const auto next = Money::checkedAdd(sum, *line);
+        if (!next) return false;
+        sum = *next;
+    }
+    return Money::inRange(discount) && Money::inRange(total());
 }
 
 bool Invoice::isOverdue() const {

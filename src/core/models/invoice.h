@@ -17,6 +17,8 @@ struct InvoiceItem {
 
     static InvoiceItem fromMap(const Json& m);
     Json toMap() const;
+    // qty × unit price, saturating (a stored line from elsewhere may be beyond the bound).
+    qint64 lineTotal() const;
     bool operator==(const InvoiceItem&) const = default;
 };
 
@@ -50,9 +52,12 @@ public:
     Json toMap() const override;
     Invoice copyWith(const Changes& c) const;
 
+    // Saturating, so an invoice beyond the money bound never reads as a smaller one.
     qint64 subtotal() const;
     // Tax on the discounted amount, truncated toward zero.
     qint64 total() const;
+    // Every line, the subtotal, the discount and the total within the money bound (Money::kLimit).
+    bool moneyInRange() const;
     // Sent, partial or overdue, with a due date before the start of today.
     bool isOverdue() const;
 

@@ -3,6 +3,7 @@
 #include "repos/repos.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 #include "utils/search.h"
 
 #include <QTextBoundaryFinder>
@@ -45,8 +46,9 @@ QHash<QString, ClientsModel::Figures> ClientsModel::figuresOf(
         const QString viaProject =
             r.projectUuid ? clientOfProject.value(*r.projectUuid) : QString();
         // Counted once even when both name the same client.
-        if (!direct.isEmpty()) out[direct].received += r.amount;
-        if (!viaProject.isEmpty() && viaProject != direct) out[viaProject].received += r.amount;
+        if (!direct.isEmpty()) Money::addTo(out[direct].received, r.amount);
+        if (!viaProject.isEmpty() && viaProject != direct)
+            Money::addTo(out[viaProject].received, r.amount);
     }
     return out;
 }

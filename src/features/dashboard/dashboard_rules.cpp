@@ -4,10 +4,11 @@
 #include "utils/date_ranges.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 
 #include <QHash>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -69,7 +70,7 @@ SyncLine syncLine(const SyncInfo& info) {
 qint64 unpaidAmount(const std::vector<Invoice>& invoices, const std::vector<PaymentRecord>& payments) {
     QHash<QString, qint64> paid;
     for (const PaymentRecord& p : payments)
-        if (p.invoiceUuid) paid[*p.invoiceUuid] += p.amount;
+        if (p.invoiceUuid) Money::addTo(paid[*p.invoiceUuid], p.amount);
     qint64 sum = 0;
     for (const Invoice& inv : invoices) {
         if (!isOpenInvoice(inv.status)) continue;
@@ -97,7 +98,7 @@ qint64 incomeThisMonth(const std::vector<PaymentRecord>& payments, const QDateTi
     const DateRange month = DateRanges::jalaliMonthOf(now.date());
     qint64 sum = 0;
     for (const PaymentRecord& p : payments)
-        if (month.contains(p.date)) sum += p.amount;
+        if (month.contains(p.date)) Money::addTo(sum, p.amount);
     return sum;
 }
 

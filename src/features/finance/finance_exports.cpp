@@ -4,6 +4,7 @@
 #include "finance/surplus_transfer.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ FinanceExportContents incomes(const std::vector<PaymentRecord>& listed, const Fi
                 {4, PdfColumnWidth::fixed(85)}};
     qint64 total = 0;
     for (const PaymentRecord& p : listed) {
-        total += p.amount;
+        Money::addTo(total, p.amount);
         QString desc;
         QString amount;
         if (p.isTransfer()) {
@@ -82,9 +83,9 @@ FinanceExportContents expenses(const std::vector<Expense>& listed, const Finance
     QList<ExpenseCategory> order;
     QHash<int, qint64> sums;
     for (const Expense& e : listed) {
-        total += e.amount;
+        Money::addTo(total, e.amount);
         if (!order.contains(e.category)) order << e.category;
-        sums[int(e.category)] += e.amount;
+        Money::addTo(sums[int(e.category)], e.amount);
         c.rows << QStringList{Formats::date(e.date), Finance::expenseCategoryLabel(e.category),
                               orNone(e.note), orNone(scope.projectTitle(e.projectUuid)),
                               Formats::money(e.amount)};

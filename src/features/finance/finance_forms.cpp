@@ -39,10 +39,6 @@ QVariantList projectOptionsList() {
     return out;
 }
 
-qint64 wholeAmount(double amount) {
-    return std::isfinite(amount) ? qRound64(amount) : 0;
-}
-
 template <std::size_t N>
 int indexOfName(const std::array<const char*, N>& names, const QString& name) {
     for (std::size_t i = 0; i < N; ++i)
@@ -91,10 +87,9 @@ void IncomeForm::setPresetProjectUuid(const QString& uuid) {
     if (isNew()) reload();
 }
 
-void IncomeForm::setAmount(double amount) {
-    const qint64 v = wholeAmount(amount);
-    if (v == amount_) return;
-    amount_ = v;
+void IncomeForm::setAmount(qint64 amount) {
+    if (amount == amount_) return;
+    amount_ = amount;
     emit fieldsChanged();
 }
 
@@ -202,10 +197,9 @@ bool ExpenseForm::load() {
     return bool(existing);
 }
 
-void ExpenseForm::setAmount(double amount) {
-    const qint64 v = wholeAmount(amount);
-    if (v == amount_) return;
-    amount_ = v;
+void ExpenseForm::setAmount(qint64 amount) {
+    if (amount == amount_) return;
+    amount_ = amount;
     emit fieldsChanged();
 }
 

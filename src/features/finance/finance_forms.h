@@ -15,7 +15,7 @@
 class IncomeForm : public RecordForm {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(double amount READ amount WRITE setAmount NOTIFY fieldsChanged)
+    Q_PROPERTY(qint64 amount READ amount WRITE setAmount NOTIFY fieldsChanged)
     Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY fieldsChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY fieldsChanged)
     Q_PROPERTY(QString method READ method WRITE setMethod NOTIFY fieldsChanged)  // a method name
@@ -32,8 +32,8 @@ class IncomeForm : public RecordForm {
 public:
     explicit IncomeForm(QObject* parent = nullptr);
 
-    double amount() const { return double(amount_); }
-    void setAmount(double amount);
+    qint64 amount() const { return amount_; }
+    void setAmount(qint64 amount);
     QDateTime date() const { return date_; }
     void setDate(const QDateTime& date);
     QString dateText() const;
@@ -79,7 +79,7 @@ private:
 class ExpenseForm : public RecordForm {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(double amount READ amount WRITE setAmount NOTIFY fieldsChanged)
+    Q_PROPERTY(qint64 amount READ amount WRITE setAmount NOTIFY fieldsChanged)
     Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY fieldsChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY fieldsChanged)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY fieldsChanged)
@@ -91,8 +91,8 @@ class ExpenseForm : public RecordForm {
 public:
     explicit ExpenseForm(QObject* parent = nullptr);
 
-    double amount() const { return double(amount_); }
-    void setAmount(double amount);
+    qint64 amount() const { return amount_; }
+    void setAmount(qint64 amount);
     QDateTime date() const { return date_; }
     void setDate(const QDateTime& date);
     QString dateText() const;

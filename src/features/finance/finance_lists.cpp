@@ -1,10 +1,10 @@
 #include "finance_lists.h"
 
+#include "app_context.h"
 #include "exports.h"
 #include "finance/finance_rules.h"
 #include "finance/surplus_transfer.h"
 #include "finance_exports.h"
-#include "app_context.h"
 #include "repos/repos.h"
 #include "snack_host.h"
 #include "utils/clock.h"
@@ -12,6 +12,7 @@
 #include "utils/formats.h"
 #include "utils/jalali.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -205,14 +206,14 @@ std::vector<RecordListModel::Row> IncomesModel::collect(int& total) const {
         const Cached& c = cache_.rows[p];
         if (!scope.matchesIncome(*p, c.haystack)) continue;
         listed_.push_back(*p);
-        total_ += p->amount;
+        Money::addTo(total_, p->amount);
         if (months.empty() || months.back().yearMonth != c.yearMonth) {
             // Newest first, so a month seen before never comes back.
             months.push_back({c.yearMonth, rows.size(), 0, 0});
             rows.push_back({});
         }
         ++months.back().count;
-        months.back().sum += p->amount;
+        Money::addTo(months.back().sum, p->amount);
         rows.push_back({p->uuid, c.values});
     }
     const QString toman = tr_(QStringLiteral("common.toman"));
@@ -321,7 +322,7 @@ std::vector<RecordListModel::Row> ExpensesModel::collect(int& total) const {
         const Cached& c = cache_.rows[e];
         if (!scope.matchesExpense(*e, c.haystack)) continue;
         listed_.push_back(*e);
-        total_ += e->amount;
+        Money::addTo(total_, e->amount);
         rows.push_back({e->uuid, c.values});
     }
     total = int(cache_.ordered.size());

@@ -245,7 +245,10 @@ Page {
                             topPadding: Theme.spacingS
                             bottomPadding: Theme.spacingS
                             font.pixelSize: Theme.fontLabel
-                            onClicked: form.applyQuickAdd(chip.index)
+                            onClicked: {
+                                const error = form.applyQuickAdd(chip.index)
+                                if (error !== "") Sheets.showSnack(page, L10n.t(error))
+                            }
                             contentItem: RowLayout {
                                 spacing: Theme.spacingXs
                                 opacity: chip.enabled ? 1 : 0.45
@@ -490,7 +493,7 @@ Page {
                                 icon.source: Theme.iconUrl("split")
                                 Material.foreground: Theme.amber
                                 flat: true
-                                onClicked: invoiceSheets.showSurplusTransferSheet(page, page.invoiceUuid, form.surplus, null)
+                                onClicked: invoiceSheets.showSurplusTransferSheet(page, page.invoiceUuid, null)
                             }
                         }
                     }

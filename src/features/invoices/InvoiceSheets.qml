@@ -20,15 +20,16 @@ QtObject {
         return Sheets.showAppSheet(context, invoiceSheets.addItemSheet, { form: form }, onResult)
     }
 
-    // Moving a surplus onto another open invoice. Nothing when the surplus is not above 0. On a
-    // pick the sheet closes, the transfer runs and its outcome is a toast; result: true when moved.
-    function showSurplusTransferSheet(context, sourceUuid, surplus, onResult) {
-        if (!(surplus > 0)) return null
+    // Moving the stored invoice's surplus onto another open invoice; the amount is read in C++.
+    // Nothing when there is no surplus. On a pick the sheet closes, the transfer runs and its
+    // outcome is a toast; result: true when moved.
+    function showSurplusTransferSheet(context, sourceUuid, onResult) {
+        if (!(invoiceSheets.actions.surplusOf(sourceUuid) > 0)) return null
         const host = SnackHost.capture(context)
-        return Sheets.showAppSheet(context, invoiceSheets.transferSheet, { sourceUuid: sourceUuid, surplus: surplus },
+        return Sheets.showAppSheet(context, invoiceSheets.transferSheet, { sourceUuid: sourceUuid },
                                    function(targetUuid) {
             if (!targetUuid) { if (onResult) onResult(false); return }
-            const done = invoiceSheets.actions.transfer(sourceUuid, targetUuid, surplus)
+            const done = invoiceSheets.actions.transfer(sourceUuid, targetUuid)
             if (host && context) host.show(L10n.t(done ? "finance.transfer_done" : "finance.transfer_failed"))
             if (onResult) onResult(done)
         })

@@ -11,8 +11,7 @@ AppSheet {
     objectName: "surplusTransferSheet"
     required property InvoiceActions actions
     required property string sourceUuid
-    required property real surplus
-    readonly property var targets: sheet.actions.transferTargets(sheet.sourceUuid, sheet.surplus)
+    readonly property var targets: sheet.actions.transferTargets(sheet.sourceUuid)
 
     title: L10n.t("finance.transfer_title")
     scrollable: true
@@ -41,7 +40,7 @@ AppSheet {
                 Label {
                     objectName: "transferSurplus"
                     Layout.fillWidth: true
-                    text: Fmt.money(sheet.surplus) + " " + L10n.t("common.toman")
+                    text: sheet.actions.surplusText(sheet.sourceUuid)
                     font.pixelSize: Theme.fontHeadline
                     font.bold: true
                     horizontalAlignment: Text.AlignLeft

@@ -5,26 +5,32 @@
 #include "repos/repos.h"
 #include "utils/formats.h"
 
+#include "utils/localization.h"
+#include "utils/money.h"
+
 #include <QDebug>
 
-#include <cmath>
-
-namespace {
-
-qint64 whole(double amount) {
-    return std::isfinite(amount) ? qRound64(amount) : 0;
+qint64 InvoiceActions::surplusOf(const QString& sourceUuid) const {
+    const auto source = invoicesRepoProvider().byUuid(sourceUuid);
+    if (!source) return 0;
+    const qint64 received = Finance::received(*paymentRecordsRepoProvider().items(), sourceUuid);
+    return std::max<qint64>(0, Money::sub(received, source->total()));
 }
 
-}  // namespace
+QString InvoiceActions::surplusText(const QString& sourceUuid) const {
+    return Formats::money(surplusOf(sourceUuid)) + QLatin1Char(' ') +
+           tr_(QStringLiteral("common.toman"));
+}
 
-QVariantList InvoiceActions::transferTargets(const QString& sourceUuid, double surplus) const {
+QVariantList InvoiceActions::transferTargets(const QString& sourceUuid) const {
+    const qint64 surplus = surplusOf(sourceUuid);
     const auto invoices = invoicesRepoProvider().items();
     const auto payments = paymentRecordsRepoProvider().items();
     const auto clients = clientsRepoProvider().items();
     const Invoice* source = findByUuid(*invoices, sourceUuid);
     QVariantList out;
     if (!source) return out;
-    for (const Invoice& t : Finance::transferTargets(*invoices, *payments, *source, whole(surplus))) {
+    for (const Invoice& t : Finance::transferTargets(*invoices, *payments, *source, surplus)) {
         QStringList sub;
         const Client* c = findByUuid(*clients, t.clientUuid);
         const QString name = c ? c->name : t.clientName;
@@ -44,13 +50,14 @@ QString InvoiceActions::numberOf(const QString& invoiceUuid) const {
     return i ? i->number : QString();
 }
 
-bool InvoiceActions::transfer(const QString& sourceUuid, const QString& targetUuid, double surplus) {
+bool InvoiceActions::transfer(const QString& sourceUuid, const QString& targetUuid) {
     const auto source = invoicesRepoProvider().byUuid(sourceUuid);
     const auto target = invoicesRepoProvider().byUuid(targetUuid);
-    if (!source || !target) return false;
+    const qint64 surplus = surplusOf(sourceUuid);
+    if (!source || !target || surplus <= 0) return false;
     try {
         return Finance::transferSurplus(paymentRecordsRepoProvider(), invoicesRepoProvider(),
-                                        whole(surplus), *source, *target);
+                                        surplus, *source, *target);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("surplus transfer failed: ") + QString::fromUtf8(e.what());
         return false;

@@ -12,10 +12,15 @@ class InvoiceActions : public QObject {
 public:
     using QObject::QObject;
 
+    // The surplus is read from the store here, never handed over from QML: received above the
+    // stored invoice's total, 0 when none or when the invoice is gone.
+    Q_INVOKABLE qint64 surplusOf(const QString& sourceUuid) const;
+    Q_INVOKABLE QString surplusText(const QString& sourceUuid) const;
     // [{ uuid, number, subtitle, remainingText }]: open invoices other than the source whose
     // remaining is at least the surplus, of any client, smallest remaining first.
-    Q_INVOKABLE QVariantList transferTargets(const QString& sourceUuid, double surplus) const;
+    Q_INVOKABLE QVariantList transferTargets(const QString& sourceUuid) const;
     Q_INVOKABLE QString numberOf(const QString& invoiceUuid) const;
-    // Moves the whole surplus; false when either invoice is gone or a save failed.
-    Q_INVOKABLE bool transfer(const QString& sourceUuid, const QString& targetUuid, double surplus);
+    // Moves the whole surplus as it stands now; false when there is none, either invoice is gone
+    // or a save failed.
+    Q_INVOKABLE bool transfer(const QString& sourceUuid, const QString& targetUuid);
 };

@@ -7,6 +7,7 @@
 #include "utils/file_dialogs.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 
 #include <QDebug>
 #include <QJSEngine>
@@ -59,7 +60,7 @@ QStringList paymentCells(const PaymentRecord& p, const RecordList<Invoice>& invo
 
 QStringList itemCells(const InvoiceItem& i) {
     return {i.title, Formats::number(i.qty), Formats::money(i.unitPrice),
-            Formats::money(i.qty * i.unitPrice)};
+            Formats::money(i.lineTotal())};
 }
 
 PdfDocument invoiceDocument(const Sheet& s, const RecordList<Invoice>& invoices,
@@ -107,7 +108,7 @@ PdfDocument invoiceDocument(const Sheet& s, const RecordList<Invoice>& invoices,
         qint64 received = 0;
         for (const PaymentRecord* p : oldestFirst) {
             rows << paymentCells(*p, invoices);
-            received += p->amount;
+            Money::addTo(received, p->amount);
         }
         blocks << kit.table(t("finance.no_payments"), paymentHeaders(), rows,
                             {{0, PdfColumnWidth::fixed(90)},
@@ -145,8 +146,8 @@ ListContents listContents(const std::vector<Invoice>& listed,
         const qint64 received = Finance::received(payments, i.uuid);
         const qint64 remaining = std::max<qint64>(0, total - received);
         c.total += total;
-        c.received += received;
-        c.remaining += remaining;
+        Money::addTo(c.received, received);
+        Money::addTo(c.remaining, remaining);
         const QString client = scope.clientName(i.clientUuid);
         c.rows << QStringList{i.number, client.isEmpty() ? Formats::kNone : client,
                               Formats::date(i.issueDate), Formats::money(total),

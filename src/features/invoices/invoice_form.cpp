@@ -11,6 +11,7 @@
 #include "utils/input_formatters.h"
 #include "utils/jalali.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 
 #include <QPointer>
 
@@ -147,7 +148,7 @@ void InvoiceForm::refreshStored() {
                      [](const PaymentRecord* a, const PaymentRecord* b) { return a->date > b->date; });
     const QString toman = tr_(QStringLiteral("common.toman"));
     for (const PaymentRecord* p : mine) {
-        received_ += p->amount;
+        Money::addTo(received_, p->amount);
         const bool transfer = p->isTransfer();
         const bool negative = p->amount < 0;
         QString title = Formats::money(negative ? -p->amount : p->amount) + QLatin1Char(' ') + toman;
@@ -295,11 +296,11 @@ void InvoiceForm::setNotes(const QString& text) {
 QVariantList InvoiceForm::items() const {
     QVariantList out;
     for (const InvoiceItem& i : items_)
-        out << QVariantMap{
-            {QStringLiteral("title"), i.title},
-            {QStringLiteral("detail"), Formats::directed(QStringLiteral("×") + Formats::number(i.qty) +
-                                                         Formats::dot() + Formats::money(i.unitPrice))},
-            {QStringLiteral("lineTotal"), Formats::money(i.qty * i.unitPrice)}};
+        out << QVariantMap{{QStringLiteral("title"), i.title},
+                           {QStringLiteral("detail"),
+                            Formats::directed(QStringLiteral("×") + Formats::number(i.qty) +
+                                              Formats::dot() + Formats::money(i.unitPrice))},
+                           {QStringLiteral("lineTotal"), Formats::money(i.lineTotal())}};
     return out;
 }
 
@@ -384,9 +385,17 @@ QString InvoiceForm::surplusText() const {
 QString InvoiceForm::addItem(const QString& title, const QString& qtyText, const QString& priceText) {
     const InvoiceRules::NewItem n = InvoiceRules::newItem(title, qtyText, priceText);
     if (!n.error.isEmpty()) return n.error;
+    if (!fitsWith(n.item)) return QStringLiteral("validation.amount_too_big");
     items_ << n.item;
     emit changed();
     return {};
+}
+
+bool InvoiceForm::fitsWith(const InvoiceItem& item) const {
+    Invoice probe;
+    probe.items = items_;
+    probe.items << item;
+    return probe.moneyInRange();
 }
 
 void InvoiceForm::removeItem(int index) {
@@ -395,13 +404,15 @@ void InvoiceForm::removeItem(int index) {
     emit changed();
 }
 
-void InvoiceForm::applyQuickAdd(int index) {
+QString InvoiceForm::applyQuickAdd(int index) {
     const auto all = suggestions();
-    if (index < 0 || std::size_t(index) >= all.size()) return;
+    if (index < 0 || std::size_t(index) >= all.size()) return {};
     const InvoiceItem& item = all[std::size_t(index)].item;
-    if (InvoiceRules::hasItemTitled(items_, item.title)) return;
+    if (InvoiceRules::hasItemTitled(items_, item.title)) return {};
+    if (!fitsWith(item)) return QStringLiteral("validation.amount_too_big");
     items_ << item;
     emit changed();
+    return {};
 }
 
 QString InvoiceForm::invoiceText() const {

@@ -50,7 +50,7 @@ class InvoiceForm : public RecordForm {
     Q_PROPERTY(QString remainingText READ remainingText NOTIFY changed)
     Q_PROPERTY(bool settled READ settled NOTIFY changed)
     // Received above the stored invoice's total; 0 when none.
-    Q_PROPERTY(double surplus READ surplusValue NOTIFY changed)
+    Q_PROPERTY(qint64 surplus READ surplus NOTIFY changed)
     Q_PROPERTY(QString surplusText READ surplusText NOTIFY changed)
 
 public:
@@ -93,7 +93,6 @@ public:
     QString receivedText() const;
     QString remainingText() const;
     bool settled() const;
-    double surplusValue() const { return double(surplus()); }
     QString surplusText() const;
 
     // The invoice the fields make now (what a save would write).
@@ -104,11 +103,14 @@ public:
     qint64 received() const { return received_; }
     qint64 surplus() const;
 
-    // The add-item sheet's values: "" when appended, else the error key.
-    Q_INVOKABLE QString addItem(const QString& title, const QString& qtyText, const QString& priceText);
+    // The add-item sheet's values: "" when appended, else the error key (also when the line or
+    // the subtotal with it would go beyond the money bound).
+    Q_INVOKABLE QString addItem(const QString& title, const QString& qtyText,
+                                const QString& priceText);
     Q_INVOKABLE void removeItem(int index);
-    // Appends the suggestion's line unless a line of that title is there already.
-    Q_INVOKABLE void applyQuickAdd(int index);
+    // Appends the suggestion's line unless a line of that title is there already; "" or the
+    // error key when the line would take the invoice beyond the money bound.
+    Q_INVOKABLE QString applyQuickAdd(int index);
     Q_INVOKABLE QString invoiceText() const;
     // The PDF of the current values, offered in the save dialog; the outcome comes as pdfFinished.
     Q_INVOKABLE void exportPdf(QQuickItem* context);
@@ -124,6 +126,7 @@ protected:
     QString write() override;
 
 private:
+    bool fitsWith(const InvoiceItem& item) const;
     void follow();
     void refreshOptions();
     void refreshStored();

@@ -9,6 +9,7 @@
 #include "repos/repos.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 
 #include <QPointer>
 
@@ -65,7 +66,8 @@ std::vector<RecordListModel::Row> InvoicesModel::collect(int& total) const {
     // One pass over the payments, transfer halves included.
     QHash<QString, qint64> receivedBy;
     for (const PaymentRecord& p : *payments)
-        if (p.invoiceUuid && !p.invoiceUuid->isEmpty()) receivedBy[*p.invoiceUuid] += p.amount;
+        if (p.invoiceUuid && !p.invoiceUuid->isEmpty())
+            Money::addTo(receivedBy[*p.invoiceUuid], p.amount);
 
     const QString toman = tr_(QStringLiteral("common.toman"));
     const QString receivedLabel = tr_(QStringLiteral("projects.received")) + QStringLiteral(": ");

@@ -3,6 +3,7 @@
 #include "utils/formats.h"
 #include "utils/jalali.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 
 #include <algorithm>
 
@@ -34,29 +35,29 @@ LedgerMonthFigures compute(int monthIndex, const std::vector<LedgerEntry>& entri
         if (month == monthIndex) {
             f.entries.push_back(e);
         } else if (month == monthIndex - 1) {
-            f.lastMonth[{int(e.kind), int(e.category)}] += e.amount;
+            Money::addTo(f.lastMonth[{int(e.kind), int(e.category)}], e.amount);
         }
     }
     std::stable_sort(f.entries.begin(), f.entries.end(),
                      [](const LedgerEntry& a, const LedgerEntry& b) { return a.date < b.date; });
     for (const LedgerEntry& e : f.entries) {
         if (e.kind == LedgerKind::income) {
-            f.income += e.amount;
+            Money::addTo(f.income, e.amount);
             continue;
         }
-        f.expense += e.amount;
+        Money::addTo(f.expense, e.amount);
         if (!e.paid) {
             ++f.unpaidCount;
-            f.unpaidSum += e.amount;
+            Money::addTo(f.unpaidSum, e.amount);
         }
-        if (e.ruleUuid) f.committed += e.amount;
+        if (e.ruleUuid) Money::addTo(f.committed, e.amount);
     }
     for (const PaymentRecord& p : payments)
-        if (monthOf(p.date) == monthIndex) f.earned += p.amount;
+        if (monthOf(p.date) == monthIndex) Money::addTo(f.earned, p.amount);
     for (const LedgerRule& r : rules) {
         if (!r.active) continue;
         ++f.activeRules;
-        if (r.kind == LedgerKind::expense) f.activeExpenseRules += r.amount;
+        if (r.kind == LedgerKind::expense) Money::addTo(f.activeExpenseRules, r.amount);
     }
     return f;
 }

@@ -3,6 +3,7 @@
 #include "project_vocabulary.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,9 @@ Figures figures(const QString& projectUuid, const std::vector<TaskItem>& tasks,
     }
     for (const PaymentRecord& p : payments) {
         if (p.projectUuid != projectUuid) continue;
-        f.received += p.amount;
-        if (DateRanges::inRange(p.date, month.start, month.end)) f.receivedThisMonth += p.amount;
+        Money::addTo(f.received, p.amount);
+        if (DateRanges::inRange(p.date, month.start, month.end))
+            Money::addTo(f.receivedThisMonth, p.amount);
     }
     for (const TimeEntry& e : entries) {
         if (e.projectUuid != projectUuid) continue;
@@ -40,7 +42,7 @@ Figures figures(const QString& projectUuid, const std::vector<TaskItem>& tasks,
     }
     for (const ScopeChange& c : changes) {
         if (c.projectUuid != projectUuid || c.status != ScopeStatus::approved) continue;
-        f.approvedExtras += c.extraCost;
+        Money::addTo(f.approvedExtras, c.extraCost);
         f.approvedDays += c.extraDays;
     }
     return f;
@@ -218,7 +220,7 @@ SumCheck sumCheck(const Project& p, const std::vector<Milestone>& ofProject,
     SumCheck c;
     if (p.budgetType != BudgetType::fixed) return c;
     c.shown = true;
-    for (const Milestone& m : ofProject) c.sum += m.amount;
+    for (const Milestone& m : ofProject) Money::addTo(c.sum, m.amount);
     c.total = p.budgetAmount + approvedExtras;
     c.ok = c.sum == c.total;
     return c;

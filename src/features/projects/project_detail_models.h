@@ -235,13 +235,16 @@ class ScopeChangeForm : public RecordForm {
     Q_PROPERTY(QString projectUuid MEMBER projectUuid_ NOTIFY fieldsChanged)
     Q_PROPERTY(QString title MEMBER title_ NOTIFY fieldsChanged)
     Q_PROPERTY(QString description MEMBER description_ NOTIFY fieldsChanged)
-    Q_PROPERTY(double extraCost READ extraCost WRITE setExtraCost NOTIFY fieldsChanged)
+    Q_PROPERTY(qint64 extraCost READ extraCost WRITE setExtraCost NOTIFY fieldsChanged)
     Q_PROPERTY(QString extraDays MEMBER extraDays_ NOTIFY fieldsChanged)
 
 public:
     explicit ScopeChangeForm(QObject* parent = nullptr);
-    double extraCost() const { return double(extraCost_); }
-    void setExtraCost(double v) { extraCost_ = qint64(v); emit fieldsChanged(); }
+    qint64 extraCost() const { return extraCost_; }
+    void setExtraCost(qint64 v) {
+        extraCost_ = v;
+        emit fieldsChanged();
+    }
 
 signals:
     void fieldsChanged();
@@ -263,15 +266,18 @@ class MilestoneForm : public RecordForm {
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid MEMBER projectUuid_ NOTIFY fieldsChanged)
     Q_PROPERTY(QString title MEMBER title_ NOTIFY fieldsChanged)
-    Q_PROPERTY(double amount READ amount WRITE setAmount NOTIFY fieldsChanged)
+    Q_PROPERTY(qint64 amount READ amount WRITE setAmount NOTIFY fieldsChanged)
     // An invalid date for none.
     Q_PROPERTY(QDateTime due READ due WRITE setDue NOTIFY fieldsChanged)
     Q_PROPERTY(QString dueText READ dueText NOTIFY fieldsChanged)  // "" for none
 
 public:
     explicit MilestoneForm(QObject* parent = nullptr);
-    double amount() const { return double(amount_); }
-    void setAmount(double v) { amount_ = qint64(v); emit fieldsChanged(); }
+    qint64 amount() const { return amount_; }
+    void setAmount(qint64 v) {
+        amount_ = v;
+        emit fieldsChanged();
+    }
     QDateTime due() const { return due_; }
     void setDue(const QDateTime& d) { due_ = d; emit fieldsChanged(); }
     QString dueText() const;

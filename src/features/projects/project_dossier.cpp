@@ -15,6 +15,7 @@
 #include "utils/file_dialogs.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 
 #include <QDebug>
 #include <QJSEngine>
@@ -104,12 +105,13 @@ Figures figures(const Inputs& in) {
     }
     const DateRange month = DateRanges::jalaliMonthOf(in.today);
     for (const PaymentRecord& p : in.payments) {
-        f.received += p.amount;
-        if (DateRanges::inRange(p.date, month.start, month.end)) f.receivedThisMonth += p.amount;
+        Money::addTo(f.received, p.amount);
+        if (DateRanges::inRange(p.date, month.start, month.end))
+            Money::addTo(f.receivedThisMonth, p.amount);
     }
     for (const ScopeChange& c : in.changes)
         if (c.status == ScopeStatus::approved) {
-            f.approvedExtras += c.extraCost;
+            Money::addTo(f.approvedExtras, c.extraCost);
             f.approvedDays += c.extraDays;
         }
     const Project& p = in.project;
@@ -245,7 +247,7 @@ Contents contents(const Inputs& in) {
     for (const Invoice& i : in.invoices) {
         qint64 paid = 0;
         for (const PaymentRecord& pay : in.payments)
-            if (pay.invoiceUuid == i.uuid) paid += pay.amount;
+            if (pay.invoiceUuid == i.uuid) Money::addTo(paid, pay.amount);
         invoices.rows << QStringList{i.number, Formats::date(i.issueDate), grouped(i.total()),
                                      grouped(paid),
                                      Finance::invoiceStatusLabel(Finance::displayedStatus(i))};

@@ -6,6 +6,7 @@
 #include "utils/date_ranges.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 #include "utils/search.h"
 
 #include <algorithm>
@@ -163,8 +164,9 @@ QHash<QString, ProjectsModel::Stats> ProjectsModel::statsOf(
     for (const PaymentRecord& p : payments) {
         if (!p.projectUuid) continue;
         Stats& s = out[*p.projectUuid];
-        s.received += p.amount;
-        if (DateRanges::inRange(p.date, monthStart, monthEnd)) s.receivedThisMonth += p.amount;
+        Money::addTo(s.received, p.amount);
+        if (DateRanges::inRange(p.date, monthStart, monthEnd))
+            Money::addTo(s.receivedThisMonth, p.amount);
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include "finance/surplus_transfer.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
+#include "utils/money.h"
 
 #include <QHash>
 #include <QSet>
@@ -136,7 +137,7 @@ ReportData compute(const ReportFilter& filter, const ReportSources& s, const QDa
             }
         }
         d.payments.push_back(p);
-        d.income += p.amount;
+        Money::addTo(d.income, p.amount);
     }
     std::stable_sort(d.payments.begin(), d.payments.end(),
                      [](const PaymentRecord& a, const PaymentRecord& b) { return a.date > b.date; });
@@ -145,7 +146,7 @@ ReportData compute(const ReportFilter& filter, const ReportSources& s, const QDa
         if (!inRange(x.date)) continue;
         if (filtering && !isSelected(x.projectUuid)) continue;
         d.expenses.push_back(x);
-        d.expensesTotal += x.amount;
+        Money::addTo(d.expensesTotal, x.amount);
     }
 
     QSet<QString> involved;

@@ -170,7 +170,9 @@ QString ManualTimeForm::write() {
     e.taskUuid = task_;
     e.startedAt = ManualTimeRules::startMoment(
         day_, minutes, Clock::now(), existing_ ? std::optional(existing_->startedAt) : std::nullopt);
-    e.durationSeconds = minutes * 60;
+    // The field shows whole minutes: an edit that leaves them as shown keeps the tracked seconds.
+    const bool minutesKept = existing_ && ManualTimeRules::minutesOf(existing_->durationSeconds) == minutes;
+    e.durationSeconds = minutesKept ? existing_->durationSeconds : minutes * 60;
     e.note = note_.trimmed();
     e.billable = billable_;
     timeEntriesRepoProvider().save(e);

@@ -44,8 +44,8 @@ QString Fmt::latinDigits(const QString& text) const {
 QString Fmt::number(double n) const {
     return Formats::number(qint64(n));
 }
-QString Fmt::money(double amount) const {
-    return Formats::money(qint64(amount));
+QString Fmt::money(qint64 amount) const {
+    return Formats::money(amount);
 }
 QString Fmt::percent(double n) const {
     return Formats::percent(qint64(n));
@@ -125,11 +125,11 @@ bool Fmt::searchIsEmpty(const QString& query) const {
 QVariantMap Fmt::moneyEdit(const QString& oldText, const QString& newText, int caret) const {
     return editMap(MoneyInputFormatter::of().edit(oldText, newText, caret));
 }
-double Fmt::moneyParse(const QString& text) const {
-    return double(MoneyInputFormatter::parse(text));
+qint64 Fmt::moneyParse(const QString& text) const {
+    return MoneyInputFormatter::parse(text);
 }
-QString Fmt::moneyInitial(double amount) const {
-    return MoneyInputFormatter::initialFor(qint64(amount));
+QString Fmt::moneyInitial(qint64 amount) const {
+    return MoneyInputFormatter::initialFor(amount);
 }
 QVariantMap Fmt::intEdit(int maxDigits, const QString& oldText, const QString& newText,
                          int caret) const {

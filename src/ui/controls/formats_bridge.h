@@ -26,7 +26,8 @@ public:
     Q_INVOKABLE QString faDigitsIfFa(const QString& text) const;
     Q_INVOKABLE QString latinDigits(const QString& text) const;
     Q_INVOKABLE QString number(double n) const;
-    Q_INVOKABLE QString money(double amount) const;
+    // Money crosses as whole toman (qint64) both ways; never as a fraction.
+    Q_INVOKABLE QString money(qint64 amount) const;
     Q_INVOKABLE QString percent(double n) const;
     Q_INVOKABLE QString date(const QDateTime& d) const;  // an invalid date gives "—"
     Q_INVOKABLE QString shortDate(const QDateTime& d) const;
@@ -56,8 +57,8 @@ public:
     // Field editing: {text, caret}.
     Q_INVOKABLE QVariantMap moneyEdit(const QString& oldText, const QString& newText,
                                       int caret) const;
-    Q_INVOKABLE double moneyParse(const QString& text) const;
-    Q_INVOKABLE QString moneyInitial(double amount) const;
+    Q_INVOKABLE qint64 moneyParse(const QString& text) const;
+    Q_INVOKABLE QString moneyInitial(qint64 amount) const;
     Q_INVOKABLE QVariantMap intEdit(int maxDigits, const QString& oldText, const QString& newText,
                                     int caret) const;
 

@@ -37,14 +37,29 @@ void Ui::hapticSuccess() const {
     Haptics::success();
 }
 
-QQuickItem* Ui::windowRoot(QQuickItem* item) const {
-    return item && item->window() ? item->window()->contentItem() : nullptr;
+QQuickWindow* Ui::windowOf(QObject* context) {
+    for (QObject* o = context; o; o = o->parent()) {
+        if (auto* item = qobject_cast<QQuickItem*>(o)) return item->window();
+        if (auto* window = qobject_cast<QQuickWindow*>(o)) return window;
+        // A popup: the item it is shown over ("parent"), else the one it holds.
+        for (const char* name : {"parent", "contentItem"}) {
+            const QVariant v = o->property(name);
+            if (auto* item = v.value<QQuickItem*>(); item && item->window()) return item->window();
+        }
+    }
+    return nullptr;
 }
 
-void Ui::clearFocus(QQuickItem* item) const {
-    if (!item || !item->window()) return;
-    if (QQuickItem* focused = item->window()->activeFocusItem()) focused->setFocus(false);
-    item->window()->contentItem()->forceActiveFocus();
+QQuickItem* Ui::windowRoot(QObject* context) const {
+    QQuickWindow* window = windowOf(context);
+    return window ? window->contentItem() : nullptr;
+}
+
+void Ui::clearFocus(QObject* context) const {
+    QQuickWindow* window = windowOf(context);
+    if (!window) return;
+    if (QQuickItem* focused = window->activeFocusItem()) focused->setFocus(false);
+    window->contentItem()->forceActiveFocus();
 }
 
 bool Ui::isWide(qreal width) const {

@@ -23,10 +23,13 @@ public:
     Q_INVOKABLE void hapticTick() const;
     Q_INVOKABLE void hapticStart() const;
     Q_INVOKABLE void hapticSuccess() const;
-    // The top item of the item's window, where sheets and dialogs are parented so that they
-    // outlive the view that opened them; null when the item is not shown.
-    Q_INVOKABLE QQuickItem* windowRoot(QQuickItem* item) const;
-    Q_INVOKABLE void clearFocus(QQuickItem* item) const;
+    // The top item of the context's window, where sheets and dialogs are parented so that they
+    // outlive the view that opened them; null when it is not shown. The context may be an item,
+    // a window, or a popup (a sheet opening another sheet), which is no item of its own: its
+    // window is found through the item it is shown over.
+    Q_INVOKABLE QQuickItem* windowRoot(QObject* context) const;
+    Q_INVOKABLE void clearFocus(QObject* context) const;
+    static QQuickWindow* windowOf(QObject* context);
     Q_INVOKABLE bool isWide(qreal width) const;
     // Whether the text's own direction is right to left (its first strong letter).
     Q_INVOKABLE bool isRightToLeft(const QString& text) const { return text.isRightToLeft(); }

@@ -17,8 +17,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoro/QCoroTimer>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -211,6 +211,33 @@ private slots:
         QCOMPARE(form.itemCount(), 0);
     }
 
+    // The line that would wrap 64 bits is refused on the price field; a subtotal one toman over
+    // the bound is refused when the line is added, and a total one over when saved: nothing is
+    // stored and the list's totals never see it.
+    void moneyBound() {
+        InvoiceForm form;
+        form.setNumber(QStringLiteral("1404-0002"));
+        QCOMPARE(form.addItem(QStringLiteral("Huge"), QStringLiteral("999999"),
+                              QStringLiteral("999,999,999,999,999")),
+                 QStringLiteral("validation.amount_too_big"));
+        QCOMPARE(form.itemCount(), 0);
+        QCOMPARE(form.addItem(QStringLiteral("A"), QStringLiteral("1"),
+                              QStringLiteral("999,999,999,999,999")),
+                 QString());
+        QCOMPARE(form.addItem(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("1")),
+                 QStringLiteral("validation.amount_too_big"));
+        QCOMPARE(form.addItem(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("1")),
+                 QString());
+        QCOMPARE(form.subtotalText(), QStringLiteral("1,000,000,000,000,000"));
+        form.setTaxText(QStringLiteral("1"));
+        QCOMPARE(saveForm(form), QStringLiteral("validation.amount_too_big"));
+        QCOMPARE(invoicesRepoProvider().count(), qsizetype(0));
+        form.setTaxText(QString());
+        QCOMPARE(saveForm(form), QString());
+        QCOMPARE(invoicesRepoProvider().byUuid(form.value().uuid)->total(),
+                 qint64(1'000'000'000'000'000LL));
+    }
+
     // A suggestion is applied once; the chip then shows disabled.
     void quickAddAppendsOnce() {
         Project p(testUuid(20));
@@ -322,8 +349,10 @@ private slots:
         invoice(5, QStringLiteral("DRAFT"), 900000, InvoiceStatus::draft);
         invoice(6, QStringLiteral("VOID"), 900000, InvoiceStatus::voided);
         invoice(7, QStringLiteral("PAID"), 900000, InvoiceStatus::paid);
+        pay(31, 1000000 + surplus, 1);
         const InvoiceActions actions;
-        const QVariantList rows = actions.transferTargets(testUuid(1), double(surplus));
+        QCOMPARE(actions.surplusOf(testUuid(1)), surplus);
+        const QVariantList rows = actions.transferTargets(testUuid(1));
         QTEST(column(rows, "number"), "expected");
         if (!rows.isEmpty()) {
             const QVariantMap last = rows.last().toMap();
@@ -342,7 +371,8 @@ private slots:
         InvoiceForm target;
         target.setUuid(testUuid(2));
         InvoiceActions actions;
-        QVERIFY(actions.transfer(testUuid(1), testUuid(2), 300000));
+        QCOMPARE(actions.surplusText(testUuid(1)), QStringLiteral("300,000 toman"));
+        QVERIFY(actions.transfer(testUuid(1), testUuid(2)));
         QCOMPARE(source.surplus(), qint64(0));
         QCOMPARE(source.receivedText(), QStringLiteral("1,000,000 toman"));
         QCOMPARE(target.receivedText(), QStringLiteral("300,000 toman"));
@@ -354,7 +384,10 @@ private slots:
         QVERIFY(finance.undoTransfer(half));
         QCOMPARE(source.surplus(), qint64(300000));
         QVERIFY(target.payments().isEmpty());
-        QVERIFY(!actions.transfer(testUuid(1), testUuid(99), 300000));
+        QVERIFY(!actions.transfer(testUuid(1), testUuid(99)));
+        // With the surplus moved already, a second pick of the same card moves nothing.
+        QVERIFY(actions.transfer(testUuid(1), testUuid(2)));
+        QVERIFY(!actions.transfer(testUuid(1), testUuid(2)));
     }
 
     void listOrderAndTotals() {

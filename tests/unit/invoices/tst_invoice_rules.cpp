@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -93,6 +94,9 @@ private slots:
         QTest::newRow("unparsed qty is one") << "Logo" << "" << "10" << "" << qint64(1) << qint64(10);
         QTest::newRow("persian digits") << "Logo" << "۳" << "۲٬۰۰۰" << "" << qint64(3) << qint64(2000);
         QTest::newRow("no price is free") << "Logo" << "1" << "" << "" << qint64(1) << qint64(0);
+        QTest::newRow("line at the bound") << "Logo" << "1000" << "1,000,000,000,000" << "" << qint64(1000) << qint64(1000000000000);
+        QTest::newRow("line one toman over per unit") << "Logo" << "1000" << "1,000,000,000,001" << "validation.amount_too_big" << qint64(0) << qint64(0);
+        QTest::newRow("line far beyond 64 bits") << "Logo" << "999999" << "999,999,999,999,999" << "validation.amount_too_big" << qint64(0) << qint64(0);
     }
     void newItem() {
         QFETCH(QString, title);
@@ -138,6 +142,49 @@ private slots:
         const auto others = listOf<Invoice>({numbered(1, QStringLiteral("1404-0001")),
                                              numbered(2, QStringLiteral("INV-7")), numbered(3, QStringLiteral("1404-0003"))});
         QTEST(InvoiceRules::validate(v, others), "error");
+    }
+
+    // No line, subtotal or total beyond 10^15 toman can be saved; the getters never wrap.
+    void moneyBound_data() {
+        QTest::addColumn<QList<qint64>>("lines");  // qty, unit price, qty, unit price, …
+        QTest::addColumn<qint64>("discount");
+        QTest::addColumn<qint64>("tax");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<qint64>("total");
+        const qint64 limit = 1'000'000'000'000'000LL;
+        QTest::newRow("subtotal at the bound")
+            << QList<qint64>{1, limit - 1, 1, 1} << qint64(0) << qint64(0) << "" << limit;
+        QTest::newRow("subtotal one over") << QList<qint64>{1, limit - 1, 2, 1} << qint64(0)
+                                           << qint64(0) << "validation.amount_too_big" << limit + 1;
+        QTest::newRow("tax lifts the total to the bound")
+            << QList<qint64>{1, limit / 2} << qint64(0) << qint64(100) << "" << limit;
+        QTest::newRow("a discount brings it back")
+            << QList<qint64>{1, limit / 2 + 1} << qint64(1) << qint64(100) << "" << limit;
+        QTest::newRow("tax lifts the total over")
+            << QList<qint64>{1, limit / 2 + 1} << qint64(0) << qint64(100)
+            << "validation.amount_too_big" << limit + 2;
+        QTest::newRow("the wrapping line")
+            << QList<qint64>{999999, 999999999999999} << qint64(0) << qint64(9)
+            << "validation.amount_too_big" << std::numeric_limits<qint64>::max();
+        QTest::newRow("two lines of 64 bits each")
+            << QList<qint64>{std::numeric_limits<qint64>::max(), 1, 1,
+                             std::numeric_limits<qint64>::max()}
+            << qint64(0) << qint64(0) << "validation.amount_too_big"
+            << std::numeric_limits<qint64>::max();
+    }
+    void moneyBound() {
+        QFETCH(QList<qint64>, lines);
+        QFETCH(qint64, discount);
+        QFETCH(qint64, tax);
+        Invoice v(testUuid(3));
+        v.number = QStringLiteral("1404-0003");
+        for (qsizetype i = 0; i + 1 < lines.size(); i += 2)
+            v.items << InvoiceItem{QStringLiteral("line"), lines[i], lines[i + 1]};
+        v.discount = discount;
+        v.taxPercent = tax;
+        QTEST(InvoiceRules::validate(v, listOf<Invoice>({})), "error");
+        QTEST(v.total(), "total");
+        QVERIFY(v.total() >= v.subtotal() - v.discount);  // tax never makes it smaller
     }
 
     void taxPercent_data() {

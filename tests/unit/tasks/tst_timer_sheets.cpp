@@ -66,6 +66,8 @@ private slots:
     void savesAndRefuses();
     void dayInFutureRefused();
     void editKeepsProjectAndDay();
+    void editKeepsSecondsUnlessMinutesChange_data();
+    void editKeepsSecondsUnlessMinutesChange();
 
 private:
     std::optional<CoreFixture> fx_;
@@ -361,6 +363,40 @@ void TestTimerSheets::editKeepsProjectAndDay() {
     QCOMPARE(saved->projectUuid, testUuid(1));
     QCOMPARE(saved->taskUuid, std::optional(testUuid(11)));
     QCOMPARE(saved->startedAt, QDateTime(kToday.addDays(-4), QTime(22, 59, 59)));
+}
+
+// The field shows 96 s as 2 minutes; saving a note edit must not bill 120 s.
+void TestTimerSheets::editKeepsSecondsUnlessMinutesChange_data() {
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("minutes");  // typed into the field; "" leaves it as shown
+    QTest::addColumn<qint64>("saved");
+    QTest::newRow("note only") << qint64(96) << "" << qint64(96);
+    QTest::newRow("same minutes typed again") << qint64(96) << "2" << qint64(96);
+    QTest::newRow("same minutes in Persian digits") << qint64(3629) << "۶۰" << qint64(3629);
+    QTest::newRow("minutes changed") << qint64(96) << "3" << qint64(180);
+    QTest::newRow("minutes changed down") << qint64(96) << "1" << qint64(60);
+}
+
+void TestTimerSheets::editKeepsSecondsUnlessMinutesChange() {
+    QFETCH(qint64, seconds);
+    QFETCH(QString, minutes);
+    projectsRepoProvider().save(project(1, QStringLiteral("Site")));
+    TimeEntry e(testUuid(30));
+    e.projectUuid = testUuid(1);
+    e.startedAt = QDateTime(kToday.addDays(-2), QTime(10, 0));
+    e.durationSeconds = seconds;
+    timeEntriesRepoProvider().save(e);
+    ManualTimeForm form;
+    form.setUuid(e.uuid);
+    form.setNote(QStringLiteral("call with the client"));
+    if (!minutes.isEmpty()) form.setMinutesText(minutes);
+    QSignalSpy done(&form, &ManualTimeForm::saved);
+    form.save();
+    QTRY_COMPARE(done.size(), 1);
+    const auto saved = timeEntriesRepoProvider().byUuid(e.uuid);
+    QTEST(saved->durationSeconds, "saved");
+    QCOMPARE(saved->note, QStringLiteral("call with the client"));
+    QCOMPARE(saved->startedAt, e.startedAt);
 }
 
 QTEST_GUILESS_MAIN(TestTimerSheets)
