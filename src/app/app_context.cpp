@@ -64,6 +64,13 @@ void AppContext::connectServices() {
     connect(session_, &SessionController::storeCleared, timer_, &TimerController::discard);
     connect(session_, &SessionController::storeCleared, this, [] { reloadAllRepos(); });
     connect(session_, &SessionController::storeCleared, sync_, &SyncEngine::resetForLogout);
+    // The run's view state belongs to the account that made it.
+    connect(session_, &SessionController::storeCleared, this, [this] {
+        financeFilter_->reset();
+        financeTab_->clear();
+        tasksView_->setView(TasksViewController::Today);
+        homeTab_->setTab(HomeTabController::kDashboard);
+    });
     connect(session_, &SessionController::signedIn, this, [] { reloadAllRepos(); });
     connect(session_, &SessionController::accountDisabled, notice_, &SessionNoticeController::set);
 

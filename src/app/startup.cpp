@@ -9,6 +9,7 @@
 #include "session/session_controller.h"
 #include "session_boundary.h"
 #include "sync/sync_engine.h"
+#include "task_filter.h"
 #include "update/update_checker.h"
 #include "utils/localization.h"
 #include "utils/trusted_clock.h"
@@ -85,6 +86,9 @@ void Startup::showRoot() {
             &SessionBoundary::cross);
     connect(&Localization::instance(), &Localization::languageChanged, SessionBoundary::instance(),
             &SessionBoundary::cross);
+    // The task filter is the run's, not the next account's.
+    connect(&ctx.session(), &SessionController::storeCleared, TaskFilterController::instance(),
+            &TaskFilterController::clear);
     engine_ = newEngine();
     engine_->load(QUrl(QStringLiteral("qrc:/Zelvant/app/Main.qml")));
     if (auto* w = window()) {

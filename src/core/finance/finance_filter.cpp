@@ -192,6 +192,10 @@ void FinanceFilterController::clear() {
     set(FinanceFilter{.query = value_.query});
 }
 
+void FinanceFilterController::reset() {
+    set(FinanceFilter{});
+}
+
 // ---------------------------------------------------------------------------------------------
 
 FinanceScope::FinanceScope(FinanceFilter filter, RecordListPtr<Project> projects,

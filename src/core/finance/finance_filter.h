@@ -99,6 +99,8 @@ public:
     Q_INVOKABLE void setQuery(const QString& query);
     // Everything but the search text.
     Q_INVOKABLE void clear();
+    // Everything, the search text too: the next account starts from nothing.
+    void reset();
 
 signals:
     void changed();

@@ -63,6 +63,21 @@ Page {
                 }
                 Material.background: "transparent"
                 Material.accent: Theme.primary
+                // The style's list without its moving highlight: that one is placed while the
+                // buttons are still coming and stays under the wrong tab. Each button marks
+                // itself instead.
+                contentItem: ListView {
+                    model: bar.contentModel
+                    currentIndex: bar.currentIndex
+                    spacing: bar.spacing
+                    orientation: ListView.Horizontal
+                    boundsBehavior: Flickable.StopAtBounds
+                    flickableDirection: Flickable.AutoFlickIfNeeded
+                    snapMode: ListView.SnapToItem
+                    highlightRangeMode: ListView.ApplyRange
+                    preferredHighlightBegin: 48
+                    preferredHighlightEnd: width - 48
+                }
                 Repeater {
                     model: tabs.labelKeys
                     delegate: TabButton {
@@ -75,6 +90,15 @@ Page {
                         font.capitalization: Font.MixedCase
                         font.bold: tabs.current === index
                         onClicked: tabs.current = index
+                        Rectangle {
+                            objectName: "financeTabMark"
+                            visible: tabs.current === parent.index
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            height: 2
+                            color: Theme.primary
+                        }
                     }
                 }
             }

@@ -37,8 +37,8 @@ Item {
         anchors.fill: parent
         visible: !payments.empty
         readonly property real side: Math.max(Theme.pageMargin, (width - Theme.readingWidth) / 2)
-        leftMargin: side
-        rightMargin: side
+        // The side is each row's own inset, on both ends: the list's side margins are not
+        // mirrored and leave the rows off centre.
         topMargin: Theme.spacingM
         bottomMargin: Theme.addButtonClearance
         clip: true
@@ -49,7 +49,8 @@ Item {
         delegate: IncomeListTile {
             id: tile
             required property bool transfer
-            width: list.width - list.leftMargin - list.rightMargin
+            x: list.side
+            width: list.width - 2 * list.side
             onClicked: tab.open(tile.uuid, tile.transfer)
             onLongPressed: tab.financeSheets.removeIncome(tab, tile.uuid)
         }

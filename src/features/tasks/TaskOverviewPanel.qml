@@ -16,10 +16,6 @@ Column {
     readonly property var statusOption: form.statusOption
     readonly property var priorityOption: form.priorityOption
     readonly property var repeatOption: form.repeatOption
-    readonly property int estimate: {
-        const n = parseInt(form.estimateText.trim(), 10)
-        return isNaN(n) ? 0 : n
-    }
     readonly property bool overdue: form.status !== "done" && form.dueAt !== null && form.dueAt < Fmt.today()
 
     component Pill: Rectangle {
@@ -108,11 +104,12 @@ Column {
                 valueColor: panel.overdue ? (Theme.dark ? "#FF8A65" : "#C2410C") : Theme.foreground
             }
             Fact {
-                visible: panel.estimate >= 1
+                objectName: "overviewEstimate"
+                visible: panel.form.estimateDuration.length > 0
                 width: facts.width
                 glyph: "schedule"
                 label: L10n.t("tasks.estimate")
-                value: Fmt.duration(panel.estimate * 60)
+                value: panel.form.estimateDuration
             }
             Fact {
                 visible: panel.trackedSeconds > 0

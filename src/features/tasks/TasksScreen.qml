@@ -54,15 +54,19 @@ Page {
             anchors.left: parent.left
             anchors.right: parent.right
             spacing: 0
-            RowLayout {
+            // Anchors, not a row layout: the tab is built hidden, and a layout does not take
+            // in a child that becomes visible while the layout itself is not shown, which
+            // left the wide view tabs over the title on the first show.
+            Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: Theme.toolBarHeight
-                Layout.leftMargin: Theme.spacing + (page.wide ? Theme.spacing : Theme.spacingXs)
-                Layout.rightMargin: Theme.spacing
-                spacing: Theme.spacingS
                 Label {
                     objectName: "tasksTitle"
-                    Layout.fillWidth: true
+                    anchors.left: parent.left
+                    anchors.leftMargin: Theme.spacing + (page.wide ? Theme.spacing : Theme.spacingXs)
+                    anchors.right: wideTabs.visible ? wideTabs.left : parent.right
+                    anchors.rightMargin: Theme.spacing
+                    anchors.verticalCenter: parent.verticalCenter
                     text: L10n.t("tasks.title")
                     font.pixelSize: Theme.fontHeadline
                     font.bold: true
@@ -70,9 +74,13 @@ Page {
                     elide: Text.ElideRight
                 }
                 SheetTabs {
+                    id: wideTabs
                     objectName: "tasksViewTabs"
                     visible: page.wide
-                    Layout.preferredWidth: 360
+                    width: 360
+                    anchors.right: parent.right
+                    anchors.rightMargin: Theme.spacing
+                    anchors.verticalCenter: parent.verticalCenter
                     labels: [L10n.t("tasks.view_today"), L10n.t("tasks.view_board"), L10n.t("tasks.view_all")]
                     currentIndex: page.view
                     onSelected: (index) => TasksView.view = index
@@ -102,8 +110,9 @@ Page {
             // The search row stays over the empty state too, so the search shortcut finds it.
             RowLayout {
                 id: searchRow
+                objectName: "tasksSearchRow"
                 readonly property real side: page.view === 1 ? Theme.pageMargin
-                                                             : Math.max(Theme.pageMargin, (page.width - Theme.readingWidth) / 2 + Theme.pageMargin)
+                                                             : Math.max(Theme.pageMargin, (parent.width - Theme.readingWidth) / 2)
                 Layout.fillWidth: true
                 Layout.topMargin: Theme.spacingXs
                 Layout.leftMargin: side
@@ -178,8 +187,6 @@ Page {
                 Layout.fillHeight: true
                 clip: true
                 spacing: Theme.spacingS
-                leftMargin: searchRow.side
-                rightMargin: searchRow.side
                 bottomMargin: Theme.addButtonClearance
                 model: visible ? tasks : null
                 boundsBehavior: Flickable.StopAtBounds
@@ -193,7 +200,10 @@ Page {
                     required property string kind
                     required property string headerText
                     required property var pills
-                    width: list.width - list.leftMargin - list.rightMargin
+                    // The list spans the page (its scroll bar at the edge, off the rows); each
+                    // row keeps the search row's side on both ends, which mirrors by itself.
+                    x: searchRow.side
+                    width: list.width - 2 * searchRow.side
                     Component.onCompleted: {
                         if (row.kind === "task")
                             row.setSource("TaskListTile.qml", { taskUuid: row.uuid, context: page })

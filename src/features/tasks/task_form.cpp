@@ -234,6 +234,11 @@ void TaskForm::setNote(const QString& n) {
     emit changed();
 }
 
+QString TaskForm::estimateDuration() const {
+    const qint64 minutes = TaskFormRules::readEstimate(v_.estimateText);
+    return minutes >= 1 ? Formats::duration(minutes * 60) : QString();
+}
+
 void TaskForm::setEstimateText(const QString& t) {
     if (t == v_.estimateText) return;
     v_.estimateText = t;

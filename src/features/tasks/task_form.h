@@ -69,6 +69,8 @@ class TaskForm : public RecordForm {
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY changed)
     Q_PROPERTY(QString estimateText READ estimateText WRITE setEstimateText NOTIFY changed)
+    // The estimate as the overview shows it (hours and minutes), "" below one minute.
+    Q_PROPERTY(QString estimateDuration READ estimateDuration NOTIFY changed)
     Q_PROPERTY(QVariant projectUuid READ projectUuid WRITE setProjectUuid NOTIFY changed)
     Q_PROPERTY(QString priority READ priority WRITE setPriority NOTIFY changed)
     Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY changed)
@@ -120,6 +122,7 @@ public:
     void setNote(const QString& n);
     QString estimateText() const { return v_.estimateText; }
     void setEstimateText(const QString& t);
+    QString estimateDuration() const;
     QVariant projectUuid() const;
     void setProjectUuid(const QVariant& value);
     QString priority() const;

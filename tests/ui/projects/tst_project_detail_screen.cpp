@@ -44,6 +44,8 @@ private slots:
     void paidMilestoneOffersTheIncomeForm();
     void deleteFromTheMenuLeavesAndOffersUndo();
     void aProjectDeletedElsewhereLeavesABarePage();
+    void moneyRowsCentredInBothDirections_data();
+    void moneyRowsCentredInBothDirections();
     void screenshots();
 
 private:
@@ -192,6 +194,45 @@ void TestProjectDetailScreen::aProjectDeletedElsewhereLeavesABarePage() {
     QTRY_VERIFY(!find(QStringLiteral("projectDetailTabs")));
     QVERIFY(!find(QStringLiteral("projectDetailMenu")));
     QVERIFY(find(QStringLiteral("projectDetailBack")));
+}
+
+void TestProjectDetailScreen::moneyRowsCentredInBothDirections_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    for (const char* language : {"fa", "en"})
+        for (int width : {520, 1500})
+            QTest::addRow("%s-%d", language, width) << QString::fromLatin1(language) << width;
+}
+
+// A list's own side margins are not mirrored: the payment rows keep equal gaps on both sides.
+void TestProjectDetailScreen::moneyRowsCentredInBothDirections() {
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    start(language, {width, 900});
+    Project p(testUuid(1));
+    p.title = QStringLiteral("Bakery site");
+    projectsRepoProvider().save(p);
+    PaymentRecord pay(testUuid(2));
+    pay.projectUuid = p.uuid;
+    pay.amount = 2500000;
+    pay.date = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+    paymentRecordsRepoProvider().save(pay);
+    openProject(p.uuid);
+    click(QStringLiteral("projectTab_money"));
+    const QString name = QStringLiteral("income-") + pay.uuid;
+    QTRY_VERIFY(find(name) && find(QStringLiteral("projectMoneyList")));
+    uitest::ScreenHarness::settle(find(name));
+    QQuickItem* list = find(QStringLiteral("projectMoneyList"));
+    const QRectF l = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    QQuickItem* row = find(name);
+    const QRectF r = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+    QVERIFY2(r.left() >= l.left() && r.right() <= l.right() &&
+                 qAbs((r.left() - l.left()) - (l.right() - r.right())) <= 1,
+             qPrintable(QStringLiteral("row %1..%2 in a list %3..%4")
+                            .arg(r.left())
+                            .arg(r.right())
+                            .arg(l.left())
+                            .arg(l.right())));
 }
 
 void TestProjectDetailScreen::screenshots() {

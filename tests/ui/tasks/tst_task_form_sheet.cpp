@@ -15,6 +15,7 @@
 #include "test_support.h"
 #include "theme/theme_mode.h"
 #include "utils/file_dialogs.h"
+#include "utils/formats.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -63,6 +64,8 @@ private slots:
     void titleRequiredBringsBackTheTaskTab();
     void noteCounterAndChecklist();
     void overviewOfAnExistingTask();
+    void overviewShowsTheEstimate_data();
+    void overviewShowsTheEstimate();
     void attachmentsAgainstTheReferenceServer();
     void screenshots();
 
@@ -287,6 +290,34 @@ void TestTaskFormSheet::overviewOfAnExistingTask() {
     click(QStringLiteral("taskOverviewToggle"));
     QTRY_VERIFY(!find(QStringLiteral("taskOverviewPanel")));
     QCOMPARE(ui_->popup(QStringLiteral("taskFormSheet"))->property("title").toString(), QStringLiteral("Edit task"));
+    closeForm();
+}
+
+void TestTaskFormSheet::overviewShowsTheEstimate_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("fa") << QStringLiteral("fa");
+    QTest::newRow("en") << QStringLiteral("en");
+}
+
+// The form holds the estimate in the interface's digits (Persian in fa); the overview reads it
+// whatever digits it holds.
+void TestTaskFormSheet::overviewShowsTheEstimate() {
+    QFETCH(QString, language);
+    start(language);
+    await(app().session().storeAuth(uitest::signedInAnswer()));
+    QTRY_VERIFY(find(QStringLiteral("homeShell")));
+    Localization::instance().setLanguage(language);
+    TaskItem t(testUuid(11));
+    t.title = QStringLiteral("Sketches");
+    t.estimateMinutes = 90;
+    tasksRepoProvider().save(t);
+
+    openForm({{"existing", t.uuid}});
+    click(QStringLiteral("taskOverviewToggle"));
+    QTRY_VERIFY(find(QStringLiteral("taskOverviewPanel")));
+    QQuickItem* estimate = find(QStringLiteral("overviewEstimate"));
+    QVERIFY(estimate);
+    QCOMPARE(estimate->property("value").toString(), Formats::duration(90 * 60));
     closeForm();
 }
 
