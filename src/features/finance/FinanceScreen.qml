@@ -57,8 +57,11 @@ Page {
                 // write back, and it takes the choice again as each button comes.
                 currentIndex: tabs.current
                 onCountChanged: bar.currentIndex = tabs.current
+                // Under load, built in the background, the bar has met `tabs` before its signals
+                // resolved (a warning, no fault); the currentIndex binding still carries the choice.
                 Connections {
                     target: tabs
+                    ignoreUnknownSignals: true
                     function onCurrentChanged() { bar.currentIndex = tabs.current }
                 }
                 Material.background: "transparent"
