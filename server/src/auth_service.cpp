@@ -1,5 +1,9 @@
 #include "auth_service.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "crypto.h"
 #include "validation.h"
 
@@ -38,6 +42,10 @@ namespace {
 constexpr int kLoginFailures = 10;
 constexpr int64_t kLoginWindowMs = 15 * 60 * 1000;
 constexpr int64_t kLoginDelayMs = 30 * 1000;
+// Across accounts, one client address gets this many wrong passwords per window.
+constexpr int kClientLoginFailures = 100;
+// Past this many wrong passwords for one account from anywhere, each try waits a little.
+constexpr int kAccountLoginFailures = 30;
 
 }  // namespace
 
@@ -83,11 +91,15 @@ void AuthService::mail(const User& user, const std::string& purpose, const std::
 }
 
 // A wrong guess counts against the code, which dies after the last allowed attempt.
-bool AuthService::consumeCode(int64_t userId, const std::string& purpose,
-                              const std::string& given) {
+bool AuthService::consumeCode(const httplib::Request& req, int64_t userId,
+                              const std::string& purpose, const std::string& given) {
     auto& store = ctx_.store;
     auto c = store.code(userId, purpose);
     if (!c) return false;
+    const auto address = clientAddress(req);
+    if (store.codeFailures(userId, day()) >= limits::kAccountCodeFailuresPerDay ||
+        addressCodesSpent(address))
+        return false;
     if (now() >= c->expiresMs || c->attempts >= limits::kCodeAttempts) {
         store.deleteCode(userId, purpose);
         return false;
@@ -96,11 +108,59 @@ bool AuthService::consumeCode(int64_t userId, const std::string& purpose,
         store.deleteCode(userId, purpose);
         return true;
     }
+    store.addCodeFailure(userId, day());
+    noteAddressCodeFailure(address);
     if (++c->attempts >= limits::kCodeAttempts)
         store.deleteCode(userId, purpose);
     else
         store.putCode(*c);
     return false;
+}
+
+int64_t AuthService::day() const {
+    return now() / (24 * 3600 * 1000LL);
+}
+
+bool AuthService::addressCodesSpent(const std::string& address) {
+    std::lock_guard lock(codeMutex_);
+    auto it = addressCodeFailures_.find(address);
+    return it != addressCodeFailures_.end() && it->second.day == day() &&
+           it->second.count >= limits::kAddressCodeFailuresPerDay;
+}
+
+void AuthService::noteAddressCodeFailure(const std::string& address) {
+    std::lock_guard lock(codeMutex_);
+    const int64_t today = day();
+    if (addressCodeFailures_.size() > 100000)
+        std::erase_if(addressCodeFailures_, [&](const auto& e) { return e.second.day != today; });
+    auto& entry = addressCodeFailures_[address];
+    if (entry.day != today) entry = {today, 0};
+    ++entry.count;
+}
+
+std::string AuthService::clientAddress(const httplib::Request& req) const {
+    const auto& proxies = ctx_.config.trustedProxies;
+    auto trusted = [&](const std::string& a) {
+        return std::find(proxies.begin(), proxies.end(), a) != proxies.end();
+    };
+    if (!trusted(req.remote_addr)) return req.remote_addr;
+    // Each proxy appends the peer it saw: read from the right, past our own proxies.
+    std::vector<std::string> hops;
+    const auto count = req.get_header_value_count("X-Forwarded-For");
+    for (size_t i = 0; i < count; ++i) {
+        const auto value = req.get_header_value("X-Forwarded-For", i);
+        size_t at = 0;
+        while (at <= value.size()) {
+            size_t end = value.find(',', at);
+            if (end == std::string::npos) end = value.size();
+            const auto hop = trim(value.substr(at, end - at));
+            if (!hop.empty()) hops.push_back(hop);
+            at = end + 1;
+        }
+    }
+    for (auto it = hops.rbegin(); it != hops.rend(); ++it)
+        if (!trusted(*it)) return *it;
+    return req.remote_addr;
 }
 
 std::optional<User> AuthService::userByEmailTx(const std::string& email) {
@@ -145,6 +205,33 @@ void AuthService::noteLoginFailure(const std::string& key) {
     ++entry.count;
 }
 
+bool AuthService::clientBlocked(const std::string& client) {
+    std::lock_guard lock(loginMutex_);
+    auto it = clientLoginFailures_.find(client);
+    return it != clientLoginFailures_.end() && now() - it->second.first < kLoginWindowMs &&
+           it->second.count >= kClientLoginFailures;
+}
+
+bool AuthService::accountSlowed(const std::string& email) {
+    std::lock_guard lock(loginMutex_);
+    auto it = accountLoginFailures_.find(email);
+    return it != accountLoginFailures_.end() && now() - it->second.first < kLoginWindowMs &&
+           it->second.count >= kAccountLoginFailures;
+}
+
+void AuthService::noteSpread(const std::string& email, const std::string& client) {
+    std::lock_guard lock(loginMutex_);
+    for (auto* map : {&accountLoginFailures_, &clientLoginFailures_}) {
+        if (map->size() > 100000)
+            std::erase_if(*map,
+                          [&](const auto& e) { return now() - e.second.first >= kLoginWindowMs; });
+        auto& entry = (*map)[map == &accountLoginFailures_ ? email : client];
+        if (entry.count == 0 || now() - entry.first >= kLoginWindowMs) entry = {now(), now(), 0};
+        entry.last = now();
+        ++entry.count;
+    }
+}
+
 void AuthService::clearLoginFailures(const std::string& key) {
     std::lock_guard lock(loginMutex_);
     loginFailures_.erase(key);
@@ -153,11 +240,17 @@ void AuthService::clearLoginFailures(const std::string& key) {
 std::optional<User> AuthService::signInUser(const httplib::Request& req, const std::string& emailIn,
                                             const std::string& password) {
     const auto email = toLower(trim(emailIn));
-    const auto key = email + '\n' + req.remote_addr;
-    if (loginBlocked(key)) fail(429, "too_many_requests");
+    const auto client = clientAddress(req);
+    const auto key = email + '\n' + client;
+    if (loginBlocked(key) || clientBlocked(client)) fail(429, "too_many_requests");
+    // Many failures for the account from anywhere slow every try down, the owner's included,
+    // but never refuse the right password.
+    if (accountSlowed(email))
+        std::this_thread::sleep_for(std::chrono::milliseconds(ctx_.config.accountSlowDownMs));
     auto user = userByEmailTx(email);
     if (!passwordMatches(user, password)) {
         noteLoginFailure(key);
+        noteSpread(email, client);
         fail(401, "invalid_credentials");
     }
     clearLoginFailures(key);

@@ -31,8 +31,14 @@ public:
     // Must run inside a transaction; returns the code to mail, or nothing when throttled.
     std::optional<std::string> issueCode(const User& user, const std::string& purpose);
     void mail(const User& user, const std::string& purpose, const std::string& code);
-    // Checks and consumes a code; must run inside a transaction.
-    bool consumeCode(int64_t userId, const std::string& purpose, const std::string& given);
+    // Checks and consumes a code; must run inside a transaction. Wrong codes are also counted
+    // per account and day and per client address and day: past either limit every code is
+    // refused, right or wrong, with the same answer.
+    bool consumeCode(const httplib::Request& req, int64_t userId, const std::string& purpose,
+                     const std::string& given);
+
+    // The client's address: the peer, or for a trusted proxy the last address it forwarded.
+    std::string clientAddress(const httplib::Request& req) const;
 
     // Password check of the sign-in routes, with the guessing limit.
     std::optional<User> signInUser(const httplib::Request& req, const std::string& email,
@@ -58,9 +64,26 @@ private:
     bool loginBlocked(const std::string& key);
     void noteLoginFailure(const std::string& key);
     void clearLoginFailures(const std::string& key);
+    bool clientBlocked(const std::string& client);
+    bool accountSlowed(const std::string& email);
+    void noteSpread(const std::string& email, const std::string& client);
+
+    struct DayCount {
+        int64_t day = 0;
+        int count = 0;
+    };
+    int64_t day() const;
+    bool addressCodesSpent(const std::string& address);
+    void noteAddressCodeFailure(const std::string& address);
 
     ServerContext& ctx_;
-    std::string dummyHash_;  // verified against when the account does not exist, for even timing
+    std::string dummyHash_;
+    std::mutex codeMutex_;
+    std::map<std::string, DayCount> addressCodeFailures_;
+    std::map<std::string, LoginFailures> accountLoginFailures_;  // address only
+    std::map<std::string, LoginFailures>
+        clientLoginFailures_;  // client address only  // verified against when the account does not
+                               // exist, for even timing
     std::mutex loginMutex_;
     std::map<std::string, LoginFailures> loginFailures_;  // address + client address
     std::mutex mailMutex_;
