@@ -23,10 +23,10 @@ public:
 // The backend for several server processes: one PostgreSQL database, a pool of connections per
 // process. A transaction takes one connection for the calling thread; every operation inside it
 // runs on that connection. Transactions run at READ COMMITTED; the operations that read state a
-// request is about to change (syncSeq, code, attachmentBytes) lock the user's row, so requests of
-// one user that change the same things run one after another, in every process, while other
-// users proceed in parallel. A transaction that lost a race (serialisation failure, deadlock, a
-// unique key taken meanwhile) is rolled back and run again, a few times at most.
+// request is about to change (syncSeq, code, attachmentBytes; limitEntry its key) lock the user's
+// row, so requests of one user that change the same things run one after another, in every process,
+// while other users proceed in parallel. A transaction that lost a race (serialisation failure,
+// deadlock, a unique key taken meanwhile) is rolled back and run again, a few times at most.
 class PostgresStorage final : public Storage {
 public:
     // `uri`: a libpq connection URI (postgresql://user@host:port/database?…). Creates or migrates
@@ -84,6 +84,14 @@ public:
     void markTicketRead(int64_t ticketId) override;
     int64_t insertTicketAttachment(const TicketAttachment& attachment) override;
     std::optional<TicketAttachment> ticketAttachment(int64_t id) override;
+
+    std::optional<LimitEntry> limitEntry(const std::string& kind, const std::string& key) override;
+    void putLimitEntry(const std::string& kind, const std::string& key,
+                       const LimitEntry& entry) override;
+    void deleteLimitEntry(const std::string& kind, const std::string& key) override;
+    void pruneLimitEntries(const std::string& kind, int64_t beforeMs) override;
+    void queueMail(const Mail& mail) override;
+    std::vector<Mail> takeMails(int limit) override;
 
     std::optional<std::string> setting(const std::string& key) override;
     void setSetting(const std::string& key, const std::string& value) override;
