@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "clock.h"
 #include "mailer.h"
@@ -24,6 +25,10 @@ struct ServerConfig {
     int64_t maxFileBytes = 10LL * 1024 * 1024;
     std::string tlsCert;  // PEM files; both set: the server speaks HTTPS only
     std::string tlsKey;
+    // Peers whose X-Forwarded-For is believed (the reverse proxy in front).
+    std::vector<std::string> trustedProxies;
+    // The wait of every sign-in try for an account under a spread guessing attack.
+    int64_t accountSlowDownMs = 1000;
 };
 
 // Limits and rules that the routes share with the tests.
@@ -31,6 +36,9 @@ namespace limits {
 constexpr int64_t kCodeLifetimeMs = 10 * 60 * 1000;
 constexpr int64_t kResendWindowMs = 90 * 1000;
 constexpr int kCodeAttempts = 5;
+// Wrong codes across all of an account's codes per day, and per client address per day.
+constexpr int kAccountCodeFailuresPerDay = 20;
+constexpr int kAddressCodeFailuresPerDay = 50;
 constexpr size_t kMaxRecordBytes = 256 * 1024;
 constexpr int kPullPage = 1000;
 constexpr int64_t kTicketImageBytes = 4 * 1024 * 1024;

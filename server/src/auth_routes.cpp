@@ -48,7 +48,7 @@ void AuthController::loginVerify(const httplib::Request& req, httplib::Response&
     bool ok = false;
     Json result;
     ctx.store.transaction([&] {
-        ok = auth_.consumeCode(user->id, "login", *code);
+        ok = auth_.consumeCode(req, user->id, "login", *code);
         if (ok) result = auth_.authResult(*user);
     });
     if (!ok) fail(422, "invalid_code");
@@ -99,7 +99,8 @@ void AuthController::registerUser(const httplib::Request& req, httplib::Response
         user.id = ctx.store.insertUser(user);
         code = auth_.issueCode(user, "verify");
     });
-    auth_.mailAllowed("verify", email);  // the code just mailed starts the resend window
+    // The code's own age keeps a resend within the window from mailing again; the address's
+    // mail window is left alone, so a resend answers as it would for an unknown address.
     if (code) auth_.mail(user, "verify", *code);
     sendJson(res, 201, Json{{"message", "verification_sent"}});
 }
@@ -118,7 +119,7 @@ void AuthController::verify(const httplib::Request& req, httplib::Response& res,
         auto u = ctx.store.userByEmail(toLower(trim(*email)));
         if (!u) return;
         user = *u;
-        ok = auth_.consumeCode(user.id, "verify", *code);
+        ok = auth_.consumeCode(req, user.id, "verify", *code);
         if (!ok) return;
         user.verified = true;
         ctx.store.updateUser(user);
@@ -177,7 +178,7 @@ void AuthController::reset(const httplib::Request& req, httplib::Response& res, 
     std::optional<User> user;
     ctx.store.transaction([&] {
         user = ctx.store.userByEmail(toLower(trim(*email)));
-        if (user) ok = auth_.consumeCode(user->id, "reset", *code);
+        if (user) ok = auth_.consumeCode(req, user->id, "reset", *code);
     });
     // Only a valid code earns the account's state, the disable reason included.
     if (!ok) fail(422, "invalid_code");

@@ -1,5 +1,9 @@
 #include "auth_service.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "crypto.h"
 #include "validation.h"
 
@@ -38,6 +42,10 @@ namespace {
 constexpr int kLoginFailures = 10;
 constexpr int64_t kLoginWindowMs = 15 * 60 * 1000;
 constexpr int64_t kLoginDelayMs = 30 * 1000;
+// Across accounts, one client address gets this many wrong passwords per window.
+constexpr int kClientLoginFailures = 100;
+// Past this many wrong passwords for one account from anywhere, each try waits a little.
+constexpr int kAccountLoginFailures = 30;
 
 }  // namespace
 
@@ -83,11 +91,15 @@ void AuthService::mail(const User& user, const std::string& purpose, const std::
 }
 
 // A wrong guess counts against the code, which dies after the last allowed attempt.
-bool AuthService::consumeCode(int64_t userId, const std::string& purpose,
-                              const std::string& given) {
+bool AuthService::consumeCode(const httplib::Request& req, int64_t userId,
+                              const std::string& purpose, const std::string& given) {
     auto& store = ctx_.store;
     auto c = store.code(userId, purpose);
     if (!c) return false;
+    const auto address = clientAddress(req);
+    if (store.codeFailures(userId, day()) >= limits::kAccountCodeFailuresPerDay ||
+        addressCodesSpent(address))
+        return false;
     if (now() >= c->expiresMs || c->attempts >= limits::kCodeAttempts) {
         store.deleteCode(userId, purpose);
         return false;
@@ -96,11 +108,61 @@ bool AuthService::consumeCode(int64_t userId, const std::string& purpose,
         store.deleteCode(userId, purpose);
         return true;
     }
+    store.addCodeFailure(userId, day());
+    noteAddressCodeFailure(address);
     if (++c->attempts >= limits::kCodeAttempts)
         store.deleteCode(userId, purpose);
     else
         store.putCode(*c);
     return false;
+}
+
+int64_t AuthService::day() const {
+    return now() / (24 * 3600 * 1000LL);
+}
+
+bool AuthService::addressCodesSpent(const std::string& address) {
+    std::optional<LimitEntry> e;
+    ctx_.store.transaction([&] { e = ctx_.store.limitEntry("code-address", address); });
+    return e && e->first == day() && e->count >= limits::kAddressCodeFailuresPerDay;
+}
+
+void AuthService::noteAddressCodeFailure(const std::string& address) {
+    auto& store = ctx_.store;
+    const int64_t today = day();
+    store.transaction([&] {
+        store.pruneLimitEntries("code-address", today * 24 * 3600 * 1000LL);
+        auto entry = store.limitEntry("code-address", address).value_or(LimitEntry{});
+        if (entry.first != today) entry = {today, 0, 0};
+        entry.last = now();
+        ++entry.count;
+        store.putLimitEntry("code-address", address, entry);
+    });
+}
+
+std::string AuthService::clientAddress(const httplib::Request& req) const {
+    const auto& proxies = ctx_.config.trustedProxies;
+    auto trusted = [&](const std::string& a) {
+        return std::find(proxies.begin(), proxies.end(), a) != proxies.end();
+    };
+    if (!trusted(req.remote_addr)) return req.remote_addr;
+    // Each proxy appends the peer it saw: read from the right, past our own proxies.
+    std::vector<std::string> hops;
+    const auto count = req.get_header_value_count("X-Forwarded-For");
+    for (size_t i = 0; i < count; ++i) {
+        const auto value = req.get_header_value("X-Forwarded-For", i);
+        size_t at = 0;
+        while (at <= value.size()) {
+            size_t end = value.find(',', at);
+            if (end == std::string::npos) end = value.size();
+            const auto hop = trim(value.substr(at, end - at));
+            if (!hop.empty()) hops.push_back(hop);
+            at = end + 1;
+        }
+    }
+    for (auto it = hops.rbegin(); it != hops.rend(); ++it)
+        if (!trusted(*it)) return *it;
+    return req.remote_addr;
 }
 
 std::optional<User> AuthService::userByEmailTx(const std::string& email) {
@@ -124,40 +186,70 @@ int64_t AuthService::loginDelay(const LoginFailures& f) const {
 }
 
 bool AuthService::loginBlocked(const std::string& key) {
-    std::lock_guard lock(loginMutex_);
-    auto it = loginFailures_.find(key);
-    if (it == loginFailures_.end()) return false;
-    if (now() - it->second.last >= kLoginWindowMs) {
-        loginFailures_.erase(it);
-        return false;
-    }
-    return now() - it->second.last < loginDelay(it->second);
+    std::optional<LoginFailures> entry;
+    ctx_.store.transaction([&] { entry = ctx_.store.limitEntry("login", key); });
+    if (!entry || now() - entry->last >= kLoginWindowMs) return false;
+    return now() - entry->last < loginDelay(*entry);
 }
 
 void AuthService::noteLoginFailure(const std::string& key) {
-    std::lock_guard lock(loginMutex_);
-    if (loginFailures_.size() > 100000)  // bounded memory under a spray of addresses
-        std::erase_if(loginFailures_,
-                      [&](const auto& e) { return now() - e.second.last >= kLoginWindowMs; });
-    auto& entry = loginFailures_[key];
-    if (entry.count == 0 || now() - entry.last >= kLoginWindowMs) entry = {now(), now(), 0};
-    entry.last = now();
-    ++entry.count;
+    auto& store = ctx_.store;
+    store.transaction([&] {
+        store.pruneLimitEntries("login", now() - kLoginWindowMs);
+        auto entry = store.limitEntry("login", key).value_or(LoginFailures{});
+        if (entry.count == 0 || now() - entry.last >= kLoginWindowMs) entry = {now(), now(), 0};
+        entry.last = now();
+        ++entry.count;
+        store.putLimitEntry("login", key, entry);
+    });
+}
+
+bool AuthService::clientBlocked(const std::string& client) {
+    std::optional<LoginFailures> entry;
+    ctx_.store.transaction([&] { entry = ctx_.store.limitEntry("login-client", client); });
+    return entry && now() - entry->first < kLoginWindowMs && entry->count >= kClientLoginFailures;
+}
+
+bool AuthService::accountSlowed(const std::string& email) {
+    std::optional<LoginFailures> entry;
+    ctx_.store.transaction([&] { entry = ctx_.store.limitEntry("login-account", email); });
+    return entry && now() - entry->first < kLoginWindowMs && entry->count >= kAccountLoginFailures;
+}
+
+void AuthService::noteSpread(const std::string& email, const std::string& client) {
+    auto& store = ctx_.store;
+    for (const auto& [kind, key] :
+         {std::pair<const char*, const std::string&>{"login-account", email},
+          {"login-client", client}})
+        store.transaction([&] {
+            store.pruneLimitEntries(kind, now() - kLoginWindowMs);
+            auto entry = store.limitEntry(kind, key).value_or(LoginFailures{});
+            if (entry.count == 0 || now() - entry.first >= kLoginWindowMs)
+                entry = {now(), now(), 0};
+            entry.last = now();
+            ++entry.count;
+            store.putLimitEntry(kind, key, entry);
+        });
 }
 
 void AuthService::clearLoginFailures(const std::string& key) {
-    std::lock_guard lock(loginMutex_);
-    loginFailures_.erase(key);
+    ctx_.store.transaction([&] { ctx_.store.deleteLimitEntry("login", key); });
 }
 
 std::optional<User> AuthService::signInUser(const httplib::Request& req, const std::string& emailIn,
                                             const std::string& password) {
     const auto email = toLower(trim(emailIn));
-    const auto key = email + '\n' + req.remote_addr;
-    if (loginBlocked(key)) fail(429, "too_many_requests");
+    const auto client = clientAddress(req);
+    const auto key = email + '\n' + client;
+    if (loginBlocked(key) || clientBlocked(client)) fail(429, "too_many_requests");
+    // Many failures for the account from anywhere slow every try down, the owner's included,
+    // but never refuse the right password.
+    if (accountSlowed(email))
+        std::this_thread::sleep_for(std::chrono::milliseconds(ctx_.config.accountSlowDownMs));
     auto user = userByEmailTx(email);
     if (!passwordMatches(user, password)) {
         noteLoginFailure(key);
+        noteSpread(email, client);
         fail(401, "invalid_credentials");
     }
     clearLoginFailures(key);
@@ -166,14 +258,17 @@ std::optional<User> AuthService::signInUser(const httplib::Request& req, const s
 
 // Counted for every address, so known and unknown addresses answer alike, status included.
 bool AuthService::mailAllowed(const std::string& purpose, const std::string& email) {
-    std::lock_guard lock(mailMutex_);
-    if (lastMailRequest_.size() > 100000)
-        std::erase_if(lastMailRequest_,
-                      [&](const auto& e) { return now() - e.second >= limits::kResendWindowMs; });
-    auto& last = lastMailRequest_[purpose + '\n' + email];
-    if (last != 0 && now() - last < limits::kResendWindowMs) return false;
-    last = now();
-    return true;
+    auto& store = ctx_.store;
+    bool allowed = false;
+    store.transaction([&] {
+        store.pruneLimitEntries("mail", now() - limits::kResendWindowMs);
+        const auto key = purpose + '\n' + email;
+        const auto last = store.limitEntry("mail", key);
+        if (last && now() - last->last < limits::kResendWindowMs) return;
+        store.putLimitEntry("mail", key, {now(), now(), 1});
+        allowed = true;
+    });
+    return allowed;
 }
 
 std::string AuthService::hash(const std::string& password) const {

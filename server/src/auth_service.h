@@ -5,8 +5,6 @@
 
 #include <httplib.h>
 
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -31,8 +29,14 @@ public:
     // Must run inside a transaction; returns the code to mail, or nothing when throttled.
     std::optional<std::string> issueCode(const User& user, const std::string& purpose);
     void mail(const User& user, const std::string& purpose, const std::string& code);
-    // Checks and consumes a code; must run inside a transaction.
-    bool consumeCode(int64_t userId, const std::string& purpose, const std::string& given);
+    // Checks and consumes a code; must run inside a transaction. Wrong codes are also counted
+    // per account and day and per client address and day: past either limit every code is
+    // refused, right or wrong, with the same answer.
+    bool consumeCode(const httplib::Request& req, int64_t userId, const std::string& purpose,
+                     const std::string& given);
+
+    // The client's address: the peer, or for a trusted proxy the last address it forwarded.
+    std::string clientAddress(const httplib::Request& req) const;
 
     // Password check of the sign-in routes, with the guessing limit.
     std::optional<User> signInUser(const httplib::Request& req, const std::string& email,
@@ -45,11 +49,9 @@ public:
                               const char* key = "password");
 
 private:
-    struct LoginFailures {
-        int64_t first = 0;  // start of the window
-        int64_t last = 0;   // latest failure
-        int count = 0;
-    };
+    // Every count lives in the database (Storage's limit entries), so that all server processes
+    // of an installation keep one count: first = start of the window, last = latest failure.
+    using LoginFailures = LimitEntry;
 
     int64_t now() const { return ctx_.now(); }
     std::optional<User> userByEmailTx(const std::string& email);
@@ -58,13 +60,16 @@ private:
     bool loginBlocked(const std::string& key);
     void noteLoginFailure(const std::string& key);
     void clearLoginFailures(const std::string& key);
+    bool clientBlocked(const std::string& client);
+    bool accountSlowed(const std::string& email);
+    void noteSpread(const std::string& email, const std::string& client);
+
+    int64_t day() const;
+    bool addressCodesSpent(const std::string& address);
+    void noteAddressCodeFailure(const std::string& address);
 
     ServerContext& ctx_;
     std::string dummyHash_;  // verified against when the account does not exist, for even timing
-    std::mutex loginMutex_;
-    std::map<std::string, LoginFailures> loginFailures_;  // address + client address
-    std::mutex mailMutex_;
-    std::map<std::string, int64_t> lastMailRequest_;  // purpose + address -> time
 };
 
 }  // namespace zs

@@ -29,6 +29,7 @@ options:
   --debug-clock          with --local: POST /api/v1/debug/clock moves the clock (tests only)
   --tls-cert PATH        PEM certificate (chain): serve HTTPS; needs --tls-key
   --tls-key PATH         PEM private key of that certificate
+  --trusted-proxy ADDR   a reverse proxy whose X-Forwarded-For is believed (repeatable)
 The desktop program speaks plain HTTP only to loopback: any other installation needs TLS.
 )";
 
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
             if (!value(bind)) return usage("--bind needs an address");
         } else if (a == "--tls-cert") {
             if (!value(config.tlsCert)) return usage("--tls-cert needs a path");
+        } else if (a == "--trusted-proxy") {
+            if (!value(v) || v.empty()) return usage("--trusted-proxy needs an address");
+            config.trustedProxies.push_back(v);
         } else if (a == "--tls-key") {
             if (!value(config.tlsKey)) return usage("--tls-key needs a path");
         } else if (a == "--outbox") {

@@ -22,6 +22,13 @@ std::string errorText(PGconn* pg) {
     return text;
 }
 
+// A failed statement as the exception the routes expect: the database server's disk full
+// (53100) as StorageFull, anything else as PgError.
+[[noreturn]] void raiseFailure(const std::string& message, const std::string& state) {
+    if (state == "53100") throw StorageFull(message);
+    throw PgError(message, state);
+}
+
 // Serialisation failure, deadlock, unique key taken by a transaction that committed meanwhile:
 // running the transaction again sees the winner's rows and decides anew.
 bool worthRetrying(const std::string& state) {
@@ -53,9 +60,9 @@ struct PostgresStorage::Conn {
         const auto status = PQresultStatus(r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-            PgError e("postgresql: " + errorText(pg), state ? state : "");
+            const std::string code = state ? state : "";
             PQclear(r);
-            throw e;
+            raiseFailure("postgresql: " + errorText(pg), code);
         }
         PQclear(r);
     }
@@ -142,7 +149,7 @@ private:
         const auto status = PQresultStatus(r.raw());
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
         const char* state = r.raw() ? PQresultErrorField(r.raw(), PG_DIAG_SQLSTATE) : nullptr;
-        throw PgError("postgresql: " + errorText(conn_.pg), state ? state : "");
+        raiseFailure("postgresql: " + errorText(conn_.pg), state ? state : "");
     }
 
     Conn& conn_;
@@ -184,13 +191,17 @@ CREATE TABLE users (
 CREATE TABLE tokens (
   hash TEXT PRIMARY KEY,
   user_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  created_ms BIGINT NOT NULL);
+  created_ms BIGINT NOT NULL, last_used_ms BIGINT NOT NULL);
 CREATE INDEX tokens_user ON tokens(user_id);
 CREATE TABLE codes (
   user_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   purpose TEXT NOT NULL, code_hash TEXT NOT NULL, created_ms BIGINT NOT NULL,
   expires_ms BIGINT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (user_id, purpose));
+CREATE TABLE code_failures (
+  user_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  day BIGINT NOT NULL, count INTEGER NOT NULL,
+  PRIMARY KEY (user_id, day));
 CREATE TABLE records (
   user_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   collection TEXT NOT NULL, uuid TEXT NOT NULL, payload TEXT NOT NULL,
@@ -458,11 +469,39 @@ void PostgresStorage::deleteUser(int64_t id) {
 // ---- tokens -------------------------------------------------------------------------------
 
 void PostgresStorage::insertToken(const std::string& hash, int64_t userId, int64_t nowMs) {
-    query("INSERT INTO tokens (hash, user_id, created_ms) VALUES ($1,$2,$3)")
+    query("INSERT INTO tokens (hash, user_id, created_ms, last_used_ms) VALUES ($1,$2,$3,$3)")
         .bind(hash)
         .bind(userId)
         .bind(nowMs)
         .run();
+}
+
+std::optional<TokenInfo> PostgresStorage::token(const std::string& hash) {
+    auto r = query("SELECT user_id, created_ms, last_used_ms FROM tokens WHERE hash = $1")
+                 .bind(hash)
+                 .run();
+    if (r.rows() == 0) return std::nullopt;
+    return TokenInfo{hash, r.i(0, 0), r.i(0, 1), r.i(0, 2)};
+}
+
+void PostgresStorage::touchToken(const std::string& hash, int64_t nowMs) {
+    // Only forward: two requests of one token in different processes may touch it in any order.
+    query("UPDATE tokens SET last_used_ms = $1 WHERE hash = $2 AND last_used_ms < $1")
+        .bind(nowMs)
+        .bind(hash)
+        .run();
+}
+
+std::vector<TokenInfo> PostgresStorage::tokensOfUser(int64_t userId) {
+    auto r = query(
+                 "SELECT hash, created_ms, last_used_ms FROM tokens WHERE user_id = $1 "
+                 "ORDER BY created_ms, hash")
+                 .bind(userId)
+                 .run();
+    std::vector<TokenInfo> out;
+    for (int k = 0; k < r.rows(); ++k)
+        out.push_back(TokenInfo{r.t(k, 0), userId, r.i(k, 1), r.i(k, 2)});
+    return out;
 }
 
 std::optional<int64_t> PostgresStorage::tokenUser(const std::string& hash) {
@@ -511,6 +550,25 @@ void PostgresStorage::putCode(const Code& c) {
 
 void PostgresStorage::deleteCode(int64_t userId, const std::string& purpose) {
     query("DELETE FROM codes WHERE user_id=$1 AND purpose=$2").bind(userId).bind(purpose).run();
+}
+
+int PostgresStorage::codeFailures(int64_t userId, int64_t day) {
+    auto r = query("SELECT count FROM code_failures WHERE user_id=$1 AND day=$2")
+                 .bind(userId)
+                 .bind(day)
+                 .run();
+    return r.rows() ? static_cast<int>(r.i(0, 0)) : 0;
+}
+
+void PostgresStorage::addCodeFailure(int64_t userId, int64_t day) {
+    // Older days are of no use once a new one starts.
+    query("DELETE FROM code_failures WHERE user_id=$1 AND day<$2").bind(userId).bind(day).run();
+    query(
+        "INSERT INTO code_failures (user_id, day, count) VALUES ($1,$2,1) "
+        "ON CONFLICT (user_id, day) DO UPDATE SET count = code_failures.count + 1")
+        .bind(userId)
+        .bind(day)
+        .run();
 }
 
 // ---- sync records -------------------------------------------------------------------------
@@ -667,6 +725,13 @@ int64_t PostgresStorage::attachmentBytes(int64_t userId) {
     return r.rows() ? r.i(0, 0) : 0;
 }
 
+std::vector<std::string> PostgresStorage::attachmentUuids(int64_t userId) {
+    auto r = query("SELECT uuid FROM attachments WHERE user_id=$1").bind(userId).run();
+    std::vector<std::string> out;
+    for (int k = 0; k < r.rows(); ++k) out.push_back(r.t(k, 0));
+    return out;
+}
+
 // ---- tickets ------------------------------------------------------------------------------
 
 int64_t PostgresStorage::insertTicket(const Ticket& t) {
@@ -766,6 +831,17 @@ std::optional<TicketAttachment> PostgresStorage::ticketAttachment(int64_t id) {
                  .run();
     if (r.rows() == 0) return std::nullopt;
     return TicketAttachment{id, r.i(0, 0), r.i(0, 1), r.t(0, 2), r.t(0, 3), r.i(0, 4), r.t(0, 5)};
+}
+
+std::vector<std::string> PostgresStorage::ticketFileNames(int64_t userId) {
+    auto r = query(
+                 "SELECT a.stored_name FROM ticket_attachments a JOIN tickets t ON t.id = "
+                 "a.ticket_id WHERE t.user_id=$1")
+                 .bind(userId)
+                 .run();
+    std::vector<std::string> out;
+    for (int k = 0; k < r.rows(); ++k) out.push_back(r.t(k, 0));
+    return out;
 }
 
 // ---- limits and outbox --------------------------------------------------------------------

@@ -42,6 +42,7 @@ public:
         const int rc = sqlite3_step(s_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_FULL) throw StorageFull(std::string("sqlite: ") + sqlite3_errmsg(db_));
         throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));
     }
     void run() { step(); }
@@ -82,8 +83,9 @@ SqliteStorage::SqliteStorage(const std::string& path) {
     }
     sqlite3_busy_timeout(db_, 5000);
     exec("PRAGMA journal_mode=WAL");
-    // NORMAL in WAL mode keeps every committed transaction across a process crash.
-    exec("PRAGMA synchronous=NORMAL");
+    // FULL: the WAL is synced at every commit, so an answered write survives a power cut too
+    // (NORMAL keeps it only across a process crash).
+    exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
     migrate();
 }
@@ -95,9 +97,10 @@ SqliteStorage::~SqliteStorage() {
 
 void SqliteStorage::exec(const char* sql) {
     char* err = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err); rc != SQLITE_OK) {
         std::string msg = err ? err : "unknown error";
         sqlite3_free(err);
+        if (rc == SQLITE_FULL) throw StorageFull("sqlite: " + msg);
         throw std::runtime_error("sqlite: " + msg);
     }
 }
@@ -177,7 +180,20 @@ CREATE TABLE IF NOT EXISTS ticket_attachments (
   stored_name TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS ticket_attachments_message ON ticket_attachments(message_id);
 CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS code_failures (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  day INTEGER NOT NULL, count INTEGER NOT NULL,
+  PRIMARY KEY (user_id, day)) WITHOUT ROWID;
 )sql");
+    bool hasLastUsed = false;
+    {
+        auto s = prepare("SELECT name FROM pragma_table_info('tokens')");
+        while (s.step()) hasLastUsed = hasLastUsed || s.t(0) == "last_used_ms";
+    }
+    if (!hasLastUsed) {
+        exec("ALTER TABLE tokens ADD COLUMN last_used_ms INTEGER NOT NULL DEFAULT 0");
+        exec("UPDATE tokens SET last_used_ms = created_ms");
+    }
 }
 
 void SqliteStorage::transaction(const std::function<void()>& body) {
@@ -287,8 +303,9 @@ void SqliteStorage::deleteUser(int64_t id) {
 }
 
 void SqliteStorage::insertToken(const std::string& hash, int64_t userId, int64_t nowMs) {
-    auto s = prepare("INSERT INTO tokens (hash, user_id, created_ms) VALUES (?,?,?)");
-    s.bind(hash).bind(userId).bind(nowMs).run();
+    auto s =
+        prepare("INSERT INTO tokens (hash, user_id, created_ms, last_used_ms) VALUES (?,?,?,?)");
+    s.bind(hash).bind(userId).bind(nowMs).bind(nowMs).run();
 }
 
 std::optional<int64_t> SqliteStorage::tokenUser(const std::string& hash) {
@@ -296,6 +313,27 @@ std::optional<int64_t> SqliteStorage::tokenUser(const std::string& hash) {
     s.bind(hash);
     if (!s.step()) return std::nullopt;
     return s.i(0);
+}
+
+std::optional<TokenInfo> SqliteStorage::token(const std::string& hash) {
+    auto s = prepare("SELECT user_id, created_ms, last_used_ms FROM tokens WHERE hash = ?");
+    s.bind(hash);
+    if (!s.step()) return std::nullopt;
+    return TokenInfo{hash, s.i(0), s.i(1), s.i(2)};
+}
+
+void SqliteStorage::touchToken(const std::string& hash, int64_t nowMs) {
+    auto s = prepare("UPDATE tokens SET last_used_ms = ? WHERE hash = ?");
+    s.bind(nowMs).bind(hash).run();
+}
+
+std::vector<TokenInfo> SqliteStorage::tokensOfUser(int64_t userId) {
+    auto s = prepare(
+        "SELECT hash, created_ms, last_used_ms FROM tokens WHERE user_id = ? ORDER BY created_ms");
+    s.bind(userId);
+    std::vector<TokenInfo> out;
+    while (s.step()) out.push_back(TokenInfo{s.t(0), userId, s.i(1), s.i(2)});
+    return out;
 }
 
 void SqliteStorage::deleteToken(const std::string& hash) {
@@ -413,6 +451,40 @@ int64_t SqliteStorage::attachmentBytes(int64_t userId) {
     auto s = prepare("SELECT COALESCE(SUM(size), 0) FROM attachments WHERE user_id=?");
     s.bind(userId);
     return s.step() ? s.i(0) : 0;
+}
+
+std::vector<std::string> SqliteStorage::attachmentUuids(int64_t userId) {
+    auto s = prepare("SELECT uuid FROM attachments WHERE user_id=?");
+    s.bind(userId);
+    std::vector<std::string> out;
+    while (s.step()) out.push_back(s.t(0));
+    return out;
+}
+
+std::vector<std::string> SqliteStorage::ticketFileNames(int64_t userId) {
+    auto s = prepare(
+        "SELECT a.stored_name FROM ticket_attachments a JOIN tickets t ON t.id = a.ticket_id "
+        "WHERE t.user_id=?");
+    s.bind(userId);
+    std::vector<std::string> out;
+    while (s.step()) out.push_back(s.t(0));
+    return out;
+}
+
+int SqliteStorage::codeFailures(int64_t userId, int64_t day) {
+    auto s = prepare("SELECT count FROM code_failures WHERE user_id=? AND day=?");
+    s.bind(userId).bind(day);
+    return s.step() ? static_cast<int>(s.i(0)) : 0;
+}
+
+void SqliteStorage::addCodeFailure(int64_t userId, int64_t day) {
+    // Older days are of no use once a new one starts.
+    auto old = prepare("DELETE FROM code_failures WHERE user_id=? AND day<?");
+    old.bind(userId).bind(day).run();
+    auto s = prepare(
+        "INSERT INTO code_failures (user_id, day, count) VALUES (?,?,1) "
+        "ON CONFLICT(user_id, day) DO UPDATE SET count = count + 1");
+    s.bind(userId).bind(day).run();
 }
 
 int64_t SqliteStorage::insertTicket(const Ticket& t) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,19 @@ struct Code {
     int64_t createdMs = 0;
     int64_t expiresMs = 0;
     int attempts = 0;
+};
+
+struct TokenInfo {
+    std::string hash;  // SHA-256 of the token, hex
+    int64_t userId = 0;
+    int64_t createdMs = 0;
+    int64_t lastUsedMs = 0;
+};
+
+// Raised by a backend (and by the file writes) when the disk or quota is full, so that every
+// writing route can answer it as such.
+struct StorageFull : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 struct SyncRecord {
@@ -137,6 +151,9 @@ public:
     // Tokens (by hash)
     virtual void insertToken(const std::string& hash, int64_t userId, int64_t nowMs) = 0;
     virtual std::optional<int64_t> tokenUser(const std::string& hash) = 0;
+    virtual std::optional<TokenInfo> token(const std::string& hash) = 0;
+    virtual void touchToken(const std::string& hash, int64_t nowMs) = 0;
+    virtual std::vector<TokenInfo> tokensOfUser(int64_t userId) = 0;
     virtual void deleteToken(const std::string& hash) = 0;
     virtual void deleteTokensOfUser(int64_t userId, const std::string& exceptHash) = 0;
 
@@ -144,6 +161,9 @@ public:
     virtual std::optional<Code> code(int64_t userId, const std::string& purpose) = 0;
     virtual void putCode(const Code& code) = 0;  // replaces the user's code of that purpose
     virtual void deleteCode(int64_t userId, const std::string& purpose) = 0;
+    // Wrong codes typed for the user on a day (days counted from the epoch, UTC).
+    virtual int codeFailures(int64_t userId, int64_t day) = 0;
+    virtual void addCodeFailure(int64_t userId, int64_t day) = 0;
 
     // Sync records. The sequence is the user's last issued cursor value.
     virtual int64_t syncSeq(int64_t userId) = 0;
@@ -175,6 +195,7 @@ public:
     virtual void putAttachment(const AttachmentMeta& meta) = 0;
     virtual void deleteAttachment(int64_t userId, const std::string& uuid) = 0;
     virtual int64_t attachmentBytes(int64_t userId) = 0;
+    virtual std::vector<std::string> attachmentUuids(int64_t userId) = 0;
 
     // Tickets
     virtual int64_t insertTicket(const Ticket& ticket) = 0;
@@ -186,6 +207,8 @@ public:
     virtual void markTicketRead(int64_t ticketId) = 0;
     virtual int64_t insertTicketAttachment(const TicketAttachment& attachment) = 0;
     virtual std::optional<TicketAttachment> ticketAttachment(int64_t id) = 0;
+    // Stored file names of every ticket attachment of the user.
+    virtual std::vector<std::string> ticketFileNames(int64_t userId) = 0;
 
     // Limits: counters by kind ("login", "mail", …) and key, shared by every process. The entry
     // read is held until the transaction ends, so two processes never count from the same value.
