@@ -28,6 +28,8 @@ commands:
   reply --ticket ID --body TEXT           reply to a ticket as support
   set-meta [--latest-version V] [--force-update true|false] [--update-message TEXT]
            [--link KEY=URL]... [--clear-links]
+  take-mail [--limit N]                   print the waiting code mails (at most N, 100) as
+                                          JSON lines, oldest first, and remove them
   seed-demo --email E --password P [--first-name F --last-name L --mobile M] [--fast-hash]
                                           create (if missing) and fill a demo account
   seed-large --email E --password P [--records N] [--fast-hash]
@@ -217,6 +219,21 @@ int runAdmin(const std::vector<std::string>& argv) {
                 }
             });
             std::cout << "app/meta updated\n";
+            return 0;
+        }
+        if (command == "take-mail") {
+            const auto limitText = a.get("limit", "100");
+            if (limitText.empty() || limitText.size() > 6 ||
+                limitText.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(limitText) < 1)
+                return usage("--limit must be 1 to 999999");
+            std::vector<Mail> mails;
+            store.transaction([&] { mails = store.takeMails(std::stoi(limitText)); });
+            for (const auto& m : mails)
+                std::cout << Json{{"at", m.at}, {"to", m.to}, {"purpose", m.purpose},
+                                  {"code", m.code}}
+                                 .dump()
+                          << "\n";
             return 0;
         }
         if (command == "seed-large") {

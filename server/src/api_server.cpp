@@ -35,6 +35,7 @@ struct ApiServer::Impl {
           router(
               *http, [this](const httplib::Request& q) { return auth.authenticate(q); },
               [this] { return ctx.now(); }) {
+        m.queueIn(s);
         authRoutes.mount(router);
         syncRoutes.mount(router);
         attachmentRoutes.mount(router);

@@ -122,20 +122,22 @@ int64_t AuthService::day() const {
 }
 
 bool AuthService::addressCodesSpent(const std::string& address) {
-    std::lock_guard lock(codeMutex_);
-    auto it = addressCodeFailures_.find(address);
-    return it != addressCodeFailures_.end() && it->second.day == day() &&
-           it->second.count >= limits::kAddressCodeFailuresPerDay;
+    std::optional<LimitEntry> e;
+    ctx_.store.transaction([&] { e = ctx_.store.limitEntry("code-address", address); });
+    return e && e->first == day() && e->count >= limits::kAddressCodeFailuresPerDay;
 }
 
 void AuthService::noteAddressCodeFailure(const std::string& address) {
-    std::lock_guard lock(codeMutex_);
+    auto& store = ctx_.store;
     const int64_t today = day();
-    if (addressCodeFailures_.size() > 100000)
-        std::erase_if(addressCodeFailures_, [&](const auto& e) { return e.second.day != today; });
-    auto& entry = addressCodeFailures_[address];
-    if (entry.day != today) entry = {today, 0};
-    ++entry.count;
+    store.transaction([&] {
+        store.pruneLimitEntries("code-address", today * 24 * 3600 * 1000LL);
+        auto entry = store.limitEntry("code-address", address).value_or(LimitEntry{});
+        if (entry.first != today) entry = {today, 0, 0};
+        entry.last = now();
+        ++entry.count;
+        store.putLimitEntry("code-address", address, entry);
+    });
 }
 
 std::string AuthService::clientAddress(const httplib::Request& req) const {
@@ -184,57 +186,54 @@ int64_t AuthService::loginDelay(const LoginFailures& f) const {
 }
 
 bool AuthService::loginBlocked(const std::string& key) {
-    std::lock_guard lock(loginMutex_);
-    auto it = loginFailures_.find(key);
-    if (it == loginFailures_.end()) return false;
-    if (now() - it->second.last >= kLoginWindowMs) {
-        loginFailures_.erase(it);
-        return false;
-    }
-    return now() - it->second.last < loginDelay(it->second);
+    std::optional<LoginFailures> entry;
+    ctx_.store.transaction([&] { entry = ctx_.store.limitEntry("login", key); });
+    if (!entry || now() - entry->last >= kLoginWindowMs) return false;
+    return now() - entry->last < loginDelay(*entry);
 }
 
 void AuthService::noteLoginFailure(const std::string& key) {
-    std::lock_guard lock(loginMutex_);
-    if (loginFailures_.size() > 100000)  // bounded memory under a spray of addresses
-        std::erase_if(loginFailures_,
-                      [&](const auto& e) { return now() - e.second.last >= kLoginWindowMs; });
-    auto& entry = loginFailures_[key];
-    if (entry.count == 0 || now() - entry.last >= kLoginWindowMs) entry = {now(), now(), 0};
-    entry.last = now();
-    ++entry.count;
+    auto& store = ctx_.store;
+    store.transaction([&] {
+        store.pruneLimitEntries("login", now() - kLoginWindowMs);
+        auto entry = store.limitEntry("login", key).value_or(LoginFailures{});
+        if (entry.count == 0 || now() - entry.last >= kLoginWindowMs) entry = {now(), now(), 0};
+        entry.last = now();
+        ++entry.count;
+        store.putLimitEntry("login", key, entry);
+    });
 }
 
 bool AuthService::clientBlocked(const std::string& client) {
-    std::lock_guard lock(loginMutex_);
-    auto it = clientLoginFailures_.find(client);
-    return it != clientLoginFailures_.end() && now() - it->second.first < kLoginWindowMs &&
-           it->second.count >= kClientLoginFailures;
+    std::optional<LoginFailures> entry;
+    ctx_.store.transaction([&] { entry = ctx_.store.limitEntry("login-client", client); });
+    return entry && now() - entry->first < kLoginWindowMs && entry->count >= kClientLoginFailures;
 }
 
 bool AuthService::accountSlowed(const std::string& email) {
-    std::lock_guard lock(loginMutex_);
-    auto it = accountLoginFailures_.find(email);
-    return it != accountLoginFailures_.end() && now() - it->second.first < kLoginWindowMs &&
-           it->second.count >= kAccountLoginFailures;
+    std::optional<LoginFailures> entry;
+    ctx_.store.transaction([&] { entry = ctx_.store.limitEntry("login-account", email); });
+    return entry && now() - entry->first < kLoginWindowMs && entry->count >= kAccountLoginFailures;
 }
 
 void AuthService::noteSpread(const std::string& email, const std::string& client) {
-    std::lock_guard lock(loginMutex_);
-    for (auto* map : {&accountLoginFailures_, &clientLoginFailures_}) {
-        if (map->size() > 100000)
-            std::erase_if(*map,
-                          [&](const auto& e) { return now() - e.second.first >= kLoginWindowMs; });
-        auto& entry = (*map)[map == &accountLoginFailures_ ? email : client];
-        if (entry.count == 0 || now() - entry.first >= kLoginWindowMs) entry = {now(), now(), 0};
-        entry.last = now();
-        ++entry.count;
-    }
+    auto& store = ctx_.store;
+    for (const auto& [kind, key] :
+         {std::pair<const char*, const std::string&>{"login-account", email},
+          {"login-client", client}})
+        store.transaction([&] {
+            store.pruneLimitEntries(kind, now() - kLoginWindowMs);
+            auto entry = store.limitEntry(kind, key).value_or(LoginFailures{});
+            if (entry.count == 0 || now() - entry.first >= kLoginWindowMs)
+                entry = {now(), now(), 0};
+            entry.last = now();
+            ++entry.count;
+            store.putLimitEntry(kind, key, entry);
+        });
 }
 
 void AuthService::clearLoginFailures(const std::string& key) {
-    std::lock_guard lock(loginMutex_);
-    loginFailures_.erase(key);
+    ctx_.store.transaction([&] { ctx_.store.deleteLimitEntry("login", key); });
 }
 
 std::optional<User> AuthService::signInUser(const httplib::Request& req, const std::string& emailIn,
@@ -259,14 +258,17 @@ std::optional<User> AuthService::signInUser(const httplib::Request& req, const s
 
 // Counted for every address, so known and unknown addresses answer alike, status included.
 bool AuthService::mailAllowed(const std::string& purpose, const std::string& email) {
-    std::lock_guard lock(mailMutex_);
-    if (lastMailRequest_.size() > 100000)
-        std::erase_if(lastMailRequest_,
-                      [&](const auto& e) { return now() - e.second >= limits::kResendWindowMs; });
-    auto& last = lastMailRequest_[purpose + '\n' + email];
-    if (last != 0 && now() - last < limits::kResendWindowMs) return false;
-    last = now();
-    return true;
+    auto& store = ctx_.store;
+    bool allowed = false;
+    store.transaction([&] {
+        store.pruneLimitEntries("mail", now() - limits::kResendWindowMs);
+        const auto key = purpose + '\n' + email;
+        const auto last = store.limitEntry("mail", key);
+        if (last && now() - last->last < limits::kResendWindowMs) return;
+        store.putLimitEntry("mail", key, {now(), now(), 1});
+        allowed = true;
+    });
+    return allowed;
 }
 
 std::string AuthService::hash(const std::string& password) const {

@@ -5,8 +5,6 @@
 
 #include <httplib.h>
 
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -51,11 +49,9 @@ public:
                               const char* key = "password");
 
 private:
-    struct LoginFailures {
-        int64_t first = 0;  // start of the window
-        int64_t last = 0;   // latest failure
-        int count = 0;
-    };
+    // Every count lives in the database (Storage's limit entries), so that all server processes
+    // of an installation keep one count: first = start of the window, last = latest failure.
+    using LoginFailures = LimitEntry;
 
     int64_t now() const { return ctx_.now(); }
     std::optional<User> userByEmailTx(const std::string& email);
@@ -68,26 +64,12 @@ private:
     bool accountSlowed(const std::string& email);
     void noteSpread(const std::string& email, const std::string& client);
 
-    struct DayCount {
-        int64_t day = 0;
-        int count = 0;
-    };
     int64_t day() const;
     bool addressCodesSpent(const std::string& address);
     void noteAddressCodeFailure(const std::string& address);
 
     ServerContext& ctx_;
-    std::string dummyHash_;
-    std::mutex codeMutex_;
-    std::map<std::string, DayCount> addressCodeFailures_;
-    std::map<std::string, LoginFailures> accountLoginFailures_;  // address only
-    std::map<std::string, LoginFailures>
-        clientLoginFailures_;  // client address only  // verified against when the account does not
-                               // exist, for even timing
-    std::mutex loginMutex_;
-    std::map<std::string, LoginFailures> loginFailures_;  // address + client address
-    std::mutex mailMutex_;
-    std::map<std::string, int64_t> lastMailRequest_;  // purpose + address -> time
+    std::string dummyHash_;  // verified against when the account does not exist, for even timing
 };
 
 }  // namespace zs

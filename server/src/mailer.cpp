@@ -1,8 +1,11 @@
 #include "mailer.h"
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+
+#include "storage.h"
 
 namespace zs {
 
@@ -29,9 +32,16 @@ void logLine(const std::string& line) {
 
 void Mailer::sendCode(const std::string& email, const std::string& purpose, const std::string& code,
                       const std::string& atIso) {
+    if (store_) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+        store_->transaction([&] {
+            store_->queueMail(Mail{0, atIso, email, purpose, code, nowMs});
+        });
+    }
     nlohmann::ordered_json line = {
         {"at", atIso}, {"to", email}, {"purpose", purpose}, {"code", code}};
-    {
+    if (!path_.empty()) {
         std::lock_guard lock(mutex_);
         std::ofstream out(path_, std::ios::app);
         out << line.dump() << '\n';

@@ -23,7 +23,8 @@ options:
   --port N               port to listen on (default 8080; 0 picks a free one)
   --bind ADDR            address to listen on (default 127.0.0.1)
   --local                local mode: e-mailed codes are written to the log and the outbox
-  --outbox PATH          outbox file of e-mailed codes (default DIR/outbox.jsonl)
+  --outbox PATH|none     outbox file of e-mailed codes (default DIR/outbox.jsonl); they
+                         also wait in the database for `admin take-mail`
   --storage-limit-mib N  default attachment storage per account (default 500)
   --debug-clock          with --local: POST /api/v1/debug/clock moves the clock (tests only)
   --tls-cert PATH        PEM certificate (chain): serve HTTPS; needs --tls-key
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
         return usage("--tls-cert and --tls-key go together");
     config.defaultStorageLimit = limitMib * 1024 * 1024;
     if (outbox.empty()) outbox = (std::filesystem::path(config.dataDir) / "outbox.jsonl").string();
+    if (outbox == "none") outbox.clear();
 
     // Signals are taken by one waiting thread; every other thread (the HTTP pool included,
     // which inherits this mask) leaves them alone.
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
         const auto opened = zs::openStorage(db, static_cast<int>(pool));
         zs::Storage& storage = *opened;
         zs::Clock clock;
+        if (config.debugClock) zs::shareClockOffset(clock, storage);
         zs::Mailer mailer(outbox, config.local);
         zs::ApiServer server(storage, config, clock, mailer);
         const int actual = server.bind(bind, static_cast<int>(port));

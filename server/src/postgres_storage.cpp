@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -19,6 +20,13 @@ std::string errorText(PGconn* pg) {
     std::string text = pg ? PQerrorMessage(pg) : "out of memory";
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
+}
+
+// A failed statement as the exception the routes expect: the database server's disk full
+// (53100) as StorageFull, anything else as PgError.
+[[noreturn]] void raiseFailure(const std::string& message, const std::string& state) {
+    if (state == "53100") throw StorageFull(message);
+    throw PgError(message, state);
 }
 
 // Serialisation failure, deadlock, unique key taken by a transaction that committed meanwhile:
@@ -52,9 +60,9 @@ struct PostgresStorage::Conn {
         const auto status = PQresultStatus(r);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-            PgError e("postgresql: " + errorText(pg), state ? state : "");
+            const std::string code = state ? state : "";
             PQclear(r);
-            throw e;
+            raiseFailure("postgresql: " + errorText(pg), code);
         }
         PQclear(r);
     }
@@ -141,7 +149,7 @@ private:
         const auto status = PQresultStatus(r.raw());
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
         const char* state = r.raw() ? PQresultErrorField(r.raw(), PG_DIAG_SQLSTATE) : nullptr;
-        throw PgError("postgresql: " + errorText(conn_.pg), state ? state : "");
+        raiseFailure("postgresql: " + errorText(conn_.pg), state ? state : "");
     }
 
     Conn& conn_;
@@ -183,13 +191,17 @@ CREATE TABLE users (
 CREATE TABLE tokens (
   hash TEXT PRIMARY KEY,
   user_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  created_ms BIGINT NOT NULL);
+  created_ms BIGINT NOT NULL, last_used_ms BIGINT NOT NULL);
 CREATE INDEX tokens_user ON tokens(user_id);
 CREATE TABLE codes (
   user_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   purpose TEXT NOT NULL, code_hash TEXT NOT NULL, created_ms BIGINT NOT NULL,
   expires_ms BIGINT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (user_id, purpose));
+CREATE TABLE code_failures (
+  user_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  day BIGINT NOT NULL, count INTEGER NOT NULL,
+  PRIMARY KEY (user_id, day));
 CREATE TABLE records (
   user_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   collection TEXT NOT NULL, uuid TEXT NOT NULL, payload TEXT NOT NULL,
@@ -221,6 +233,17 @@ CREATE TABLE ticket_attachments (
 CREATE INDEX ticket_attachments_message ON ticket_attachments(message_id);
 CREATE INDEX ticket_attachments_ticket ON ticket_attachments(ticket_id);
 CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql",
+    R"sql(
+CREATE TABLE limits (
+  kind TEXT NOT NULL, key TEXT NOT NULL,
+  first_ms BIGINT NOT NULL, last_ms BIGINT NOT NULL, count INTEGER NOT NULL,
+  PRIMARY KEY (kind, key));
+CREATE INDEX limits_last ON limits(kind, last_ms);
+CREATE TABLE outbox (
+  id BIGSERIAL PRIMARY KEY, at TEXT NOT NULL, to_address TEXT NOT NULL, purpose TEXT NOT NULL,
+  code TEXT NOT NULL, created_ms BIGINT NOT NULL);
+CREATE INDEX outbox_created ON outbox(created_ms);
 )sql",
 };
 
@@ -446,11 +469,39 @@ void PostgresStorage::deleteUser(int64_t id) {
 // ---- tokens -------------------------------------------------------------------------------
 
 void PostgresStorage::insertToken(const std::string& hash, int64_t userId, int64_t nowMs) {
-    query("INSERT INTO tokens (hash, user_id, created_ms) VALUES ($1,$2,$3)")
+    query("INSERT INTO tokens (hash, user_id, created_ms, last_used_ms) VALUES ($1,$2,$3,$3)")
         .bind(hash)
         .bind(userId)
         .bind(nowMs)
         .run();
+}
+
+std::optional<TokenInfo> PostgresStorage::token(const std::string& hash) {
+    auto r = query("SELECT user_id, created_ms, last_used_ms FROM tokens WHERE hash = $1")
+                 .bind(hash)
+                 .run();
+    if (r.rows() == 0) return std::nullopt;
+    return TokenInfo{hash, r.i(0, 0), r.i(0, 1), r.i(0, 2)};
+}
+
+void PostgresStorage::touchToken(const std::string& hash, int64_t nowMs) {
+    // Only forward: two requests of one token in different processes may touch it in any order.
+    query("UPDATE tokens SET last_used_ms = $1 WHERE hash = $2 AND last_used_ms < $1")
+        .bind(nowMs)
+        .bind(hash)
+        .run();
+}
+
+std::vector<TokenInfo> PostgresStorage::tokensOfUser(int64_t userId) {
+    auto r = query(
+                 "SELECT hash, created_ms, last_used_ms FROM tokens WHERE user_id = $1 "
+                 "ORDER BY created_ms, hash")
+                 .bind(userId)
+                 .run();
+    std::vector<TokenInfo> out;
+    for (int k = 0; k < r.rows(); ++k)
+        out.push_back(TokenInfo{r.t(k, 0), userId, r.i(k, 1), r.i(k, 2)});
+    return out;
 }
 
 std::optional<int64_t> PostgresStorage::tokenUser(const std::string& hash) {
@@ -474,15 +525,16 @@ void PostgresStorage::deleteTokensOfUser(int64_t userId, const std::string& exce
 
 std::optional<Code> PostgresStorage::code(int64_t userId, const std::string& purpose) {
     // The user's row is held: a code is read to be counted or replaced, and two requests must not
-    // both count from the same attempt.
+    // both count from the same attempt. The read is a statement of its own: one that waited for
+    // the lock sees what the other request committed (a join would still see the old code).
+    query("SELECT 1 FROM users WHERE id = $1 FOR NO KEY UPDATE").bind(userId).run();
     auto r = query(
-                 "SELECT c.code_hash, c.created_ms, c.expires_ms, c.attempts FROM users u "
-                 "LEFT JOIN codes c ON c.user_id = u.id AND c.purpose = $2 WHERE u.id = $1 "
-                 "FOR NO KEY UPDATE OF u")
+                 "SELECT code_hash, created_ms, expires_ms, attempts FROM codes WHERE user_id = $1 "
+                 "AND purpose = $2")
                  .bind(userId)
                  .bind(purpose)
                  .run();
-    if (r.rows() == 0 || r.isNull(0, 0)) return std::nullopt;
+    if (r.rows() == 0) return std::nullopt;
     return Code{userId, purpose, r.t(0, 0), r.i(0, 1), r.i(0, 2), static_cast<int>(r.i(0, 3))};
 }
 
@@ -498,6 +550,25 @@ void PostgresStorage::putCode(const Code& c) {
 
 void PostgresStorage::deleteCode(int64_t userId, const std::string& purpose) {
     query("DELETE FROM codes WHERE user_id=$1 AND purpose=$2").bind(userId).bind(purpose).run();
+}
+
+int PostgresStorage::codeFailures(int64_t userId, int64_t day) {
+    auto r = query("SELECT count FROM code_failures WHERE user_id=$1 AND day=$2")
+                 .bind(userId)
+                 .bind(day)
+                 .run();
+    return r.rows() ? static_cast<int>(r.i(0, 0)) : 0;
+}
+
+void PostgresStorage::addCodeFailure(int64_t userId, int64_t day) {
+    // Older days are of no use once a new one starts.
+    query("DELETE FROM code_failures WHERE user_id=$1 AND day<$2").bind(userId).bind(day).run();
+    query(
+        "INSERT INTO code_failures (user_id, day, count) VALUES ($1,$2,1) "
+        "ON CONFLICT (user_id, day) DO UPDATE SET count = code_failures.count + 1")
+        .bind(userId)
+        .bind(day)
+        .run();
 }
 
 // ---- sync records -------------------------------------------------------------------------
@@ -647,12 +718,18 @@ void PostgresStorage::deleteAttachment(int64_t userId, const std::string& uuid) 
 
 int64_t PostgresStorage::attachmentBytes(int64_t userId) {
     // Held like the code: the total is read to decide whether one more file fits.
-    auto r = query(
-                 "SELECT COALESCE((SELECT SUM(size) FROM attachments WHERE user_id = u.id), 0) "
-                 "FROM users u WHERE u.id=$1 FOR NO KEY UPDATE OF u")
+    query("SELECT 1 FROM users WHERE id = $1 FOR NO KEY UPDATE").bind(userId).run();
+    auto r = query("SELECT COALESCE(SUM(size), 0) FROM attachments WHERE user_id = $1")
                  .bind(userId)
                  .run();
     return r.rows() ? r.i(0, 0) : 0;
+}
+
+std::vector<std::string> PostgresStorage::attachmentUuids(int64_t userId) {
+    auto r = query("SELECT uuid FROM attachments WHERE user_id=$1").bind(userId).run();
+    std::vector<std::string> out;
+    for (int k = 0; k < r.rows(); ++k) out.push_back(r.t(k, 0));
+    return out;
 }
 
 // ---- tickets ------------------------------------------------------------------------------
@@ -754,6 +831,83 @@ std::optional<TicketAttachment> PostgresStorage::ticketAttachment(int64_t id) {
                  .run();
     if (r.rows() == 0) return std::nullopt;
     return TicketAttachment{id, r.i(0, 0), r.i(0, 1), r.t(0, 2), r.t(0, 3), r.i(0, 4), r.t(0, 5)};
+}
+
+std::vector<std::string> PostgresStorage::ticketFileNames(int64_t userId) {
+    auto r = query(
+                 "SELECT a.stored_name FROM ticket_attachments a JOIN tickets t ON t.id = "
+                 "a.ticket_id WHERE t.user_id=$1")
+                 .bind(userId)
+                 .run();
+    std::vector<std::string> out;
+    for (int k = 0; k < r.rows(); ++k) out.push_back(r.t(k, 0));
+    return out;
+}
+
+// ---- limits and outbox --------------------------------------------------------------------
+
+std::optional<LimitEntry> PostgresStorage::limitEntry(const std::string& kind,
+                                                      const std::string& key) {
+    // A missing entry has no row to lock: the key's advisory lock stands for it, held until the
+    // transaction ends.
+    query("SELECT pg_advisory_xact_lock(hashtextextended($1 || chr(10) || $2, 0))")
+        .bind(kind)
+        .bind(key)
+        .run();
+    auto r = query("SELECT first_ms, last_ms, count FROM limits WHERE kind=$1 AND key=$2")
+                 .bind(kind)
+                 .bind(key)
+                 .run();
+    if (r.rows() == 0) return std::nullopt;
+    return LimitEntry{r.i(0, 0), r.i(0, 1), static_cast<int>(r.i(0, 2))};
+}
+
+void PostgresStorage::putLimitEntry(const std::string& kind, const std::string& key,
+                                    const LimitEntry& e) {
+    query(
+        "INSERT INTO limits (kind, key, first_ms, last_ms, count) VALUES ($1,$2,$3,$4,$5) "
+        "ON CONFLICT (kind, key) DO UPDATE SET first_ms=excluded.first_ms, "
+        "last_ms=excluded.last_ms, count=excluded.count")
+        .bind(kind)
+        .bind(key)
+        .bind(e.first)
+        .bind(e.last)
+        .bind(int64_t(e.count))
+        .run();
+}
+
+void PostgresStorage::deleteLimitEntry(const std::string& kind, const std::string& key) {
+    query("DELETE FROM limits WHERE kind=$1 AND key=$2").bind(kind).bind(key).run();
+}
+
+void PostgresStorage::pruneLimitEntries(const std::string& kind, int64_t beforeMs) {
+    query("DELETE FROM limits WHERE kind=$1 AND last_ms<$2").bind(kind).bind(beforeMs).run();
+}
+
+void PostgresStorage::queueMail(const Mail& m) {
+    query("DELETE FROM outbox WHERE created_ms<$1").bind(m.createdMs - 24LL * 3600 * 1000).run();
+    query("INSERT INTO outbox (at, to_address, purpose, code, created_ms) VALUES ($1,$2,$3,$4,$5)")
+        .bind(m.at)
+        .bind(m.to)
+        .bind(m.purpose)
+        .bind(m.code)
+        .bind(m.createdMs)
+        .run();
+}
+
+std::vector<Mail> PostgresStorage::takeMails(int limit) {
+    // SKIP LOCKED: relays taking mails at the same time each get their own.
+    auto r = query(
+                 "DELETE FROM outbox WHERE id IN (SELECT id FROM outbox ORDER BY id LIMIT $1 "
+                 "FOR UPDATE SKIP LOCKED) RETURNING id, at, to_address, purpose, code, "
+                 "created_ms")
+                 .bind(int64_t(limit))
+                 .run();
+    std::vector<Mail> out;
+    for (int k = 0; k < r.rows(); ++k)
+        out.push_back(Mail{r.i(k, 0), r.t(k, 1), r.t(k, 2), r.t(k, 3), r.t(k, 4), r.i(k, 5)});
+    std::sort(out.begin(), out.end(), [](const Mail& a, const Mail& b) { return a.id < b.id; });
+    return out;
 }
 
 // ---- settings -----------------------------------------------------------------------------

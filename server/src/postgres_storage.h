@@ -23,10 +23,10 @@ public:
 // The backend for several server processes: one PostgreSQL database, a pool of connections per
 // process. A transaction takes one connection for the calling thread; every operation inside it
 // runs on that connection. Transactions run at READ COMMITTED; the operations that read state a
-// request is about to change (syncSeq, code, attachmentBytes) lock the user's row, so requests of
-// one user that change the same things run one after another, in every process, while other
-// users proceed in parallel. A transaction that lost a race (serialisation failure, deadlock, a
-// unique key taken meanwhile) is rolled back and run again, a few times at most.
+// request is about to change (syncSeq, code, attachmentBytes; limitEntry its key) lock the user's
+// row, so requests of one user that change the same things run one after another, in every process,
+// while other users proceed in parallel. A transaction that lost a race (serialisation failure,
+// deadlock, a unique key taken meanwhile) is rolled back and run again, a few times at most.
 class PostgresStorage final : public Storage {
 public:
     // `uri`: a libpq connection URI (postgresql://user@host:port/database?…). Creates or migrates
@@ -50,12 +50,17 @@ public:
 
     void insertToken(const std::string& hash, int64_t userId, int64_t nowMs) override;
     std::optional<int64_t> tokenUser(const std::string& hash) override;
+    std::optional<TokenInfo> token(const std::string& hash) override;
+    void touchToken(const std::string& hash, int64_t nowMs) override;
+    std::vector<TokenInfo> tokensOfUser(int64_t userId) override;
     void deleteToken(const std::string& hash) override;
     void deleteTokensOfUser(int64_t userId, const std::string& exceptHash) override;
 
     std::optional<Code> code(int64_t userId, const std::string& purpose) override;
     void putCode(const Code& code) override;
     void deleteCode(int64_t userId, const std::string& purpose) override;
+    int codeFailures(int64_t userId, int64_t day) override;
+    void addCodeFailure(int64_t userId, int64_t day) override;
 
     int64_t syncSeq(int64_t userId) override;
     void setSyncSeq(int64_t userId, int64_t seq) override;
@@ -74,6 +79,7 @@ public:
     void putAttachment(const AttachmentMeta& meta) override;
     void deleteAttachment(int64_t userId, const std::string& uuid) override;
     int64_t attachmentBytes(int64_t userId) override;
+    std::vector<std::string> attachmentUuids(int64_t userId) override;
 
     int64_t insertTicket(const Ticket& ticket) override;
     void updateTicket(const Ticket& ticket) override;
@@ -84,6 +90,15 @@ public:
     void markTicketRead(int64_t ticketId) override;
     int64_t insertTicketAttachment(const TicketAttachment& attachment) override;
     std::optional<TicketAttachment> ticketAttachment(int64_t id) override;
+    std::vector<std::string> ticketFileNames(int64_t userId) override;
+
+    std::optional<LimitEntry> limitEntry(const std::string& kind, const std::string& key) override;
+    void putLimitEntry(const std::string& kind, const std::string& key,
+                       const LimitEntry& entry) override;
+    void deleteLimitEntry(const std::string& kind, const std::string& key) override;
+    void pruneLimitEntries(const std::string& kind, int64_t beforeMs) override;
+    void queueMail(const Mail& mail) override;
+    std::vector<Mail> takeMails(int limit) override;
 
     std::optional<std::string> setting(const std::string& key) override;
     void setSetting(const std::string& key, const std::string& value) override;

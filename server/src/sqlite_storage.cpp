@@ -117,6 +117,18 @@ SqliteStorage::Stmt SqliteStorage::prepare(const char* sql) {
 }
 
 void SqliteStorage::migrate() {
+    // What several processes of one installation must agree on (limits, the mail outbox) is
+    // kept here too, so that the backends behave alike.
+    exec(R"sql(
+CREATE TABLE IF NOT EXISTS limits (
+  kind TEXT NOT NULL, key TEXT NOT NULL,
+  first_ms INTEGER NOT NULL, last_ms INTEGER NOT NULL, count INTEGER NOT NULL,
+  PRIMARY KEY (kind, key)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS limits_last ON limits(kind, last_ms);
+CREATE TABLE IF NOT EXISTS outbox (
+  id INTEGER PRIMARY KEY, at TEXT NOT NULL, to_address TEXT NOT NULL, purpose TEXT NOT NULL,
+  code TEXT NOT NULL, created_ms INTEGER NOT NULL);
+)sql");
     exec(R"sql(
 CREATE TABLE IF NOT EXISTS users (
   id INTEGER PRIMARY KEY,
@@ -567,6 +579,56 @@ std::optional<TicketAttachment> SqliteStorage::ticketAttachment(int64_t id) {
     s.bind(id);
     if (!s.step()) return std::nullopt;
     return TicketAttachment{id, s.i(0), s.i(1), s.t(2), s.t(3), s.i(4), s.t(5)};
+}
+
+std::optional<LimitEntry> SqliteStorage::limitEntry(const std::string& kind,
+                                                    const std::string& key) {
+    auto s = prepare("SELECT first_ms, last_ms, count FROM limits WHERE kind=? AND key=?");
+    s.bind(kind).bind(key);
+    if (!s.step()) return std::nullopt;
+    return LimitEntry{s.i(0), s.i(1), static_cast<int>(s.i(2))};
+}
+
+void SqliteStorage::putLimitEntry(const std::string& kind, const std::string& key,
+                                  const LimitEntry& e) {
+    auto s = prepare(
+        "INSERT OR REPLACE INTO limits (kind, key, first_ms, last_ms, count) VALUES (?,?,?,?,?)");
+    s.bind(kind).bind(key).bind(e.first).bind(e.last).bind(int64_t(e.count)).run();
+}
+
+void SqliteStorage::deleteLimitEntry(const std::string& kind, const std::string& key) {
+    auto s = prepare("DELETE FROM limits WHERE kind=? AND key=?");
+    s.bind(kind).bind(key).run();
+}
+
+void SqliteStorage::pruneLimitEntries(const std::string& kind, int64_t beforeMs) {
+    auto s = prepare("DELETE FROM limits WHERE kind=? AND last_ms<?");
+    s.bind(kind).bind(beforeMs).run();
+}
+
+void SqliteStorage::queueMail(const Mail& m) {
+    {
+        auto old = prepare("DELETE FROM outbox WHERE created_ms<?");
+        old.bind(m.createdMs - 24LL * 3600 * 1000).run();
+    }
+    auto s = prepare(
+        "INSERT INTO outbox (at, to_address, purpose, code, created_ms) VALUES (?,?,?,?,?)");
+    s.bind(m.at).bind(m.to).bind(m.purpose).bind(m.code).bind(m.createdMs).run();
+}
+
+std::vector<Mail> SqliteStorage::takeMails(int limit) {
+    std::vector<Mail> out;
+    {
+        auto s = prepare(
+            "SELECT id, at, to_address, purpose, code, created_ms FROM outbox ORDER BY id LIMIT ?");
+        s.bind(int64_t(limit));
+        while (s.step()) out.push_back(Mail{s.i(0), s.t(1), s.t(2), s.t(3), s.t(4), s.i(5)});
+    }
+    if (!out.empty()) {
+        auto s = prepare("DELETE FROM outbox WHERE id<=?");
+        s.bind(out.back().id).run();
+    }
+    return out;
 }
 
 std::optional<std::string> SqliteStorage::setting(const std::string& key) {

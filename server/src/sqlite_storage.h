@@ -70,6 +70,14 @@ public:
     std::optional<TicketAttachment> ticketAttachment(int64_t id) override;
     std::vector<std::string> ticketFileNames(int64_t userId) override;
 
+    std::optional<LimitEntry> limitEntry(const std::string& kind, const std::string& key) override;
+    void putLimitEntry(const std::string& kind, const std::string& key,
+                       const LimitEntry& entry) override;
+    void deleteLimitEntry(const std::string& kind, const std::string& key) override;
+    void pruneLimitEntries(const std::string& kind, int64_t beforeMs) override;
+    void queueMail(const Mail& mail) override;
+    std::vector<Mail> takeMails(int limit) override;
+
     std::optional<std::string> setting(const std::string& key) override;
     void setSetting(const std::string& key, const std::string& value) override;
 

@@ -64,6 +64,23 @@ struct SyncRecord {
     int64_t seq = 0;
 };
 
+// One counter of a guessing or mail limit, shared by every server process.
+struct LimitEntry {
+    int64_t first = 0;  // start of its window (or its day)
+    int64_t last = 0;   // latest event counted
+    int count = 0;
+};
+
+// One e-mailed code waiting in the outbox for the mail relay.
+struct Mail {
+    int64_t id = 0;
+    std::string at;  // ISO-8601 time of sending
+    std::string to;
+    std::string purpose;
+    std::string code;
+    int64_t createdMs = 0;
+};
+
 struct AttachmentMeta {
     int64_t userId = 0;
     std::string uuid;
@@ -114,7 +131,11 @@ class Storage {
 public:
     virtual ~Storage() = default;
 
-    // Runs `body` in one serialisable transaction; an exception rolls it back and is re-raised.
+    // Runs `body` in one transaction; an exception rolls it back and is re-raised. Reads that
+    // decide a change (syncSeq, code, attachmentBytes, limitEntry) hold what they read until the
+    // end, so competing requests, in any process, run one after another there. A backend may
+    // run `body` again after losing a race to another transaction (PostgreSQL does), so a body
+    // keeps its effects outside the store to its last steps.
     virtual void transaction(const std::function<void()>& body) = 0;
 
     // Users
@@ -188,6 +209,21 @@ public:
     virtual std::optional<TicketAttachment> ticketAttachment(int64_t id) = 0;
     // Stored file names of every ticket attachment of the user.
     virtual std::vector<std::string> ticketFileNames(int64_t userId) = 0;
+
+    // Limits: counters by kind ("login", "mail", …) and key, shared by every process. The entry
+    // read is held until the transaction ends, so two processes never count from the same value.
+    virtual std::optional<LimitEntry> limitEntry(const std::string& kind,
+                                                 const std::string& key) = 0;
+    virtual void putLimitEntry(const std::string& kind, const std::string& key,
+                               const LimitEntry& entry) = 0;
+    virtual void deleteLimitEntry(const std::string& kind, const std::string& key) = 0;
+    // Drops the kind's entries whose latest event is before `beforeMs`.
+    virtual void pruneLimitEntries(const std::string& kind, int64_t beforeMs) = 0;
+
+    // Mail outbox: the codes to send. Queueing drops mails older than a day (their codes have
+    // long expired); taking removes the oldest `limit` mails and returns them, oldest first.
+    virtual void queueMail(const Mail& mail) = 0;
+    virtual std::vector<Mail> takeMails(int limit) = 0;
 
     // Server settings (app/meta values)
     virtual std::optional<std::string> setting(const std::string& key) = 0;

@@ -19,18 +19,24 @@ PullPage SyncService::exchange(int64_t userId, int64_t cursor, std::vector<Pushe
         const int64_t seq0 = store_.syncSeq(userId);
         int64_t seq = seq0;
         std::vector<std::pair<std::string, std::string>> losers;
-        for (auto& p : pushes) {
-            const SyncRecord pushed{p.collection, p.uuid,    std::move(p.payload),
-                                    p.updatedMs,  p.deleted, ++seq};
+        std::vector<SyncRecord> batch;
+        batch.reserve(pushes.size());
+        for (auto& p : pushes)
+            batch.push_back(
+                {p.collection, p.uuid, std::move(p.payload), p.updatedMs, p.deleted, ++seq});
+        // The whole push in one call (one statement where the store is a round trip away).
+        const auto accepted = store_.putRecordsIfNewer(userId, batch);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const auto& p = batch[i];
             // A refused push leaves its sequence number unused; the cursor only has to grow.
-            if (store_.putRecordIfNewer(userId, pushed)) continue;
+            if (accepted[i]) continue;
             auto stored = store_.record(userId, p.collection, p.uuid);
             // On equal stamps the stored copy wins, here and on every client; a pusher whose copy
             // differs gets it back like one whose copy is older.
             if (stored &&
                 (stored->updatedMs > p.updatedMs ||
                  (stored->updatedMs == p.updatedMs &&
-                  (stored->deleted != p.deleted || stored->payloadJson != pushed.payloadJson))))
+                  (stored->deleted != p.deleted || stored->payloadJson != p.payloadJson))))
                 losers.emplace_back(p.collection, p.uuid);
         }
         const int64_t acceptedEnd = seq;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <regex>
+#include <set>
 
 #include "harness.h"
 
@@ -69,6 +70,20 @@ struct Process {
             c.Post(("/api/v1/" + path).c_str(), h, body.dump(), "application/json"));
     }
 };
+
+// The administrator command on the test database; what it printed.
+std::string admin(const TestDatabase& db, const std::vector<std::string>& args) {
+    std::string cmd = "'" + binary + "' admin --db '" + db.uri() + "'";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n = 0;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -148,6 +163,85 @@ TEST_CASE("process: debug clock moves code expiry") {
     CHECK_EQ(p.stop(SIGTERM), 0);
     Process plain(dir, db, {"--local"});
     CHECK_EQ(plain.call("POST", "debug/clock", Json{{"advance_ms", 1}}).status, 404);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+TEST_CASE("process: two servers on one database agree on cursors, limits, clock and mail") {
+    const auto dir = tempDir("pair");
+    TestDatabase db(dir);
+    Process a(dir, db, {"--local", "--debug-clock"});
+    Process b(dir, db, {"--local", "--debug-clock"});
+    REQUIRE(a.port > 0);
+    REQUIRE(b.port > 0);
+    const Json who{{"first_name", "a"},        {"last_name", "b"},        {"mobile", "09120000001"},
+                   {"email", "p@example.com"}, {"password", "password1"}, {"locale", "fa"}};
+    REQUIRE(a.call("POST", "auth/register", who).status == 201);
+    // The code mailed by one process waits in the database for the relay.
+    const auto mail = admin(db, {"take-mail"});
+    std::smatch m;
+    REQUIRE(std::regex_search(
+        mail, m, std::regex(R"re("to":"p@example\.com","purpose":"verify","code":"(\d{6})")re")));
+    CHECK(admin(db, {"take-mail"}).empty());  // taken once
+    // The resend window started on the second process holds on the first; the clock moved on
+    // the first moves the second's.
+    CHECK_EQ(b.call("POST", "auth/resend", Json{{"email", "p@example.com"}}).status, 200);
+    CHECK_EQ(a.call("POST", "auth/resend", Json{{"email", "p@example.com"}}).status, 429);
+    CHECK_EQ(a.call("POST", "debug/clock", Json{{"advance_ms", 90000}}).status, 200);
+    CHECK_EQ(b.call("POST", "auth/resend", Json{{"email", "p@example.com"}}).status, 200);
+    const auto fresh = admin(db, {"take-mail"});
+    REQUIRE(std::regex_search(fresh, m, std::regex(R"re("code":"(\d{6})")re")));
+    auto v = a.call("POST", "auth/verify", Json{{"email", "p@example.com"}, {"code", m[1].str()}});
+    REQUIRE(v.status == 200);
+    const std::string token = v["token"];
+
+    // Password guessing counted on one process is counted on the other.
+    for (int i = 0; i < 10; ++i)
+        (i % 2 ? a : b)
+            .call("POST", "auth/login",
+                  Json{{"email", "p@example.com"}, {"password", "wrong-one"}});
+    CHECK_EQ(
+        b.call("POST", "auth/login", Json{{"email", "p@example.com"}, {"password", "wrong-one"}})
+            .status,
+        429);
+
+    // Pushes of one account through both processes at once: every record gets its own cursor
+    // value, and paging from 0 returns each exactly once, in order.
+    constexpr int kClients = 6, kPushes = 15, kPerPush = 7;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            for (int n = 0; n < kPushes; ++n) {
+                Json list = Json::array();
+                for (int k = 0; k < kPerPush; ++k)
+                    list.push_back(
+                        wire(uuidN((c * kPushes + n) * kPerPush + k), {{"c", c}}, 1000 + n));
+                auto r =
+                    ((c + n) % 2 ? a : b)
+                        .call("POST", "sync",
+                              Json{{"last_pulled_ms", 0}, {"changes", {{"tasks", list}}}}, token);
+                if (r.status != 200) ++refused;
+            }
+        });
+    for (auto& t : clients) t.join();
+    CHECK_EQ(refused.load(), 0);
+    std::set<std::string> seen;
+    int64_t cursor = 0, duplicates = 0;
+    for (int page = 0; page < 100; ++page) {
+        auto r = (page % 2 ? a : b).call("POST", "sync", Json{{"last_pulled_ms", cursor}}, token);
+        REQUIRE(r.status == 200);
+        for (auto& rec : r.json["pull"]["tasks"])
+            if (!seen.insert(rec["uuid"].get<std::string>()).second) ++duplicates;
+        const int64_t next = r["next_cursor_ms"].get<int64_t>();
+        CHECK(next >= cursor);
+        cursor = next;
+        if (!r["has_more"].get<bool>()) break;
+    }
+    CHECK_EQ(duplicates, 0);
+    CHECK_EQ(seen.size(), size_t(kClients * kPushes * kPerPush));
+    CHECK_EQ(a.stop(SIGTERM), 0);
+    CHECK_EQ(b.stop(SIGTERM), 0);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
