@@ -128,7 +128,8 @@ void Box::load() {
         // Neither file is deleted: the one not kept goes beside the box as a recovery file.
         const auto setAside = [&](const QString& path) {
             if (QFileInfo(path).size() == 0) return FileSync::remove(path);
-            const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+            const QString stamp =
+                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
             const QString target = path + QStringLiteral(".") + stamp + QStringLiteral(".lost");
             qCWarning(lcBox).noquote() << "kept" << path << "as" << target;
             return FileSync::rename(path, target);
@@ -143,13 +144,17 @@ void Box::load() {
         } else {
             done = setAside(compacted);
         }
-        if (!done) throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not restore %1").arg(compacted));
+        if (!done)
+            throw StoreError(StoreError::Kind::Io,
+                             QStringLiteral("Could not restore %1").arg(compacted));
         if (!FileSync::syncFolder(dir_))
-            throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not sync the folder of %1").arg(name_));
+            throw StoreError(StoreError::Kind::Io,
+                             QStringLiteral("Could not sync the folder of %1").arg(name_));
     }
     file_.setFileName(data);
     bool created = false;
-    if (!FileSync::openReadWrite(file_, &created)) ioError(QStringLiteral("Could not open box"), file_);
+    if (!FileSync::openReadWrite(file_, &created))
+        ioError(QStringLiteral("Could not open box"), file_);
     if (created) {
         folderUnsynced_ = true;
         if (unsyncedListener) unsyncedListener();
@@ -172,7 +177,8 @@ void Box::load() {
         qCWarning(lcBox).noquote() << "Recovering corrupted box." << name_ << scanner.damageReason()
                                    << "at" << scanner.damageOffset();
         recoveryFile_ = preserveBytes(data, scanner.damageOffset(), scanner.damageReason());
-        if (!FileSync::resize(file_, scanner.damageOffset())) ioError(QStringLiteral("Could not cut damaged tail"), file_);
+        if (!FileSync::resize(file_, scanner.damageOffset()))
+            ioError(QStringLiteral("Could not cut damaged tail"), file_);
         markUnsynced();
     }
     end_ = file_.size();
@@ -263,7 +269,9 @@ void Box::markUnsynced() {
     if (unsyncedListener) unsyncedListener();
 }
 
-void Box::setUnsyncedListener(void (*listener)()) { unsyncedListener = listener; }
+void Box::setUnsyncedListener(void (*listener)()) {
+    unsyncedListener = listener;
+}
 
 void Box::sync() {
     if (unsynced_) {
@@ -272,7 +280,8 @@ void Box::sync() {
     }
     if (folderUnsynced_) {
         if (!FileSync::syncFolder(dir_))
-            throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not sync the folder of %1").arg(name_));
+            throw StoreError(StoreError::Kind::Io,
+                             QStringLiteral("Could not sync the folder of %1").arg(name_));
         folderUnsynced_ = false;
     }
 }
@@ -287,7 +296,8 @@ std::vector<QByteArray> validFrames(const QString& path, quint32 seed) {
     qsizetype at = 0;
     while (at + 4 <= bytes.size()) {
         const auto* u = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
-        const quint32 length = quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+        const quint32 length =
+            quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
         if (length < BoxFrame::kMinLength || qint64(length) > bytes.size() - at ||
             !BoxFrame::checksumMatches(bytes.constData() + at, length, seed))
             break;
@@ -305,12 +315,14 @@ std::pair<QByteArray, bool> frameKey(const QByteArray& frame) {
 }
 }  // namespace
 
-Box::Survivor Box::survivor(const QString& dataPath, const QString& compactPath, const BoxCipher* cipher) {
+Box::Survivor Box::survivor(const QString& dataPath, const QString& compactPath,
+                            const BoxCipher* cipher) {
     const quint32 seed = cipher ? cipher->crcSeed() : 0;
     const std::vector<QByteArray> data = validFrames(dataPath, seed);
     const std::vector<QByteArray> compacted = validFrames(compactPath, seed);
     if (data.empty()) return compacted.empty() ? Survivor::Data : Survivor::Compacted;
-    // What a compaction of the data file writes: each key's last frame, unless it deletes, in file order.
+    // What a compaction of the data file writes: each key's last frame, unless it deletes, in file
+    // order.
     std::map<QByteArray, size_t> last;
     for (size_t i = 0; i < data.size(); ++i) last[frameKey(data[i]).first] = i;
     std::vector<size_t> live;
@@ -347,13 +359,16 @@ std::vector<std::pair<qint64, quint32>> Box::replaceFile(const std::vector<QByte
         placed.emplace_back(position, quint32(frame.size()));
         position += frame.size();
         if (chunk.size() >= (1 << 20)) {
-            if (FileSync::write(out, chunk) != chunk.size()) ioError(QStringLiteral("Could not compact"), out);
+            if (FileSync::write(out, chunk) != chunk.size())
+                ioError(QStringLiteral("Could not compact"), out);
             chunk.clear();
         }
     }
-    if (!chunk.isEmpty() && FileSync::write(out, chunk) != chunk.size()) ioError(QStringLiteral("Could not compact"), out);
+    if (!chunk.isEmpty() && FileSync::write(out, chunk) != chunk.size())
+        ioError(QStringLiteral("Could not compact"), out);
     // The new bytes are on the disk before the name points at them.
-    if (!FileSync::syncData(out)) ioError(QStringLiteral("Could not sync the compaction file"), out);
+    if (!FileSync::syncData(out))
+        ioError(QStringLiteral("Could not sync the compaction file"), out);
     out.close();
 
     file_.close();
@@ -381,13 +396,15 @@ void Box::compact() {
     std::vector<std::pair<qint64, Entry*>> order;
     order.reserve(entries_.size());
     for (auto& [key, entry] : entries_) order.emplace_back(entry.offset, &entry);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<QByteArray> frames;
     frames.reserve(order.size());
     for (const auto& [offset, entry] : order) {
         if (!file_.seek(offset)) ioError(QStringLiteral("Could not compact"), file_);
         frames.push_back(file_.read(entry->length));
-        if (frames.back().size() != qsizetype(entry->length)) ioError(QStringLiteral("Could not compact"), file_);
+        if (frames.back().size() != qsizetype(entry->length))
+            ioError(QStringLiteral("Could not compact"), file_);
     }
     file_.seek(end_);
     const auto placed = replaceFile(frames);
@@ -397,7 +414,8 @@ void Box::compact() {
 void Box::rewrite(std::shared_ptr<const BoxCipher> cipher) {
     std::vector<QByteArray> frames;
     frames.reserve(entries_.size());
-    for (const auto& [key, entry] : entries_) frames.push_back(BoxFrame::encode(key, &entry.value, cipher.get()));
+    for (const auto& [key, entry] : entries_)
+        frames.push_back(BoxFrame::encode(key, &entry.value, cipher.get()));
     const auto placed = replaceFile(frames);
     cipher_ = std::move(cipher);
     size_t i = 0;

@@ -63,7 +63,8 @@ public:
     // compaction file only when it holds the data file's live frames and newer ones after them
     // (the replacement reached the disk, the folder entry did not), or the data file has none.
     enum class Survivor { Data, Compacted };
-    static Survivor survivor(const QString& dataPath, const QString& compactPath, const BoxCipher* cipher);
+    static Survivor survivor(const QString& dataPath, const QString& compactPath,
+                             const BoxCipher* cipher);
 
     qsizetype staleCount() const { return stale_; }
     QString lastRecoveryFile() const { return recoveryFile_; }

@@ -5,15 +5,15 @@
 #include "utils/file_sync.h"
 #include "utils/trusted_clock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QCoreApplication>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -30,11 +30,13 @@ const QString LocalStore::kKeyEntry = QStringLiteral("zelvant_store_key");
 const QString LocalStore::kMigratedEntry = QStringLiteral("zelvant_encrypted_boxes");
 const QString LocalStore::kFolderName = QStringLiteral("zelvant");
 const QStringList LocalStore::kAccountSettings{QStringLiteral("token"), QStringLiteral("user"),
-                                               QStringLiteral("sync_cursor"), QStringLiteral("last_sync_at")};
+                                               QStringLiteral("sync_cursor"),
+                                               QStringLiteral("last_sync_at")};
 
 namespace {
-const QString kSigningOut = QStringLiteral("signing_out");    // intent of a sign-out not finished yet
-const QString kFilledBoxes = QStringLiteral("filled_boxes");  // JSON array: boxes that held records at the last sync
+const QString kSigningOut = QStringLiteral("signing_out");  // intent of a sign-out not finished yet
+const QString kFilledBoxes =
+    QStringLiteral("filled_boxes");  // JSON array: boxes that held records at the last sync
 constexpr int kCommitDelayMs = 1000;
 }  // namespace
 
@@ -142,14 +144,16 @@ void writeSideFile(const QString& name, const Box::Entries& copy) {
     const QString temporary = path + QStringLiteral(".tmp");
     QFile file(temporary);
     const QByteArray text = QByteArray::fromStdString(obj.dump());
-    const bool written =
-        FileSync::openFresh(file) && FileSync::write(file, text) == text.size() && FileSync::syncData(file);
+    const bool written = FileSync::openFresh(file) && FileSync::write(file, text) == text.size() &&
+                         FileSync::syncData(file);
     const QString why = file.errorString();
     file.close();
     // Synced, renamed and its folder synced: the plain box is replaced only after this.
-    if (!written || !FileSync::rename(temporary, path) || !FileSync::syncFolder(QFileInfo(path).path())) {
+    if (!written || !FileSync::rename(temporary, path) ||
+        !FileSync::syncFolder(QFileInfo(path).path())) {
         FileSync::remove(temporary);
-        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write the side file of %1: %2").arg(name, why));
+        throw StoreError(StoreError::Kind::Io,
+                         QStringLiteral("Could not write the side file of %1: %2").arg(name, why));
     }
 }
 
@@ -254,7 +258,8 @@ void commitQuietly(const char* when) {
     try {
         commitAll();
     } catch (const StoreError& e) {
-        qCWarning(lcStore) << "could not make the store's writes durable (" << when << "):" << e.message();
+        qCWarning(lcStore) << "could not make the store's writes durable (" << when
+                           << "):" << e.message();
         if (state().commitTimer) state().commitTimer->start();
     }
 }
@@ -262,7 +267,8 @@ void commitQuietly(const char* when) {
 // One timer for every box: the first unsynced write starts it, later ones ride along.
 void scheduleCommit() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) return;  // committed by the next call or the exit
+    if (!app || QThread::currentThread() != app->thread())
+        return;  // committed by the next call or the exit
     State& s = state();
     if (!s.commitTimer) {
         s.commitTimer = new QTimer(app);
@@ -270,7 +276,8 @@ void scheduleCommit() {
         s.commitTimer->setTimerType(Qt::PreciseTimer);
         s.commitTimer->setInterval(kCommitDelayMs);
         QObject::connect(s.commitTimer, &QTimer::timeout, [] { commitQuietly("group commit"); });
-        QObject::connect(app, &QCoreApplication::aboutToQuit, s.commitTimer, [] { commitQuietly("exit"); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, s.commitTimer,
+                         [] { commitQuietly("exit"); });
     }
     if (!s.commitTimer->isActive()) s.commitTimer->start();
 }
@@ -290,8 +297,9 @@ void noteEmptiedBoxes() {
     s.emptied.clear();
     const BoxValue* stored = s.settings->get(kFilledBoxes);
     if (!stored || !*stored) return;
-    const Json names = Json::parse(stored->value().constData(), stored->value().constData() + stored->value().size(),
-                                   nullptr, false);
+    const Json names =
+        Json::parse(stored->value().constData(),
+                    stored->value().constData() + stored->value().size(), nullptr, false);
     if (!names.is_array()) return;
     for (const Json& n : names) {
         if (!n.is_string()) continue;
@@ -300,8 +308,9 @@ void noteEmptiedBoxes() {
             if (boxName(c) == name && s.boxes[size_t(c)]->size() == 0) s.emptied << name;
     }
     if (!s.emptied.isEmpty())
-        qCWarning(lcStore).noquote() << "boxes that held records at the last sync opened empty:"
-                                     << s.emptied.join(QStringLiteral(", ")) << "(any bytes left are kept beside them)";
+        qCWarning(lcStore).noquote()
+            << "boxes that held records at the last sync opened empty:"
+            << s.emptied.join(QStringLiteral(", ")) << "(any bytes left are kept beside them)";
 }
 
 using EarlyBoxes = std::array<std::unique_ptr<Box>, kAllCollections.size()>;
@@ -591,7 +600,9 @@ void LocalStore::clearAccountData() {
     finishSignOut();
 }
 
-QStringList LocalStore::emptiedBoxes() { return state().emptied; }
+QStringList LocalStore::emptiedBoxes() {
+    return state().emptied;
+}
 
 std::optional<QString> LocalStore::getSetting(const QString& key) {
     const BoxValue* value = settingsBox().get(key);

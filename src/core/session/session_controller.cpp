@@ -55,7 +55,8 @@ QCoro::Task<void> SessionController::logout(bool remote) {
         }
         if (!self) co_return;
     }
-    // Token, profile, cursor and last-sync time go with the records, in an order no power cut tears.
+    // Token, profile, cursor and last-sync time go with the records, in an order no power cut
+    // tears.
     LocalStore::clearAccountData();
     emit storeCleared();
     setState(SessionState::signedOut());
