@@ -1,5 +1,5 @@
 // Store benchmark: 100,000 envelopes of about 400 bytes over the thirteen collections.
-// Prints put latency, open (init) time, compaction time and peak memory, next to SQLite (one
+// Prints put latency, the cost of making writes durable, open (init) time, compaction time and peak memory, next to SQLite (one
 // table, WAL) holding and reading the same rows, measured in the same run.
 //   store_bench [--count N] [--dir DIR]
 #include "db/box.h"
@@ -138,6 +138,8 @@ int main(int argc, char* argv[]) {
         t.start();
         LocalStore::put(c, uuid, payload);
         putNs.push_back(t.nsecsElapsed());
+        // The group commit's timer gets its turns between puts, as in the program.
+        if (i % 200 == 0) QCoreApplication::processEvents();
         const QByteArray envelope = **LocalStore::box(c).get(uuid);
         payloadBytes += envelope.size();
         const QByteArray boxName = ::boxName(c).toUtf8();
@@ -151,6 +153,16 @@ int main(int argc, char* argv[]) {
     sqlite3_finalize(ins);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+
+    // A durability point (before a sync cursor, a sign-out): one put, then every box synced.
+    std::vector<qint64> commitNs;
+    for (int i = 0; i < 200; ++i) {
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        LocalStore::put(Collection::Notes, uuid, payloadFor(uuid, i, rng));
+        t.start();
+        LocalStore::syncAll();
+        commitNs.push_back(t.nsecsElapsed());
+    }
 
     // Compaction of the largest box after touching a fifth of its records again.
     Box& tasks = LocalStore::box(Collection::Tasks);
@@ -170,6 +182,7 @@ int main(int argc, char* argv[]) {
     const double peakMb = double(store[1]) / 1024.0, baseMb = double(store[2]) / 1024.0;
     printf("envelopes            %d (%.1f MiB of envelope text, %lld live after reopen)\n", count, payloadMb, store[3]);
     printf("put latency          median %.1f us, p99 %.1f us, max %.1f us\n", pct(putNs, 0.5), pct(putNs, 0.99), pct(putNs, 1.0));
+    printf("sync all (1 put)     median %.1f us, p99 %.1f us\n", pct(commitNs, 0.5), pct(commitNs, 0.99));
     printf("compaction           %.1f ms (col_tasks, %lld live)\n", compactMs, qint64(keys.size()));
     printf("init (open)          %.1f ms\n", initMs);
     printf("sqlite open+read     %.1f ms (%lld rows)\n", liteMs, lite[3]);

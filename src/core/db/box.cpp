@@ -6,15 +6,17 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <map>
 
 Q_LOGGING_CATEGORY(lcBox, "zelvant.store.box")
 
 namespace {
+void (*unsyncedListener)() = nullptr;
+
 QString basePath(const QString& dir, const QString& name) {
     return QDir(dir).filePath(name.toLower());
 }
@@ -28,6 +30,13 @@ Box::Box(QString dir, QString name, std::shared_ptr<const BoxCipher> cipher)
     : dir_(std::move(dir)), name_(std::move(name)), cipher_(std::move(cipher)) {}
 
 Box::~Box() {
+    if (hasUnsynced()) {
+        try {
+            sync();
+        } catch (const StoreError& e) {
+            qCWarning(lcBox) << "could not sync" << name_ << "on closing:" << e.message();
+        }
+    }
     file_.close();
     if (lock_) lock_->unlock();
 }
@@ -87,7 +96,11 @@ QString Box::preserveBytes(const QString& path, qint64 from, const QString& why)
             return {};
         }
     }
-    syncFile(out);
+    // Durable before the caller cuts or deletes the original.
+    const bool synced = FileSync::syncData(out);
+    out.close();
+    if (!synced || !FileSync::syncFolder(QFileInfo(target).path()))
+        qCWarning(lcBox) << "could not sync the lost bytes of" << path;
     qCWarning(lcBox).noquote() << "kept" << (source.size() - from) << "bytes of" << path << "from offset"
                                << from << "in" << target << "(" + why + ")";
     return target;
@@ -112,16 +125,40 @@ void Box::load() {
     const QString data = dataPath();
     const QString compacted = basePath(dir_, name_) + compactSuffix();
     if (QFile::exists(compacted)) {
-        if (QFile::exists(data)) {
-            FileSync::remove(compacted);
-        } else {
+        // Neither file is deleted: the one not kept goes beside the box as a recovery file.
+        const auto setAside = [&](const QString& path) {
+            if (QFileInfo(path).size() == 0) return FileSync::remove(path);
+            const QString stamp =
+                QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+            const QString target = path + QStringLiteral(".") + stamp + QStringLiteral(".lost");
+            qCWarning(lcBox).noquote() << "kept" << path << "as" << target;
+            return FileSync::rename(path, target);
+        };
+        bool done;
+        if (!QFile::exists(data)) {
             qCWarning(lcBox) << "Restoring compacted file.";
-            if (!FileSync::rename(compacted, data))
-                throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not restore %1").arg(compacted));
+            done = FileSync::rename(compacted, data);
+        } else if (survivor(data, compacted, cipher_.get()) == Survivor::Compacted) {
+            qCWarning(lcBox) << "Restoring compacted file." << name_ << "(it holds newer frames)";
+            done = setAside(data) && FileSync::rename(compacted, data);
+        } else {
+            done = setAside(compacted);
         }
+        if (!done)
+            throw StoreError(StoreError::Kind::Io,
+                             QStringLiteral("Could not restore %1").arg(compacted));
+        if (!FileSync::syncFolder(dir_))
+            throw StoreError(StoreError::Kind::Io,
+                             QStringLiteral("Could not sync the folder of %1").arg(name_));
     }
     file_.setFileName(data);
-    if (!FileSync::openReadWrite(file_)) ioError(QStringLiteral("Could not open box"), file_);
+    bool created = false;
+    if (!FileSync::openReadWrite(file_, &created))
+        ioError(QStringLiteral("Could not open box"), file_);
+    if (created) {
+        folderUnsynced_ = true;
+        if (unsyncedListener) unsyncedListener();
+    }
 
     FrameScanner scanner(file_, cipher_.get());
     DecodedFrame frame;
@@ -140,7 +177,9 @@ void Box::load() {
         qCWarning(lcBox).noquote() << "Recovering corrupted box." << name_ << scanner.damageReason()
                                    << "at" << scanner.damageOffset();
         recoveryFile_ = preserveBytes(data, scanner.damageOffset(), scanner.damageReason());
-        if (!FileSync::resize(file_, scanner.damageOffset())) ioError(QStringLiteral("Could not cut damaged tail"), file_);
+        if (!FileSync::resize(file_, scanner.damageOffset()))
+            ioError(QStringLiteral("Could not cut damaged tail"), file_);
+        markUnsynced();
     }
     end_ = file_.size();
     stale_ = frames - qsizetype(entries_.size());
@@ -217,7 +256,83 @@ void Box::append(const std::vector<std::pair<QString, const BoxValue*>>& frames)
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write to %1: %2").arg(name_, why));
     }
     end_ += buffer.size();
+    markUnsynced();
     maybeCompact();
+}
+
+void Box::markUnsynced() {
+    if (hasUnsynced()) {
+        unsynced_ = true;
+        return;
+    }
+    unsynced_ = true;
+    if (unsyncedListener) unsyncedListener();
+}
+
+void Box::setUnsyncedListener(void (*listener)()) {
+    unsyncedListener = listener;
+}
+
+void Box::sync() {
+    if (unsynced_) {
+        if (!FileSync::syncData(file_)) ioError(QStringLiteral("Could not sync box"), file_);
+        unsynced_ = false;
+    }
+    if (folderUnsynced_) {
+        if (!FileSync::syncFolder(dir_))
+            throw StoreError(StoreError::Kind::Io,
+                             QStringLiteral("Could not sync the folder of %1").arg(name_));
+        folderUnsynced_ = false;
+    }
+}
+
+namespace {
+// The frames whose checksum checks, from the start up to the first that does not.
+std::vector<QByteArray> validFrames(const QString& path, quint32 seed) {
+    std::vector<QByteArray> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    const QByteArray bytes = f.readAll();
+    qsizetype at = 0;
+    while (at + 4 <= bytes.size()) {
+        const auto* u = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+        const quint32 length =
+            quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+        if (length < BoxFrame::kMinLength || qint64(length) > bytes.size() - at ||
+            !BoxFrame::checksumMatches(bytes.constData() + at, length, seed))
+            break;
+        out.push_back(bytes.mid(at, length));
+        at += length;
+    }
+    return out;
+}
+
+// The key of a frame and whether it deletes it; the key type decides how the key is stored.
+std::pair<QByteArray, bool> frameKey(const QByteArray& frame) {
+    const auto type = quint8(frame[4]);
+    const qsizetype keyBytes = type == 1 ? 2 + quint8(frame.size() > 5 ? frame[5] : 0) : 5;
+    return {frame.mid(4, keyBytes), frame.size() <= 4 + keyBytes + 4};
+}
+}  // namespace
+
+Box::Survivor Box::survivor(const QString& dataPath, const QString& compactPath,
+                            const BoxCipher* cipher) {
+    const quint32 seed = cipher ? cipher->crcSeed() : 0;
+    const std::vector<QByteArray> data = validFrames(dataPath, seed);
+    const std::vector<QByteArray> compacted = validFrames(compactPath, seed);
+    if (data.empty()) return compacted.empty() ? Survivor::Data : Survivor::Compacted;
+    // What a compaction of the data file writes: each key's last frame, unless it deletes, in file
+    // order.
+    std::map<QByteArray, size_t> last;
+    for (size_t i = 0; i < data.size(); ++i) last[frameKey(data[i]).first] = i;
+    std::vector<size_t> live;
+    for (const auto& [key, i] : last)
+        if (!frameKey(data[i]).second) live.push_back(i);
+    std::sort(live.begin(), live.end());
+    if (compacted.size() <= live.size()) return Survivor::Data;
+    for (size_t i = 0; i < live.size(); ++i)
+        if (compacted[i] != data[live[i]]) return Survivor::Data;
+    return Survivor::Compacted;
 }
 
 void Box::maybeCompact() {
@@ -231,52 +346,84 @@ void Box::maybeCompact() {
     }
 }
 
-void Box::compact() {
+std::vector<std::pair<qint64, quint32>> Box::replaceFile(const std::vector<QByteArray>& frames) {
     const QString compacted = basePath(dir_, name_) + compactSuffix();
-    std::vector<std::pair<qint64, Entry*>> order;
-    order.reserve(entries_.size());
-    for (auto& [key, entry] : entries_) order.emplace_back(entry.offset, &entry);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-
     QFile out(compacted);
     if (!FileSync::openFresh(out)) ioError(QStringLiteral("Could not compact"), out);
+    std::vector<std::pair<qint64, quint32>> placed;
+    placed.reserve(frames.size());
     QByteArray chunk;
-    std::vector<qint64> newOffsets;
-    newOffsets.reserve(order.size());
     qint64 position = 0;
-    for (const auto& [offset, entry] : order) {
-        if (!file_.seek(offset)) ioError(QStringLiteral("Could not compact"), file_);
-        const QByteArray frame = file_.read(entry->length);
-        if (frame.size() != qsizetype(entry->length)) ioError(QStringLiteral("Could not compact"), file_);
+    for (const QByteArray& frame : frames) {
         chunk.append(frame);
-        newOffsets.push_back(position);
+        placed.emplace_back(position, quint32(frame.size()));
         position += frame.size();
         if (chunk.size() >= (1 << 20)) {
-            if (FileSync::write(out, chunk) != chunk.size()) ioError(QStringLiteral("Could not compact"), out);
+            if (FileSync::write(out, chunk) != chunk.size())
+                ioError(QStringLiteral("Could not compact"), out);
             chunk.clear();
         }
     }
-    if (!chunk.isEmpty() && FileSync::write(out, chunk) != chunk.size()) ioError(QStringLiteral("Could not compact"), out);
-    file_.seek(end_);
-    syncFile(out);
+    if (!chunk.isEmpty() && FileSync::write(out, chunk) != chunk.size())
+        ioError(QStringLiteral("Could not compact"), out);
+    // The new bytes are on the disk before the name points at them.
+    if (!FileSync::syncData(out))
+        ioError(QStringLiteral("Could not sync the compaction file"), out);
     out.close();
 
     file_.close();
     // The layer renames through UTF-16 on Windows, never the local 8-bit code page: a folder
     // with Persian letters would otherwise fail every compaction and let the box grow without end.
     const bool renamed = FileSync::rename(compacted, dataPath());
-    const QString why = renamed ? QString() : QString::fromLocal8Bit(strerror(errno));
     file_.setFileName(dataPath());
     if (!FileSync::openReadWrite(file_)) ioError(QStringLiteral("Could not reopen box"), file_);
     if (!renamed) {
         FileSync::remove(compacted);
         file_.seek(end_);
-        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not replace %1: %2").arg(name_, why));
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not replace %1").arg(name_));
     }
-    for (size_t i = 0; i < order.size(); ++i) order[i].second->offset = newOffsets[i];
+    // Until the folder's entry is synced a power cut could bring the old file back, without the
+    // writes that follow; a refusal is tried again, and reported, by the next sync.
+    unsynced_ = false;
+    folderUnsynced_ = !FileSync::syncFolder(dir_);
     end_ = position;
     stale_ = 0;
     file_.seek(end_);
+    return placed;
+}
+
+void Box::compact() {
+    std::vector<std::pair<qint64, Entry*>> order;
+    order.reserve(entries_.size());
+    for (auto& [key, entry] : entries_) order.emplace_back(entry.offset, &entry);
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QByteArray> frames;
+    frames.reserve(order.size());
+    for (const auto& [offset, entry] : order) {
+        if (!file_.seek(offset)) ioError(QStringLiteral("Could not compact"), file_);
+        frames.push_back(file_.read(entry->length));
+        if (frames.back().size() != qsizetype(entry->length))
+            ioError(QStringLiteral("Could not compact"), file_);
+    }
+    file_.seek(end_);
+    const auto placed = replaceFile(frames);
+    for (size_t i = 0; i < order.size(); ++i) order[i].second->offset = placed[i].first;
+}
+
+void Box::rewrite(std::shared_ptr<const BoxCipher> cipher) {
+    std::vector<QByteArray> frames;
+    frames.reserve(entries_.size());
+    for (const auto& [key, entry] : entries_)
+        frames.push_back(BoxFrame::encode(key, &entry.value, cipher.get()));
+    const auto placed = replaceFile(frames);
+    cipher_ = std::move(cipher);
+    size_t i = 0;
+    for (auto& [key, entry] : entries_) {
+        entry.offset = placed[i].first;
+        entry.length = placed[i].second;
+        ++i;
+    }
 }
 
 void Box::clear() {
@@ -285,4 +432,5 @@ void Box::clear() {
     end_ = 0;
     stale_ = 0;
     entries_.clear();
+    markUnsynced();
 }

@@ -15,6 +15,7 @@ class BoxCipher;
 
 // One append-only key-value file. All live entries are held in memory in key order; every
 // write is appended to the file before the call returns, and rolled back in memory if it fails.
+// A write is not yet durable: sync() makes it so, and the store calls it in groups.
 class Box {
 public:
     using Entries = std::vector<std::pair<QString, BoxValue>>;
@@ -47,6 +48,23 @@ public:
     void remove(const QString& key);
     void clear();
     void compact();
+    // Rewrites every live entry under `cipher` into a new file that replaces the data file in
+    // one step, durably: the file is either the old one or the whole new one after a power cut.
+    void rewrite(std::shared_ptr<const BoxCipher> cipher);
+
+    // Makes every write so far durable: the file's bytes, and its folder entry when the file is
+    // new. Throws StoreError(Io) when the platform refuses (the writes may then be lost).
+    void sync();
+    bool hasUnsynced() const { return unsynced_ || folderUnsynced_; }
+    // Called on the writing thread when a box that was synced gets its first unsynced change.
+    static void setUnsyncedListener(void (*listener)());
+
+    // Which file an opening keeps when both the data file and a compaction file exist: the
+    // compaction file only when it holds the data file's live frames and newer ones after them
+    // (the replacement reached the disk, the folder entry did not), or the data file has none.
+    enum class Survivor { Data, Compacted };
+    static Survivor survivor(const QString& dataPath, const QString& compactPath,
+                             const BoxCipher* cipher);
 
     qsizetype staleCount() const { return stale_; }
     QString lastRecoveryFile() const { return recoveryFile_; }
@@ -80,6 +98,10 @@ private:
     void load();
     void append(const std::vector<std::pair<QString, const BoxValue*>>& frames);
     void maybeCompact();
+    void markUnsynced();
+    // Writes `frames` (key, value) into the compaction file, synced, and puts it in the data
+    // file's place; returns the new offsets and lengths.
+    std::vector<std::pair<qint64, quint32>> replaceFile(const std::vector<QByteArray>& frames);
 
     QString dir_;
     QString name_;
@@ -90,4 +112,6 @@ private:
     qsizetype stale_ = 0;
     std::map<QString, Entry> entries_;
     QString recoveryFile_;
+    bool unsynced_ = false;        // bytes or a truncation not yet synced
+    bool folderUnsynced_ = false;  // the data file is new and its folder entry not yet synced
 };

@@ -5,13 +5,17 @@
 #include "utils/file_sync.h"
 #include "utils/trusted_clock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
@@ -25,6 +29,16 @@ const QString LocalStore::kSettingsBox = QStringLiteral("zv_settings");
 const QString LocalStore::kKeyEntry = QStringLiteral("zelvant_store_key");
 const QString LocalStore::kMigratedEntry = QStringLiteral("zelvant_encrypted_boxes");
 const QString LocalStore::kFolderName = QStringLiteral("zelvant");
+const QStringList LocalStore::kAccountSettings{QStringLiteral("token"), QStringLiteral("user"),
+                                               QStringLiteral("sync_cursor"),
+                                               QStringLiteral("last_sync_at")};
+
+namespace {
+const QString kSigningOut = QStringLiteral("signing_out");  // intent of a sign-out not finished yet
+const QString kFilledBoxes =
+    QStringLiteral("filled_boxes");  // JSON array: boxes that held records at the last sync
+constexpr int kCommitDelayMs = 1000;
+}  // namespace
 
 namespace {
 
@@ -44,6 +58,8 @@ struct State {
     std::unique_ptr<Box> settings;
     std::array<std::unique_ptr<Box>, 13> boxes;
     bool open = false;
+    QPointer<QTimer> commitTimer;
+    QStringList emptied;
 };
 
 State& state() {
@@ -91,6 +107,7 @@ std::unique_ptr<Box> openOrRecreateEncrypted(const QString& name) {
             else missing.emplace_back(key, QByteArray::fromStdString(it->dump()));
         }
         box->putAll(missing);
+        box->sync();  // the copy is durable before its source goes
         bool complete = true;
         for (auto it = obj.begin(); it != obj.end(); ++it)
             complete = complete && box->contains(QString::fromStdString(it.key()));
@@ -127,13 +144,16 @@ void writeSideFile(const QString& name, const Box::Entries& copy) {
     const QString temporary = path + QStringLiteral(".tmp");
     QFile file(temporary);
     const QByteArray text = QByteArray::fromStdString(obj.dump());
-    const bool written =
-        FileSync::openFresh(file) && FileSync::write(file, text) == text.size() && FileSync::syncData(file);
+    const bool written = FileSync::openFresh(file) && FileSync::write(file, text) == text.size() &&
+                         FileSync::syncData(file);
     const QString why = file.errorString();
     file.close();
-    if (!written || !FileSync::rename(temporary, path)) {
+    // Synced, renamed and its folder synced: the plain box is replaced only after this.
+    if (!written || !FileSync::rename(temporary, path) ||
+        !FileSync::syncFolder(QFileInfo(path).path())) {
         FileSync::remove(temporary);
-        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write the side file of %1: %2").arg(name, why));
+        throw StoreError(StoreError::Kind::Io,
+                         QStringLiteral("Could not write the side file of %1: %2").arg(name, why));
     }
 }
 
@@ -165,13 +185,13 @@ std::unique_ptr<Box> openBox(const QString& name) {
     if (sideFile) writeSideFile(name, copy);
     s.migrated.insert(name);
     writeMigratedSet();
-    plain.reset();
-    Box::deleteFiles(s.folder, name);
-    auto box = Box::open(s.folder, name, s.cipher);
-    box->putAll(copy);
+    // The encrypted copy replaces the plain file in one durable step, the settings box too (it
+    // has no side file): a power cut leaves the plain box or the whole encrypted one, never
+    // an empty box. The side file goes only after that.
+    plain->rewrite(s.cipher);
     if (sideFile) FileSync::remove(LocalStore::sideFilePath(name));
     if (!copy.empty()) qCInfo(lcStore) << "encrypted" << copy.size() << "entries of" << name;
-    return box;
+    return plain;
 }
 
 QStringList allBoxNames() {
@@ -213,6 +233,85 @@ bool isDirtyText(Collection c, const QString& key, const QByteArray& text) {
 }
 
 void store(Collection c, const StoredRecord& r) { boxOf(c).put(r.uuid, r.encode()); }
+
+// The record boxes first: a setting written after a commit can then never be on the disk
+// while the records written before it are not.
+void commitAll() {
+    State& s = state();
+    for (auto& b : s.boxes)
+        if (b && b->hasUnsynced()) b->sync();
+    if (s.settings && s.open) {
+        // Which boxes hold records, written only when it changes: a box in this list found empty
+        // at the next start lost what it had.
+        Json filled = Json::array();
+        for (Collection c : kAllCollections)
+            if (s.boxes[size_t(c)]->size() > 0) filled.push_back(boxName(c).toStdString());
+        const QByteArray text = QByteArray::fromStdString(filled.dump());
+        const BoxValue* stored = s.settings->get(kFilledBoxes);
+        if (!stored || !*stored || **stored != text) s.settings->put(kFilledBoxes, text);
+    }
+    if (s.settings && s.settings->hasUnsynced()) s.settings->sync();
+    if (s.commitTimer) s.commitTimer->stop();
+}
+
+void commitQuietly(const char* when) {
+    try {
+        commitAll();
+    } catch (const StoreError& e) {
+        qCWarning(lcStore) << "could not make the store's writes durable (" << when
+                           << "):" << e.message();
+        if (state().commitTimer) state().commitTimer->start();
+    }
+}
+
+// One timer for every box: the first unsynced write starts it, later ones ride along.
+void scheduleCommit() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;  // committed by the next call or the exit
+    State& s = state();
+    if (!s.commitTimer) {
+        s.commitTimer = new QTimer(app);
+        s.commitTimer->setSingleShot(true);
+        s.commitTimer->setTimerType(Qt::PreciseTimer);
+        s.commitTimer->setInterval(kCommitDelayMs);
+        QObject::connect(s.commitTimer, &QTimer::timeout, [] { commitQuietly("group commit"); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, s.commitTimer,
+                         [] { commitQuietly("exit"); });
+    }
+    if (!s.commitTimer->isActive()) s.commitTimer->start();
+}
+
+void finishSignOut() {
+    State& s = state();
+    for (auto& b : s.boxes) b->clear();
+    for (auto& b : s.boxes) b->sync();
+    for (const QString& key : LocalStore::kAccountSettings) s.settings->remove(key);
+    s.settings->remove(kSigningOut);
+    commitAll();
+}
+
+// A box the last commit saw holding records, empty now, with no sign-out to explain it.
+void noteEmptiedBoxes() {
+    State& s = state();
+    s.emptied.clear();
+    const BoxValue* stored = s.settings->get(kFilledBoxes);
+    if (!stored || !*stored) return;
+    const Json names =
+        Json::parse(stored->value().constData(),
+                    stored->value().constData() + stored->value().size(), nullptr, false);
+    if (!names.is_array()) return;
+    for (const Json& n : names) {
+        if (!n.is_string()) continue;
+        const QString name = QString::fromStdString(n.get<std::string>());
+        for (Collection c : kAllCollections)
+            if (boxName(c) == name && s.boxes[size_t(c)]->size() == 0) s.emptied << name;
+    }
+    if (!s.emptied.isEmpty())
+        qCWarning(lcStore).noquote()
+            << "boxes that held records at the last sync opened empty:"
+            << s.emptied.join(QStringLiteral(", ")) << "(any bytes left are kept beside them)";
+}
 
 using EarlyBoxes = std::array<std::unique_ptr<Box>, kAllCollections.size()>;
 
@@ -287,8 +386,11 @@ void LocalStore::init() {
     try {
         s.documents = documentsDir();
         s.folder = folder();
+        Box::setUnsyncedListener(&scheduleCommit);
+        const bool newFolder = !QFileInfo::exists(s.folder);
         if (!QDir().mkpath(s.folder))
             throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not create %1").arg(s.folder));
+        if (newFolder) FileSync::syncFolder(s.documents);
 
         SecureStorage& secure = *s.config.secureStorage;
         std::optional<QString> keyText = secure.read(kKeyEntry);
@@ -333,7 +435,13 @@ void LocalStore::init() {
         }
         if (rewriteSet) writeMigratedSet();
         s.open = true;
+        if (s.settings->contains(kSigningOut)) {
+            qCWarning(lcStore) << "finishing a sign-out that was interrupted";
+            finishSignOut();
+        }
+        noteEmptiedBoxes();
         purgeInvalidUuids();
+        commitAll();
     } catch (...) {
         shutdown();
         throw;
@@ -344,7 +452,10 @@ bool LocalStore::isOpen() { return state().open; }
 
 void LocalStore::shutdown() {
     State& s = state();
+    commitQuietly("closing");
+    if (s.commitTimer) s.commitTimer->stop();
     s.open = false;
+    s.emptied.clear();
     s.settings.reset();
     for (auto& b : s.boxes) b.reset();
     s.cipher.reset();
@@ -475,6 +586,22 @@ int LocalStore::purgeInvalidUuids() {
 
 void LocalStore::clearAllData() {
     for (Collection c : kAllCollections) boxOf(c).clear();
+    for (Collection c : kAllCollections) boxOf(c).sync();
+}
+
+void LocalStore::syncAll() {
+    if (state().open) commitAll();
+}
+
+void LocalStore::clearAccountData() {
+    Box& settings = settingsBox();
+    settings.put(kSigningOut, QByteArray("1"));
+    commitAll();  // the intent, and everything before it, is on the disk before anything goes
+    finishSignOut();
+}
+
+QStringList LocalStore::emptiedBoxes() {
+    return state().emptied;
 }
 
 std::optional<QString> LocalStore::getSetting(const QString& key) {

@@ -19,7 +19,9 @@ struct LocalStoreConfig {
 
 // The program's only persistent data: thirteen encrypted record boxes and the settings box.
 // Opened once at start-up; every read is served from memory, every write reaches the file
-// before the call returns. Failures throw StoreError.
+// before the call returns (a killed process loses nothing written). Writes are made durable
+// in groups: at most a second after a box's first unsynced write, before the program exits,
+// and whenever syncAll() is called. Failures throw StoreError.
 class LocalStore {
 public:
     static const QString kSettingsBox;
@@ -54,6 +56,20 @@ public:
     static bool isSyncableUuid(const QString& text);
     static int purgeInvalidUuids();
     static void clearAllData();
+
+    // Makes every write so far durable: the record boxes first, then the settings, so a setting
+    // written after this call (a sync cursor) never reaches the disk ahead of the records
+    // written before it. Cheap when nothing is unsynced. Throws StoreError(Io).
+    static void syncAll();
+    // The local half of a sign-out, in an order no power cut can tear: an intent made durable
+    // first, then every record box emptied and synced, then the account's settings removed.
+    // An opening that finds the intent finishes it before anything else.
+    static void clearAccountData();
+    // Settings that belong to the signed-in account and go with its records.
+    static const QStringList kAccountSettings;
+    // Boxes that held records when last synced but opened empty, with no sign-out to explain it
+    // (the start-up reports them; their files, if any bytes were left, are kept).
+    static QStringList emptiedBoxes();
 
     static std::optional<QString> getSetting(const QString& key);
     static void setSetting(const QString& key, const std::optional<QString>& value);

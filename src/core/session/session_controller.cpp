@@ -36,6 +36,9 @@ QCoro::Task<void> SessionController::storeAuth(Json result) {
     const UserProfile profile = UserProfile::fromMap(*user);
     LocalStore::setSetting(QStringLiteral("user"), QString::fromStdString(profile.toMap().dump()));
     const AuthStage before = state_.stage;
+    // Durable before any record of the new account can be: a power cut must not leave its
+    // records in a store that looks signed out (the next account would push them).
+    if (before != AuthStage::Authenticated) LocalStore::syncAll();
     setState({AuthStage::Authenticated, profile});
     if (before != AuthStage::Authenticated) emit signedIn();
     co_return;
@@ -52,9 +55,9 @@ QCoro::Task<void> SessionController::logout(bool remote) {
         }
         if (!self) co_return;
     }
-    for (const char* key : {"token", "user", "sync_cursor", "last_sync_at"})
-        LocalStore::setSetting(QString::fromLatin1(key), std::nullopt);
-    LocalStore::clearAllData();
+    // Token, profile, cursor and last-sync time go with the records, in an order no power cut
+    // tears.
+    LocalStore::clearAccountData();
     emit storeCleared();
     setState(SessionState::signedOut());
 }

@@ -210,6 +210,9 @@ QCoro::Task<bool> SyncEngine::body() {
                     }
                 }
             }
+            // The records this pass stored and cleaned reach the disk before the cursor that covers
+            // them.
+            LocalStore::syncAll();
             if (auto next = answer.find("next_cursor_ms"); next != answer.end() && next->is_number_integer())
                 LocalStore::setSetting(QStringLiteral("sync_cursor"), QString::number(next->get<qint64>()));
             if (auto server = answer.find("server_ms"); server != answer.end()) TrustedClock::observeServerMs(*server);

@@ -47,6 +47,8 @@ private slots:
     void compactionThresholds_data();
     void compactionThresholds();
     void compactionFileAtOpen();
+    void compactionFileBesideDataFile_data();
+    void compactionFileBesideDataFile();
     void compactsInAFolderWithPersianLetters();
     void failedWriteRollsBack();
     void clearTruncates();
@@ -295,6 +297,72 @@ void TestBox::compactionFileAtOpen() {
     QVERIFY(QFile::exists(data));
     QVERIFY(!QFile::exists(compacted));
     QCOMPARE(**box->get(QStringLiteral("k")), QByteArray("v"));
+}
+
+void TestBox::compactionFileBesideDataFile_data() {
+    QTest::addColumn<QString>("compacted");  // what the compaction file holds
+    QTest::addColumn<QByteArray>("value");   // the value the box opens with
+    QTest::addColumn<int>("setAside");
+    QTest::newRow("the compaction and newer writes") << QStringLiteral("newer") << QByteArray("v3") << 1;
+    QTest::newRow("the whole compaction only") << QStringLiteral("same") << QByteArray("v2") << 1;
+    QTest::newRow("half of the compaction") << QStringLiteral("half") << QByteArray("v2") << 1;
+    QTest::newRow("nothing") << QStringLiteral("empty") << QByteArray("v2") << 0;
+}
+
+// A power cut between a compaction's rename and its folder sync can leave the newer writes
+// under the compaction file's name: the file with newer frames is kept, the other set aside.
+void TestBox::compactionFileBesideDataFile() {
+    QFETCH(QString, compacted);
+    QFETCH(QByteArray, value);
+    QFETCH(int, setAside);
+    QTemporaryDir dir;
+    const QString data = QDir(dir.path()).filePath(QStringLiteral("b.zvb"));
+    const QString compactPath = QDir(dir.path()).filePath(QStringLiteral("b.zvc"));
+    auto cipher = cipherOf('k');
+    QByteArray live;  // what a compaction of the data file writes
+    {
+        auto box = Box::open(dir.path(), QStringLiteral("b"), cipher);
+        box->put(QStringLiteral("k"), QByteArray("v1"));
+        box->put(QStringLiteral("other"), QByteArray("o"));
+        box->put(QStringLiteral("k"), QByteArray("v2"));
+    }
+    const QByteArray file = readAll(data);
+    {
+        QTemporaryDir scratch;
+        QFile::copy(data, QDir(scratch.path()).filePath(QStringLiteral("b.zvb")));
+        auto box = Box::open(scratch.path(), QStringLiteral("b"), cipher);
+        box->compact();
+        live = readAll(QDir(scratch.path()).filePath(QStringLiteral("b.zvb")));
+    }
+    QByteArray bytes;
+    if (compacted == QLatin1String("newer")) {
+        QTemporaryDir scratch;
+        QFile::copy(data, QDir(scratch.path()).filePath(QStringLiteral("b.zvb")));
+        auto box = Box::open(scratch.path(), QStringLiteral("b"), cipher);
+        box->compact();
+        box->put(QStringLiteral("k"), QByteArray("v3"));
+        box.reset();
+        bytes = readAll(QDir(scratch.path()).filePath(QStringLiteral("b.zvb")));
+    } else if (compacted == QLatin1String("same")) {
+        bytes = live;
+    } else if (compacted == QLatin1String("half")) {
+        bytes = live.left(live.size() / 2);
+    }
+    QFile out(compactPath);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    auto box = Box::open(dir.path(), QStringLiteral("b"), cipher);
+    QCOMPARE(**box->get(QStringLiteral("k")), value);
+    QCOMPARE(**box->get(QStringLiteral("other")), QByteArray("o"));
+    QVERIFY(!QFile::exists(compactPath));
+    const QStringList lost = lostFiles(dir.path());
+    QCOMPARE(int(lost.size()), setAside);
+    // What was set aside is the other file, whole.
+    if (setAside)
+        QCOMPARE(readAll(QDir(dir.path()).filePath(lost.first())),
+                 compacted == QLatin1String("newer") ? file : bytes);
 }
 
 // The compaction's file replacement takes the path as UTF-16 (on Windows the 8-bit form would

@@ -41,6 +41,10 @@ private slots:
     void purgeRunsOnce();
     void clearAllDataKeepsSettings();
     void plainBoxIsMigrated();
+    void interruptedSignOutIsFinished();
+    void emptiedBoxIsReported_data();
+    void emptiedBoxIsReported();
+    void writesAreSyncedWithinASecond();
     void interruptedMigrationRecovered();
     void unreadableSideFileRemoved();
     void credentialStates_data();
@@ -206,6 +210,61 @@ void TestLocalStore::plainBoxIsMigrated() {
     QVERIFY(!QFile::exists(LocalStore::sideFilePath(QStringLiteral("col_invoices"))));
     store.reopen();
     QVERIFY(*LocalStore::record(Collection::Invoices, kA) == r);
+}
+
+// The power went after the intent reached the disk and before the settings were removed:
+// the next opening finishes the sign-out before the session reads the token.
+void TestLocalStore::interruptedSignOutIsFinished() {
+    TempStore store;
+    LocalStore::put(Collection::Tasks, kA, payload(kA, 1));
+    for (const QString& key : LocalStore::kAccountSettings) LocalStore::setSetting(key, QStringLiteral("x"));
+    LocalStore::setSetting(QStringLiteral("theme_mode"), QStringLiteral("dark"));
+    LocalStore::setSetting(QStringLiteral("signing_out"), QStringLiteral("1"));
+    store.reopen();
+    QVERIFY(LocalStore::records(Collection::Tasks, true).empty());
+    for (const QString& key : LocalStore::kAccountSettings) QVERIFY(!LocalStore::getSetting(key));
+    QVERIFY(!LocalStore::getSetting(QStringLiteral("signing_out")));
+    QCOMPARE(LocalStore::getSetting(QStringLiteral("theme_mode")), QStringLiteral("dark"));
+    QVERIFY(LocalStore::emptiedBoxes().isEmpty());  // a sign-out explains the empty boxes
+}
+
+void TestLocalStore::emptiedBoxIsReported_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("reported");
+    QTest::newRow("file cut to nothing") << QStringLiteral("truncate") << QStringList{QStringLiteral("col_notes")};
+    QTest::newRow("file gone") << QStringLiteral("remove") << QStringList{QStringLiteral("col_notes")};
+    QTest::newRow("signed out") << QStringLiteral("sign out") << QStringList{};
+    QTest::newRow("untouched") << QStringLiteral("none") << QStringList{};
+}
+
+// A box that held records at the last sync and opens empty is reported, never silent.
+void TestLocalStore::emptiedBoxIsReported() {
+    QFETCH(QString, how);
+    QFETCH(QStringList, reported);
+    TempStore store;
+    LocalStore::put(Collection::Notes, kA, payload(kA, 1));
+    LocalStore::put(Collection::Tasks, kB, payload(kB, 2));
+    LocalStore::syncAll();
+    if (how == QLatin1String("sign out")) LocalStore::clearAccountData();
+    store.close();
+    const QString notes = QDir(store.folder()).filePath(QStringLiteral("col_notes.zvb"));
+    if (how == QLatin1String("truncate")) QFile::resize(notes, 0);
+    if (how == QLatin1String("remove")) QFile::remove(notes);
+    store.open();
+    QCOMPARE(LocalStore::emptiedBoxes(), reported);
+    store.reopen();  // reported once: the next commit takes the box as it now is
+    QCOMPARE(LocalStore::emptiedBoxes(), QStringList{});
+}
+
+// The group commit: one timer, started by the first unsynced write, syncs every written box.
+void TestLocalStore::writesAreSyncedWithinASecond() {
+    TempStore store;
+    LocalStore::put(Collection::Notes, kA, payload(kA, 1));
+    LocalStore::setSetting(QStringLiteral("theme_mode"), QStringLiteral("dark"));
+    QVERIFY(LocalStore::box(Collection::Notes).hasUnsynced());
+    QVERIFY(LocalStore::settingsBox().hasUnsynced());
+    QTRY_VERIFY_WITH_TIMEOUT(!LocalStore::box(Collection::Notes).hasUnsynced(), 5000);
+    QVERIFY(!LocalStore::settingsBox().hasUnsynced());
 }
 
 void TestLocalStore::interruptedMigrationRecovered() {
