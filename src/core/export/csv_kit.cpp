@@ -14,6 +14,13 @@ const QRegularExpression& numberLike() {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
+// A first character that makes a spreadsheet read the cell as a formula (OWASP's CSV injection
+// list, with the full-width forms that some spreadsheets fold onto them).
+bool startsFormula(const QString& text) {
+    static const QString starts = QStringLiteral("=+-@\t\r\n\uFF1D\uFF0B\uFF0D\uFF20");
+    return !text.isEmpty() && starts.contains(text.front());
+}
+
 }  // namespace
 
 QString CsvKit::cell(const QString& text) {
@@ -33,6 +40,11 @@ QString CsvKit::cell(const QString& text) {
             else
                 out += ch;
         }
+    } else if (startsFormula(text)) {
+        // Neutralised as OWASP advises: a leading quote mark, and the cell always quoted.
+        out = QLatin1Char('\'') + text;
+        out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + out + QLatin1Char('"');
     } else {
         out = text;
     }

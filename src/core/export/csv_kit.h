@@ -28,7 +28,8 @@ public:
 namespace CsvKit {
 
 QString encode(const QList<CsvSection>& sections);
-// One cell as written: number-like texts in plain Latin form, quoted when needed.
+// One cell as written: number-like texts in plain Latin form; any other text that a spreadsheet
+// would run as a formula (=, +, -, @, tab, CR first) led by a quote mark; quoted when needed.
 QString cell(const QString& text);
 
 // The file's bytes: the UTF-8 byte order mark, then the text.

@@ -1,5 +1,7 @@
 #include "utils/file_dialogs.h"
 
+#include <QFileInfo>
+
 namespace {
 
 class NoFileDialogs : public FileDialogs {
@@ -13,6 +15,32 @@ public:
         co_return std::nullopt;
     }
     void openDocument(const QString&) override {}
+    QCoro::Task<bool> confirmReplace(QString) override { co_return false; }
+};
+
+// Asks before a chosen path replaces an existing file; a "no" opens the save dialog again.
+class ConfirmingDialogs : public FileDialogs {
+public:
+    explicit ConfirmingDialogs(std::shared_ptr<FileDialogs> inner) : inner_(std::move(inner)) {}
+    QCoro::Task<std::optional<QString>> chooseOpenFile() override {
+        co_return co_await inner_->chooseOpenFile();
+    }
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName) override {
+        const std::shared_ptr<FileDialogs> inner = inner_;  // held across the awaits
+        for (;;) {
+            const std::optional<QString> path = co_await inner->chooseSavePath(suggestedName);
+            if (!path || !QFileInfo::exists(*path)) co_return path;
+            if (co_await inner->confirmReplace(*path)) co_return path;
+            suggestedName = QFileInfo(*path).fileName();
+        }
+    }
+    void openDocument(const QString& path) override { inner_->openDocument(path); }
+    QCoro::Task<bool> confirmReplace(QString path) override {
+        co_return co_await inner_->confirmReplace(path);
+    }
+
+private:
+    std::shared_ptr<FileDialogs> inner_;
 };
 
 std::shared_ptr<FileDialogs>& installed() {
@@ -28,5 +56,5 @@ FileDialogs& fileDialogsProvider() {
 }
 
 void setFileDialogs(std::shared_ptr<FileDialogs> dialogs) {
-    installed() = std::move(dialogs);
+    installed() = dialogs ? std::make_shared<ConfirmingDialogs>(std::move(dialogs)) : nullptr;
 }

@@ -24,8 +24,13 @@ public:
     virtual QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName) = 0;
     // Opens a saved document in the system's viewer; failures are the viewer's business.
     virtual void openDocument(const QString& path) = 0;
+    // Whether an existing file at `path` may be replaced (the question in the program's
+    // language); false goes back to the save dialog.
+    virtual QCoro::Task<bool> confirmReplace(QString path) = 0;
 };
 
 // The installed dialogs. Until one is installed every dialog fails with FileDialogError.
+// Whatever is installed, a save path that names an existing file is only given once
+// confirmReplace agreed, so no export or download replaces a file without asking.
 FileDialogs& fileDialogsProvider();
 void setFileDialogs(std::shared_ptr<FileDialogs> dialogs);  // null: back to none

@@ -117,9 +117,10 @@ QList<CsvSection> csvSections(const LedgerExportContents& c) {
     return out;
 }
 
-QString fileName(const QString& extension) {
+QString fileName(int monthIndex, const QString& extension) {
+    const auto [year, month] = LedgerMonths::fromIndex(monthIndex);
     return (Formats::isFa() ? QStringLiteral("دخل-و-خرج") : QStringLiteral("personal-ledger")) +
-           QLatin1Char('.') + extension;
+           QStringLiteral("-%1-%2.").arg(year).arg(month, 2, 10, QLatin1Char('0')) + extension;
 }
 
 PdfDocument document(const LedgerExportContents& c, const PdfKit& kit) {

@@ -43,8 +43,9 @@ LedgerExportContents contents(const LedgerMonthFigures& month, const std::vector
                               const QDateTime& now);
 
 QList<CsvSection> csvSections(const LedgerExportContents& c);
-// "دخل-و-خرج" in Persian, "personal-ledger" otherwise, with the extension.
-QString fileName(const QString& extension);
+// "دخل-و-خرج" in Persian, "personal-ledger" otherwise, then the Jalali month as "-1404-03"
+// (so a second month does not take the first one's name), then the extension.
+QString fileName(int monthIndex, const QString& extension);
 
 // The ledger month as a printed document, laid out in the kit's direction.
 PdfDocument document(const LedgerExportContents& c, const PdfKit& kit);

@@ -165,7 +165,7 @@ LedgerExportContents LedgerMonthModel::exportContents() const {
 void LedgerMonthModel::exportAs(QQuickItem* context, const QString& format) {
     if (figures_.entries.empty()) return;
     if (format == QLatin1String("csv")) {
-        Exports::instance()->exportCsv(context, LedgerExport::fileName(QStringLiteral("csv")),
+        Exports::instance()->exportCsv(context, LedgerExport::fileName(monthIndex_, QStringLiteral("csv")),
                                        LedgerExport::csvSections(exportContents()));
     } else if (format == QLatin1String("pdf")) {
         exportPdf(context, exportContents());
@@ -176,7 +176,7 @@ QCoro::Task<void> LedgerMonthModel::exportPdf(QQuickItem* context, LedgerExportC
     QPointer<LedgerMonthModel> self(this);
     QPointer<SnackTarget> host = SnackHost::instance()->capture(context);
     if (host) QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
-    const QString name = LedgerExport::fileName(QStringLiteral("pdf"));
+    const QString name = LedgerExport::fileName(monthIndex_, QStringLiteral("pdf"));
     QString outcome;
     try {
         const PdfKit kit = PdfKit::load(Formats::isFa(), Formats::language());

@@ -5,10 +5,12 @@
 #include <QCoro/QCoroSignal>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QUrl>
@@ -31,6 +33,9 @@ public:
     using QObject::QObject;
     // Called by the dialog (AppFileDialog.qml) when it closes.
     Q_INVOKABLE void answer(bool accepted) { emit done(accepted); }
+public slots:
+    // The confirm dialog's finished(result): true only when its action was pressed.
+    void finished(const QVariant& result) { emit done(result.toBool()); }
 signals:
     void done(bool accepted);
 };
@@ -47,6 +52,24 @@ QCoro::Task<std::optional<QString>> QuickFileDialogs::chooseSavePath(QString sug
 
 void QuickFileDialogs::openDocument(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QCoro::Task<bool> QuickFileDialogs::confirmReplace(QString path) {
+    QQuickWindow* window = activeWindow();
+    QQmlEngine* engine = window ? qmlEngine(window) : nullptr;
+    if (!engine) co_return false;
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Zelvant/ui/controls/ConfirmDialog.qml")));
+    std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+        {{QStringLiteral("parent"), QVariant::fromValue<QObject*>(window->contentItem())},
+         {QStringLiteral("message"), tr_(QStringLiteral("common.replace_file_confirm"),
+                                         {{QStringLiteral("name"), QFileInfo(path).fileName()}})},
+         {QStringLiteral("actionLabel"), tr_(QStringLiteral("common.replace"))},
+         {QStringLiteral("destructive"), true}}));
+    if (!dialog) co_return false;
+    DialogWaiter waiter;
+    QObject::connect(dialog.get(), SIGNAL(finished(QVariant)), &waiter, SLOT(finished(QVariant)));
+    QMetaObject::invokeMethod(dialog.get(), "open");
+    co_return co_await qCoro(&waiter, &DialogWaiter::done);
 }
 
 QCoro::Task<std::optional<QString>> QuickFileDialogs::run(bool save, QString suggestedName) {

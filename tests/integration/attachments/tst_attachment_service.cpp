@@ -73,6 +73,7 @@ public:
         if (fail) throw FileDialogError(QStringLiteral("broken"));
         co_return std::optional<QString>(savePath);
     }
+    QCoro::Task<bool> confirmReplace(QString) override { co_return true; }
     void openDocument(const QString&) override {}
 };
 

@@ -1,10 +1,12 @@
 // The export controls offscreen: the PDF button, the format buttons and sheet, and the CSV
 // export with its toasts. The save dialog is faked. Every QML warning fails.
 #include "exports.h"
+#include "quick_file_dialogs.h"
 #include "snack_host.h"
 #include "theme/fonts.h"
 #include "screen_harness.h"
 #include "utils/file_dialogs.h"
+#include "test_support.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -34,6 +36,7 @@ public:
         if (fail) throw FileDialogError(QStringLiteral("broken"));
         co_return std::optional<QString>(savePath);  // a copy: co_return moves from lvalues
     }
+    QCoro::Task<bool> confirmReplace(QString) override { co_return true; }
     void openDocument(const QString&) override {}
 };
 }  // namespace
@@ -52,6 +55,8 @@ private slots:
     void pickExportFormat();
     void exportCsvToasts_data();
     void exportCsvToasts();
+    void replaceIsAskedInTheProgramsLanguage_data();
+    void replaceIsAskedInTheProgramsLanguage();
     void screenshots();
 
 private:
@@ -222,6 +227,32 @@ void TestExportControls::exportCsvToasts() {
 
 // Review pictures of the buttons and the format sheet, in Persian and English, when
 // ZELVANT_SHOTS names a folder.
+void TestExportControls::replaceIsAskedInTheProgramsLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("fa replace") << "fa" << "confirmAction" << true;
+    QTest::newRow("fa keep") << "fa" << "confirmCancel" << false;
+    QTest::newRow("en replace") << "en" << "confirmAction" << true;
+}
+
+// The real dialogs' question before a file is replaced: the program's own dialog and words.
+void TestExportControls::replaceIsAskedInTheProgramsLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, button);
+    load(language);
+    QuickFileDialogs dialogs;
+    QCoro::Task<bool> answer = dialogs.confirmReplace(QStringLiteral("/tmp/somewhere/گزارش.pdf"));
+    QTRY_VERIFY(find(QStringLiteral("confirmMessage")));
+    QCOMPARE(find(QStringLiteral("confirmMessage"))->property("text").toString(),
+             tr_(QStringLiteral("common.replace_file_confirm"), {{QStringLiteral("name"), QStringLiteral("گزارش.pdf")}}));
+    QCOMPARE(find(QStringLiteral("confirmAction"))->property("text").toString(), tr_(QStringLiteral("common.replace")));
+    QQuickItem* pressed = find(button);
+    uitest::ScreenHarness::settle(pressed);
+    click(pressed);
+    QTEST(await(std::move(answer)), "replaced");
+}
+
 void TestExportControls::screenshots() {
     const QString folder = qEnvironmentVariable("ZELVANT_SHOTS");
     if (folder.isEmpty()) QSKIP("ZELVANT_SHOTS not set");

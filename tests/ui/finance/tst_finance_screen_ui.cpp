@@ -48,6 +48,7 @@ public:
         std::optional<QString> path(folder + QLatin1Char('/') + name);
         co_return path;
     }
+    QCoro::Task<bool> confirmReplace(QString) override { co_return true; }
     void openDocument(const QString&) override {}
 };
 

@@ -47,6 +47,7 @@ public:
         std::optional<QString> path(folder + QLatin1Char('/') + name);
         co_return path;
     }
+    QCoro::Task<bool> confirmReplace(QString) override { co_return true; }
     void openDocument(const QString& path) override { opened << path; }
 };
 
@@ -395,8 +396,8 @@ void TestLedgerTab::rulesSheetPausesAndAdds() {
 void TestLedgerTab::exportLeavesOutRules_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("file");
-    QTest::newRow("csv") << "exportCsvButton" << "personal-ledger.csv";
-    QTest::newRow("pdf") << "exportPdfButton" << "personal-ledger.pdf";
+    QTest::newRow("csv") << "exportCsvButton" << "personal-ledger-1404-04.csv";
+    QTest::newRow("pdf") << "exportPdfButton" << "personal-ledger-1404-04.pdf";
 }
 
 // A month whose rules are all paused: both formats leave the rules section out.

@@ -32,6 +32,7 @@ public:
         std::optional<QString> path(folder + QLatin1Char('/') + name);
         co_return path;
     }
+    QCoro::Task<bool> confirmReplace(QString) override { co_return true; }
     void openDocument(const QString& path) override { opened << path; }
 };
 

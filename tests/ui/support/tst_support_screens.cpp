@@ -48,6 +48,7 @@ public:
         std::optional<QString> none;
         co_return none;
     }
+    QCoro::Task<bool> confirmReplace(QString) override { co_return true; }
     void openDocument(const QString&) override {}
 };
 

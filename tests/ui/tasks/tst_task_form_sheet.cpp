@@ -47,6 +47,7 @@ public:
     std::optional<QString> savePath;
     QCoro::Task<std::optional<QString>> chooseOpenFile() override { co_return std::optional<QString>(openPath); }
     QCoro::Task<std::optional<QString>> chooseSavePath(QString) override { co_return std::optional<QString>(savePath); }
+    QCoro::Task<bool> confirmReplace(QString) override { co_return true; }
     void openDocument(const QString&) override {}
 };
 

@@ -33,7 +33,7 @@ void TestCsv::cell_data() {
         << QStringLiteral("۱۲ ساعت") << QStringLiteral("۱۲ ساعت");
     QTest::newRow("digits then Latin letters, comma quoted")
         << QStringLiteral("3 items, 2 left") << QStringLiteral("\"3 items, 2 left\"");
-    QTest::newRow("sign alone is text") << QStringLiteral("-") << QStringLiteral("-");
+    QTest::newRow("sign alone is text, neutralised") << QStringLiteral("-") << QStringLiteral("\"'-\"");
     QTest::newRow("leading separator is text")
         << QStringLiteral(",12") << QStringLiteral("\",12\"");
     QTest::newRow("comma and line break quoted")
@@ -44,6 +44,20 @@ void TestCsv::cell_data() {
     QTest::newRow("Persian text unchanged")
         << QStringLiteral("طراحی لوگو") << QStringLiteral("طراحی لوگو");
     QTest::newRow("empty") << QString() << QString();
+    // A text a spreadsheet would run as a formula starts with a quote mark and is quoted;
+    // the kit's own numbers (signed amounts) stay numbers.
+    QTest::newRow("formula") << QStringLiteral("=SUM(A1:A2)") << QStringLiteral("\"'=SUM(A1:A2)\"");
+    QTest::newRow("formula with a comma") << QStringLiteral("=HYPERLINK(\"http://x\",\"y\")")
+                                          << QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"");
+    QTest::newRow("plus phone number") << QStringLiteral("+98 912 000") << QStringLiteral("\"'+98 912 000\"");
+    QTest::newRow("minus text") << QStringLiteral("-2+3+cmd|' /C calc'!A0") << QStringLiteral("\"'-2+3+cmd|' /C calc'!A0\"");
+    QTest::newRow("at") << QStringLiteral("@SUM(1)") << QStringLiteral("\"'@SUM(1)\"");
+    QTest::newRow("tab") << QStringLiteral("\t=1") << QStringLiteral("\"'\t=1\"");
+    QTest::newRow("carriage return first") << QStringLiteral("\r=1") << QStringLiteral("\"'\r=1\"");
+    QTest::newRow("full-width equals") << QStringLiteral("\uFF1D1+1") << QStringLiteral("\"'\uFF1D1+1\"");
+    QTest::newRow("equals inside is text") << QStringLiteral("a=b") << QStringLiteral("a=b");
+    QTest::newRow("the kit's negative amount") << QStringLiteral("−۱٬۲۵۰") << QStringLiteral("-1250");
+    QTest::newRow("the kit's signed amount") << QStringLiteral("+۳۰۰") << QStringLiteral("+300");
 }
 
 void TestCsv::cell() {

@@ -135,6 +135,7 @@ public:
         co_await timer;
         co_return std::optional<QString>(path);
     }
+    QCoro::Task<bool> confirmReplace(QString) override { co_return true; }
     void openDocument(const QString&) override {}
 };
 
