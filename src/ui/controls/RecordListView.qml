@@ -116,7 +116,11 @@ FocusScope {
             // Set by the keys, cleared when the list loses the focus: the ring shows only
             // while the keyboard moves through the rows.
             property bool keyboardMoved: false
-            onActiveFocusChanged: if (!activeFocus) keyboardMoved = false
+            // Rows that came while the list was hidden leave it without a current row.
+            onActiveFocusChanged: {
+                if (!activeFocus) keyboardMoved = false
+                else if (currentIndex < 0 && count > 0) currentIndex = 0
+            }
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: !view.isNoMatch && !view.isEmpty

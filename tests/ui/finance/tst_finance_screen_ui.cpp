@@ -148,6 +148,7 @@ private slots:
     void exportBothFormats_data();
     void exportBothFormats();
     void tabRequests();
+    void expensesByKeyAndTheNoMatchState();
     void screenshots();
 
 private:
@@ -326,6 +327,43 @@ void TestFinanceScreenUi::tabRequests() {
     QTRY_COMPARE(tabs->property("current").toInt(), 2);
     QTRY_VERIFY(find(QStringLiteral("financeAdd")));
     QVERIFY(find(QStringLiteral("expensesEmpty")));
+}
+
+// From the search field: Down to the rows, Enter opens the current expense, Delete removes it
+// with an undo. A filter that hides every expense shows the no-match state (not the empty one),
+// whose button clears the filter.
+void TestFinanceScreenUi::expensesByKeyAndTheNoMatchState() {
+    start();
+    Expense e(testUuid(30));
+    e.amount = 450000;
+    e.date = day(-1);
+    expensesRepoProvider().save(e);
+    showTab(2);
+    const QString row = QStringLiteral("expense-") + e.uuid;
+    QTRY_VERIFY(find(row));
+    click(QStringLiteral("expensesSearch"));
+    ui_->key(Qt::Key_Down);
+    QTRY_VERIFY(find(QStringLiteral("expensesList"))->hasActiveFocus());
+    ui_->key(Qt::Key_Return);
+    QTRY_VERIFY(opened(QStringLiteral("expenseFormSheet")));
+    ui_->key(Qt::Key_Escape);
+    QTRY_VERIFY(!popup(QStringLiteral("expenseFormSheet")));
+    QTRY_VERIFY(find(QStringLiteral("expensesList"))->hasActiveFocus());
+    ui_->key(Qt::Key_Delete);
+    QTRY_VERIFY(!expensesRepoProvider().byUuid(e.uuid));
+    QTRY_VERIFY(find(QStringLiteral("toastAction")));
+    click(QStringLiteral("toastAction"));
+    QTRY_VERIFY(expensesRepoProvider().byUuid(e.uuid));
+    QTRY_VERIFY(find(row));
+
+    app().financeFilter().setPeriod(FinancePeriod::custom);
+    app().financeFilter().setCustomEnd(kToday.addDays(-30));
+    QTRY_VERIFY(find(QStringLiteral("expensesNoMatch")));
+    QVERIFY(!find(QStringLiteral("expensesEmpty")));
+    QVERIFY(!find(row));
+    click(QStringLiteral("emptyStateAction"));
+    QTRY_VERIFY(find(row));
+    QCOMPARE(app().financeFilter().activeCount(), 0);
 }
 
 void TestFinanceScreenUi::screenshots() {
