@@ -12,6 +12,7 @@
 #include "ui/controls/snack_host.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QQuickStyle>
 #include <QStandardPaths>
 #include <QTest>
@@ -178,6 +179,49 @@ void ScreenHarness::click(QQuickItem* item) {
     QVERIFY(item);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+bool ScreenHarness::waitSettled(QQuickItem* item, int timeoutMs) const {
+    if (!item) return false;
+    QPointer<QQuickItem> held(item);
+    QRectF last;
+    int still = 0;
+    return QTest::qWaitFor(
+        [&] {
+            if (!held) return false;
+            const QRectF now = held->mapRectToScene(QRectF(0, 0, held->width(), held->height()));
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 2 && navigatorIdle();
+        },
+        timeoutMs);
+}
+
+bool ScreenHarness::clickWhenSettled(const QString& name, int timeoutMs) {
+    const auto ready = [&] {
+        QQuickItem* item = find(name);
+        return item && item->isEnabled() && item->width() > 0 && item->height() > 0;
+    };
+    if (!QTest::qWaitFor(ready, timeoutMs)) {
+        qWarning("clickWhenSettled: no shown, enabled %s", qPrintable(name));
+        return false;
+    }
+    // Scrolled only when out of its page's view, so the click leaves the scroll where it was.
+    for (QQuickItem* item = find(name), *p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable") || !p->property("interactive").toBool()) continue;
+        const QRectF r = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
+        if (r.top() < 0 || r.bottom() > p->height()) reveal(item);
+        break;
+    }
+    if (!waitSettled(find(name), timeoutMs)) {
+        qWarning("clickWhenSettled: %s kept moving", qPrintable(name));
+        return false;
+    }
+    QQuickItem* item = find(name);
+    if (!item) return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+    return true;
 }
 
 void ScreenHarness::typeText(const QString& text) {

@@ -77,10 +77,17 @@ public:
     // Waits until the item has kept its place and size in the scene for a few frames (a page or
     // card still sliding in would take a click meant for it somewhere else).
     static void settle(QQuickItem* item);
+    // The same, also for the navigator; false when still moving at the timeout.
+    bool waitSettled(QQuickItem* item, int timeoutMs = 5000) const;
 
     // Clicks the centre of an item (fails the test for a null one).
     void click(QQuickItem* item);
     void click(const QString& name) { click(find(name)); }
+    // Waits for a shown, enabled item of that name with a size, scrolls it into view, waits
+    // until it and the navigator have stopped moving, and clicks its centre. A click waits for
+    // the state it needs, never for a fixed time. False (and a warning naming the item) when
+    // the item does not come or does not settle within the timeout.
+    [[nodiscard]] bool clickWhenSettled(const QString& name, int timeoutMs = 5000);
     // Key events carrying the text, so Persian digits arrive as typed.
     void typeText(const QString& text);
     // Activates the window first: under a real X server a new window is not active by itself,

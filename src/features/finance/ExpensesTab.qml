@@ -12,31 +12,24 @@ Item {
     objectName: "expensesTab"
     required property FinanceSheets sheets
     readonly property alias model: expenses
-    readonly property alias list: list
-    readonly property real side: Math.max(Theme.pageMargin, (width - Theme.readingWidth) / 2)
+    readonly property alias list: body.list
 
     ExpensesModel { id: expenses }
 
-    ColumnLayout {
-        id: column
+    RecordListView {
+        id: body
         anchors.fill: parent
-        spacing: Theme.spacing
-
-        // The search, filter and totals stay above the scrolling list.
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.leftMargin: tab.side
-            Layout.rightMargin: tab.side
-            Layout.topMargin: Theme.spacingXs
-            spacing: Theme.spacing
-            SearchField {
-                objectName: "expensesSearch"
-                Layout.fillWidth: true
-                hint: L10n.t("finance.search_hint")
-                initialText: FinanceFilter.query
-                onSearch: (text) => FinanceFilter.setQuery(text)
-            }
-            FinanceFilterBar { Layout.fillWidth: true }
+        namePrefix: "expenses"
+        model: expenses
+        listSpacing: Theme.spacingS
+        // The search and filter stay over an empty tab: the filter may be what hides it all.
+        searchWhenEmpty: true
+        searchHint: L10n.t("finance.search_hint")
+        searchText: FinanceFilter.query
+        onSearched: (text) => FinanceFilter.setQuery(text)
+        onFiltersCleared: FinanceFilter.clear()
+        filters: [ FinanceFilterBar { Layout.fillWidth: true } ]
+        above: [
             TotalsBar {
                 objectName: "expensesTotals"
                 visible: expenses.recordCount > 0
@@ -47,41 +40,20 @@ Item {
                 ]
                 onExportRequested: (format) => expenses.exportAs(tab, format)
             }
-            EmptyState {
-                objectName: "expensesEmpty"
-                visible: expenses.recordCount === 0
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(implicitHeight, column.height * 0.4)
-                icon: "wallet"
-                title: L10n.t("finance.empty_expenses")
-                subtitle: FinanceFilter.isActive ? L10n.t("finance.filter_no_match") : L10n.t("finance.empty_expenses_sub")
-                actionLabel: L10n.t("finance.expense_new")
-                onAction: tab.sheets.showExpenseForm(tab, {})
-            }
-        }
+        ]
+        emptyIcon: "wallet"
+        emptyTitle: L10n.t("finance.empty_expenses")
+        emptySubtitle: L10n.t("finance.empty_expenses_sub")
+        emptyActionLabel: L10n.t("finance.expense_new")
+        onEmptyAction: tab.sheets.showExpenseForm(tab, {})
+        onOpenRequested: (uuid) => tab.sheets.showExpenseForm(tab, { existing: uuid })
+        onDeleteRequested: (uuid) => tab.sheets.removeExpense(tab, uuid)
 
-        ListView {
-            id: list
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            // Margins of the layout, not of the list: a list's own side margins put the rows
-            // off centre in a right-to-left window.
-            Layout.leftMargin: tab.side
-            Layout.rightMargin: tab.side
-            objectName: "expensesList"
-            bottomMargin: Theme.addButtonClearance
-            clip: true
-            model: expenses
-            spacing: Theme.spacingS
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-
-            delegate: ExpenseListTile {
-                id: tile
-                width: ListView.view.width
-                onClicked: tab.sheets.showExpenseForm(tab, { existing: tile.uuid })
-                onLongPressed: tab.sheets.removeExpense(tab, tile.uuid)
-            }
+        delegate: ExpenseListTile {
+            id: tile
+            width: ListView.view.width
+            onClicked: tab.sheets.showExpenseForm(tab, { existing: tile.uuid })
+            onLongPressed: tab.sheets.removeExpense(tab, tile.uuid)
         }
     }
 }

@@ -11,8 +11,7 @@ Item {
     id: tab
     objectName: "invoicesTab"
     readonly property alias model: invoices
-    readonly property alias list: list
-    readonly property real side: Math.max(Theme.pageMargin, (width - Theme.readingWidth) / 2)
+    readonly property alias list: body.list
 
     InvoicesModel { id: invoices }
     InvoiceSheets { id: invoiceSheets }
@@ -25,61 +24,45 @@ Item {
         })
     }
 
-    ColumnLayout {
+    RecordListView {
+        id: body
         anchors.fill: parent
-        anchors.leftMargin: tab.side
-        anchors.rightMargin: tab.side
-        spacing: Theme.spacing
-
-        Item { Layout.preferredHeight: Theme.spacingXs }
-        SearchField {
-            objectName: "invoicesSearch"
-            Layout.fillWidth: true
-            hint: L10n.t("finance.search_hint")
-            initialText: FinanceFilter.query
-            onSearch: (text) => FinanceFilter.setQuery(text)
-        }
-        FinanceFilterBar { Layout.fillWidth: true }
-        TotalsBar {
-            objectName: "invoicesTotals"
-            visible: invoices.recordCount > 0
-            Layout.fillWidth: true
-            entries: [
-                { label: L10n.t("finance.total"), value: invoices.totalText, color: "" },
-                { label: L10n.t("projects.received"), value: invoices.receivedText, color: Theme.success },
-                { label: L10n.t("finance.remaining"), value: invoices.remainingText, color: Theme.amber }
-            ]
-            onExportRequested: (format) => invoices.exportAs(tab, format)
-        }
-        EmptyState {
-            objectName: "invoicesEmpty"
-            visible: invoices.recordCount === 0
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            icon: "receipt_long"
-            title: L10n.t("finance.empty_invoices")
-            subtitle: L10n.t(invoices.filterActive ? "finance.filter_no_match" : "finance.empty_invoices_sub")
-            actionLabel: L10n.t("finance.invoice_new")
-            onAction: invoiceSheets.openInvoiceForm(tab, {}, null)
-        }
-        ListView {
-            id: list
-            objectName: "invoicesList"
-            visible: invoices.recordCount > 0
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            bottomMargin: Theme.addButtonClearance
-            clip: true
-            model: invoices
-            spacing: Theme.spacingS
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            delegate: InvoiceCard {
-                id: card
-                width: list.width
-                onClicked: tab.open(card.uuid)
-                onLongPressed: tab.remove(card.uuid)
+        namePrefix: "invoices"
+        model: invoices
+        listSpacing: Theme.spacingS
+        // The search and filter stay over an empty tab: the filter may be what hides it all.
+        searchWhenEmpty: true
+        searchHint: L10n.t("finance.search_hint")
+        searchText: FinanceFilter.query
+        onSearched: (text) => FinanceFilter.setQuery(text)
+        onFiltersCleared: FinanceFilter.clear()
+        filters: [ FinanceFilterBar { Layout.fillWidth: true } ]
+        above: [
+            TotalsBar {
+                objectName: "invoicesTotals"
+                visible: invoices.recordCount > 0
+                Layout.fillWidth: true
+                entries: [
+                    { label: L10n.t("finance.total"), value: invoices.totalText, color: "" },
+                    { label: L10n.t("projects.received"), value: invoices.receivedText, color: Theme.success },
+                    { label: L10n.t("finance.remaining"), value: invoices.remainingText, color: Theme.amber }
+                ]
+                onExportRequested: (format) => invoices.exportAs(tab, format)
             }
+        ]
+        emptyIcon: "receipt_long"
+        emptyTitle: L10n.t("finance.empty_invoices")
+        emptySubtitle: L10n.t("finance.empty_invoices_sub")
+        emptyActionLabel: L10n.t("finance.invoice_new")
+        onEmptyAction: invoiceSheets.openInvoiceForm(tab, {}, null)
+        onOpenRequested: (uuid) => tab.open(uuid)
+        onDeleteRequested: (uuid) => tab.remove(uuid)
+
+        delegate: InvoiceCard {
+            id: card
+            width: ListView.view.width
+            onClicked: tab.open(card.uuid)
+            onLongPressed: tab.remove(card.uuid)
         }
     }
 }

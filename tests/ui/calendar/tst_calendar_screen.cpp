@@ -92,11 +92,6 @@ private:
     void start(QSize size = {520, 900}, const QString& language = QStringLiteral("en"));
     void openCalendar();
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
-    void click(const QString& name) {
-        QTRY_VERIFY2(find(name) && find(name)->width() > 0, qPrintable(name));
-        uitest::ScreenHarness::reveal(find(name));
-        ui_->click(find(name));
-    }
     QQuickItem* top() const { return ui_->topPage(); }
     CalendarModel* model() const {
         return find(QStringLiteral("calendarScreen"))->property("calendar").value<CalendarModel*>();
@@ -117,7 +112,7 @@ void TestCalendarScreen::start(QSize size, const QString& language) {
 
 void TestCalendarScreen::openCalendar() {
     app().homeTab().setTab(HomeTabController::kMore);
-    click(QStringLiteral("moreCalendar"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("moreCalendar")));
     waitForNavigator();
     QTRY_VERIFY(find(QStringLiteral("calendarScreen")));
 }
@@ -136,8 +131,8 @@ void TestCalendarScreen::addButtonPresetsTheSelectedDay() {
     QFETCH(QDate, preset);
     start();
     openCalendar();
-    if (!tap.isEmpty()) click(tap);
-    click(QStringLiteral("calendarAdd"));
+    if (!tap.isEmpty()) QVERIFY(ui_->clickWhenSettled(tap));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("calendarAdd")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("taskFormSheet")));
     const QDateTime due = ui_->popup(QStringLiteral("taskFormSheet"))->property("presetDueAt").toDateTime();
     QCOMPARE(due, QDateTime(preset, QTime(0, 0)));
@@ -166,11 +161,11 @@ void TestCalendarScreen::dayListOpensItsRecords() {
     openCalendar();
     QVERIFY(find(QStringLiteral("dot-17")));
     QVERIFY(!find(QStringLiteral("dot-16")));
-    click(QStringLiteral("day-17"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("day-17")));
     QTRY_VERIFY(find(QStringLiteral("calendarWorked")));
     QVERIFY(find(QStringLiteral("task-") + testUuid(4)));  // done, still listed
     QVERIFY(!find(QStringLiteral("calendarNoEvents")));
-    click(row);
+    QVERIFY(ui_->clickWhenSettled(row));
     waitForNavigator();
     QTRY_COMPARE(find(QStringLiteral("navigator"))->property("depth").toInt(), 3);
     QCOMPARE(top()->objectName(), page);
@@ -181,7 +176,7 @@ void TestCalendarScreen::languageSwitchShowsTheCurrentGregorianMonth() {
     start({520, 900}, QStringLiteral("fa"));
     openCalendar();
     QCOMPARE(model()->monthLabel(), QStringLiteral("خرداد ۱۴۰۴"));
-    click(QStringLiteral("calendarNext"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("calendarNext")));
     QTRY_COMPARE(model()->month(), 4);
     QVERIFY(find(QStringLiteral("calendarNoEvents")));
     Localization::instance().setLanguage(QStringLiteral("en"));
@@ -216,7 +211,7 @@ void TestCalendarScreen::layouts() {
     QVERIFY(cell);
     QCOMPARE(cell->width(), cell->height());
     QVERIFY(cell->width() * 7 <= 480);
-    click(QStringLiteral("calendarAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("calendarAdd")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("taskFormSheet")));
     ui_->key(Qt::Key_Escape);
     QTRY_VERIFY(!ui_->popup(QStringLiteral("taskFormSheet")));

@@ -105,11 +105,6 @@ private:
     void start(const QString& language = QStringLiteral("en"), QSize size = {520, 1100});
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
     QObject* popup(const QString& name) const { return ui_->popup(name); }
-    void click(const QString& name) {
-        QTRY_VERIFY(find(name) && find(name)->width() > 0 && find(name)->height() > 0);
-        QTest::qWait(20);
-        ui_->click(find(name));
-    }
     bool opened(const QString& name) const {
         QObject* sheet = popup(name);
         return sheet && sheet->property("opened").toBool();
@@ -129,12 +124,12 @@ private:
     }
     void openClients() {
         app().homeTab().setTab(HomeTabController::kMore);
-        click(QStringLiteral("moreClients"));
+        QVERIFY(ui_->clickWhenSettled(QStringLiteral("moreClients")));
         QTRY_VERIFY(find(QStringLiteral("clientsScreen")));
         waitForNavigator();
     }
     void openSheet(int clientN) {
-        click(QStringLiteral("client-") + testUuid(clientN));
+        QVERIFY(ui_->clickWhenSettled(QStringLiteral("client-") + testUuid(clientN)));
         QTRY_VERIFY(opened(QStringLiteral("clientDetailSheet")));
     }
     void closeSheet(const QString& name) {
@@ -181,16 +176,16 @@ void TestClientsScreen::addSearchAndClear() {
     QTRY_VERIFY(find(QStringLiteral("clientNameField"))->hasActiveFocus());
 
     // No name: refused. A bad e-mail: refused. Nothing saved either time.
-    click(QStringLiteral("clientSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientSave")));
     QTRY_COMPARE(snack(), t("validation.name_required"));
     typeInto(QStringLiteral("clientNameField"), QStringLiteral("Sara"));
     typeInto(QStringLiteral("clientPhoneField"), QStringLiteral("09123456789"));
     typeInto(QStringLiteral("clientEmailField"), QStringLiteral("sara@mail"));
-    click(QStringLiteral("clientSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientSave")));
     QTRY_COMPARE(snack(), t("validation.email_invalid"));
     QVERIFY(clientsRepoProvider().items()->empty());
     typeInto(QStringLiteral("clientEmailField"), QStringLiteral(".ir"));
-    click(QStringLiteral("clientSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientSave")));
     QTRY_VERIFY(!popup(QStringLiteral("clientFormSheet")));
     const Client sara = (*clientsRepoProvider().items())[0];
     QCOMPARE(sara.email, QStringLiteral("sara@mail.ir"));
@@ -200,11 +195,11 @@ void TestClientsScreen::addSearchAndClear() {
              QStringLiteral("S"));
 
     // The add button, for a second one.
-    click(QStringLiteral("clientsAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientsAdd")));
     QTRY_VERIFY(opened(QStringLiteral("clientFormSheet")));
     QTRY_VERIFY(find(QStringLiteral("clientNameField"))->hasActiveFocus());
     ui_->typeText(QStringLiteral("Omid"));
-    click(QStringLiteral("clientSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientSave")));
     QTRY_VERIFY(!popup(QStringLiteral("clientFormSheet")));
     QTRY_COMPARE(clientsRepoProvider().items()->size(), 2);
 
@@ -284,22 +279,22 @@ void TestClientsScreen::sheetActions() {
 
     // The chats carry the reminder (WhatsApp in the link); the phone row calls.
     openSheet(1);
-    click(QStringLiteral("clientWhatsapp"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientWhatsapp")));
     QTRY_COMPARE(opened_.size(), 1);
     QVERIFY(opened_.at(0).toString().startsWith(Messaging::kWhatsappBase + "/989123456789?text="));
-    click(QStringLiteral("clientPhoneRow"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientPhoneRow")));
     QTRY_COMPARE(opened_.size(), 2);
     QCOMPARE(opened_.at(1).scheme(), QStringLiteral("tel"));
 
     // Edit closes the sheet and opens the form on the client.
-    click(QStringLiteral("clientDetailEdit"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientDetailEdit")));
     QTRY_VERIFY(opened(QStringLiteral("clientFormSheet")));
     QCOMPARE(find(QStringLiteral("clientNameField"))->property("text").toString(), QStringLiteral("Sara"));
     closeSheet(QStringLiteral("clientFormSheet"));
 
     // A project row opens the project's page.
     openSheet(1);
-    click(QStringLiteral("clientProject-") + p.uuid);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientProject-") + p.uuid));
     QTRY_VERIFY(!popup(QStringLiteral("clientDetailSheet")));
     QTRY_VERIFY(find(QStringLiteral("projectDetailScreen")));
     waitForNavigator();
@@ -309,9 +304,9 @@ void TestClientsScreen::sheetActions() {
 
     // Delete from the sheet asks with what goes too; undo brings it back.
     openSheet(1);
-    click(QStringLiteral("clientDetailDelete"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientDetailDelete")));
     QTRY_VERIFY(opened(QStringLiteral("confirmDialog")));
-    click(QStringLiteral("confirmAction"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(!clientsRepoProvider().byUuid(c.uuid));
     QVERIFY(!projectsRepoProvider().byUuid(p.uuid));
     QTRY_VERIFY(find(QStringLiteral("clientsEmpty")));
@@ -344,7 +339,7 @@ void TestClientsScreen::longPressDeletesWithUndo() {
     QVERIFY(!opened(QStringLiteral("clientDetailSheet")));
     // Confirmed: gone, with undo on offer.
     longPress();
-    click(QStringLiteral("confirmAction"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(!find(card));
     QVERIFY(!clientsRepoProvider().byUuid(testUuid(2)));
     QVERIFY(find(QStringLiteral("client-") + testUuid(1)));
@@ -362,12 +357,12 @@ void TestClientsScreen::statementExport() {
     paymentRecordsRepoProvider().save(payment(30, 400000, 20));
     openClients();
     openSheet(1);
-    click(QStringLiteral("clientStatement"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientStatement")));
     const QString file = folder.path() + QStringLiteral("/statement-Sara.pdf");
     QTRY_VERIFY(QFileInfo(file).size() > 0);
     // A failure is said, and the sheet stays as it was.
     dialogs->fail = true;
-    click(QStringLiteral("clientStatement"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientStatement")));
     QTRY_COMPARE(snack(), t("reports.pdf_failed"));
     QVERIFY(opened(QStringLiteral("clientDetailSheet")));
 }
@@ -433,7 +428,7 @@ void TestClientsScreen::screenshots() {
                 shot(QStringLiteral("list") + suffix);
                 openSheet(1);
                 shot(QStringLiteral("sheet") + suffix);
-                click(QStringLiteral("clientDetailEdit"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientDetailEdit")));
                 QTRY_VERIFY(opened(QStringLiteral("clientFormSheet")));
                 shot(QStringLiteral("form") + suffix);
                 closeSheet(QStringLiteral("clientFormSheet"));

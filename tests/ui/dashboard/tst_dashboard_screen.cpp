@@ -95,11 +95,6 @@ private slots:
 private:
     void start(QSize size = {520, 900});
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
-    void click(const QString& name) {
-        QTRY_VERIFY2(find(name) && find(name)->width() > 0, qPrintable(name));
-        uitest::ScreenHarness::reveal(find(name));
-        ui_->click(find(name));
-    }
     QQuickItem* top() const { return ui_->topPage(); }
     void waitForNavigator() { QTRY_VERIFY(ui_->navigatorIdle()); }
 
@@ -146,7 +141,7 @@ void TestDashboardScreen::figuresLeadOn() {
     QFETCH(int, tab);
     QFETCH(int, financeTab);
     start();
-    click(button);
+    QVERIFY(ui_->clickWhenSettled(button));
     QTRY_COMPARE(app().homeTab().tab(), tab);
     if (financeTab >= 0)
         QTRY_COMPARE(ui_->findAny(QStringLiteral("financeTabs"))->property("currentIndex").toInt(), financeTab);
@@ -174,7 +169,7 @@ void TestDashboardScreen::rowsOpenTheirRecords() {
     QFETCH(QString, value);
     start({520, 1400});
     seed();
-    click(row);
+    QVERIFY(ui_->clickWhenSettled(row));
     waitForNavigator();
     if (page.isEmpty()) {
         QTest::qWait(50);
@@ -190,11 +185,11 @@ void TestDashboardScreen::rowsOpenTheirRecords() {
 void TestDashboardScreen::quickAddAndTimerCard() {
     start({520, 1400});
     seed();
-    click(QStringLiteral("dashboardNewTask"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("dashboardNewTask")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("taskFormSheet")));
     ui_->key(Qt::Key_Escape);
     QTRY_VERIFY(!ui_->popup(QStringLiteral("taskFormSheet")));
-    click(QStringLiteral("dashboardTimerStart"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("dashboardTimerStart")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("startTimerSheet")));
     ui_->key(Qt::Key_Escape);
     QTRY_VERIFY(!ui_->popup(QStringLiteral("startTimerSheet")));
@@ -203,11 +198,11 @@ void TestDashboardScreen::quickAddAndTimerCard() {
     app().timer().start(testUuid(1), std::nullopt);
     QTRY_VERIFY(find(QStringLiteral("dashboardTimerStop")));
     QCOMPARE(find(QStringLiteral("dashboardTimerTitle"))->property("text").toString(), QStringLiteral("Shop website"));
-    click(QStringLiteral("dashboardTimerPause"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("dashboardTimerPause")));
     QTRY_VERIFY(app().timer().active() && !app().timer().running());
     QTRY_COMPARE(find(QStringLiteral("dashboardTimerTitle"))->property("text").toString(),
                  QStringLiteral("Shop website · Paused"));
-    click(QStringLiteral("dashboardTimerStop"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("dashboardTimerStop")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("stopTimerSheet")));
     ui_->key(Qt::Key_Escape);
     QTRY_VERIFY(!ui_->popup(QStringLiteral("stopTimerSheet")));

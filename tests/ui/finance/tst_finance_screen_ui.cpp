@@ -149,17 +149,13 @@ private slots:
     void exportBothFormats_data();
     void exportBothFormats();
     void tabRequests();
+    void expensesByKeyAndTheNoMatchState();
     void screenshots();
 
 private:
     void start(const QString& language = QStringLiteral("en"), QSize size = {520, 900});
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
     QObject* popup(const QString& name) const { return ui_->popup(name); }
-    void click(const QString& name) {
-        QTRY_VERIFY2(find(name) && find(name)->width() > 0 && find(name)->height() > 0, qPrintable(name));
-        QTest::qWait(20);
-        ui_->click(find(name));
-    }
     bool opened(const QString& name) const {
         QObject* sheet = popup(name);
         return sheet && sheet->property("opened").toBool();
@@ -206,7 +202,7 @@ void TestFinanceScreenUi::incomeSettlesItsInvoice() {
     invoicesRepoProvider().save(invoice(5, 1200000));
     showTab(1);
     QVERIFY(find(QStringLiteral("incomesEmpty")));
-    click(QStringLiteral("financeAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("financeAdd")));
     QTRY_VERIFY(opened(QStringLiteral("incomeFormSheet")));
     QQuickItem* amount = find(QStringLiteral("incomeAmount"));
     QVERIFY(amount);
@@ -217,7 +213,7 @@ void TestFinanceScreenUi::incomeSettlesItsInvoice() {
     QVERIFY(form);
     QCOMPARE(form->amount(), 1200000.0);
     form->setInvoiceUuid(testUuid(5));
-    click(QStringLiteral("incomeSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("incomeSave")));
     QTRY_VERIFY(!popup(QStringLiteral("incomeFormSheet")));
     QCOMPARE(invoicesRepoProvider().byUuid(testUuid(5))->status, InvoiceStatus::paid);
     QCOMPARE(paymentRecordsRepoProvider().items()->size(), 1);
@@ -229,7 +225,7 @@ void TestFinanceScreenUi::incomeSettlesItsInvoice() {
     QQuickItem* tile = find(QStringLiteral("income-") + uuid);
     QMetaObject::invokeMethod(tile, "longPressed");
     QTRY_VERIFY(find(QStringLiteral("confirmAction")));
-    click(QStringLiteral("confirmAction"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(!find(QStringLiteral("income-") + uuid));
     QCOMPARE(invoicesRepoProvider().byUuid(testUuid(5))->status, InvoiceStatus::paid);
     QTRY_VERIFY(find(QStringLiteral("incomesEmpty")));
@@ -246,11 +242,11 @@ void TestFinanceScreenUi::statusFilterNarrowsIncomes() {
     paymentRecordsRepoProvider().save(payment(12, 400000, day(-1)));
     showTab(1);
     for (int n : {10, 11, 12}) QTRY_VERIFY(find(QStringLiteral("income-") + testUuid(n)));
-    click(QStringLiteral("filterHeader"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("filterHeader")));
     // The card opens over 180 ms and clips its body meanwhile: a tap before then lands on the
     // list that the chip does not cover yet.
     QTest::qWait(300);
-    click(QStringLiteral("financeStatus-overdue"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("financeStatus-overdue")));
     QTRY_VERIFY(!find(QStringLiteral("income-") + testUuid(11)));
     QVERIFY(find(QStringLiteral("income-") + testUuid(10)));
     QVERIFY(!find(QStringLiteral("income-") + testUuid(12)));
@@ -260,7 +256,7 @@ void TestFinanceScreenUi::statusFilterNarrowsIncomes() {
     QTRY_VERIFY(find(QStringLiteral("expensesEmpty")));
     // Cleared from the card's header.
     showTab(1);
-    click(QStringLiteral("filterClear"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("filterClear")));
     QTRY_VERIFY(find(QStringLiteral("income-") + testUuid(11)));
     QCOMPARE(app().financeFilter().value().activeCount(), 0);
 }
@@ -287,7 +283,7 @@ void TestFinanceScreenUi::exportBothFormats() {
     QVERIFY(totals);
     ui_->click(uitest::findItem(totals, QStringLiteral("totalsExport")));
     QTRY_VERIFY(opened(QStringLiteral("exportFormatSheet")));
-    click(button);
+    QVERIFY(ui_->clickWhenSettled(button));
     const QString path = dir_.path() + u'/' + file;
     QTRY_VERIFY(QFile::exists(path));
     QFile saved(path);
@@ -323,10 +319,47 @@ void TestFinanceScreenUi::tabRequests() {
     QCOMPARE(tabs->property("current").toInt(), 3);
     QVERIFY(!app().financeTabRequest().value());
     // The tab bar follows and switches too.
-    click(QStringLiteral("financeTab-2"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("financeTab-2")));
     QTRY_COMPARE(tabs->property("current").toInt(), 2);
     QTRY_VERIFY(find(QStringLiteral("financeAdd")));
     QVERIFY(find(QStringLiteral("expensesEmpty")));
+}
+
+// From the search field: Down to the rows, Enter opens the current expense, Delete removes it
+// with an undo. A filter that hides every expense shows the no-match state (not the empty one),
+// whose button clears the filter.
+void TestFinanceScreenUi::expensesByKeyAndTheNoMatchState() {
+    start();
+    Expense e(testUuid(30));
+    e.amount = 450000;
+    e.date = day(-1);
+    expensesRepoProvider().save(e);
+    showTab(2);
+    const QString row = QStringLiteral("expense-") + e.uuid;
+    QTRY_VERIFY(find(row));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("expensesSearch")));
+    ui_->key(Qt::Key_Down);
+    QTRY_VERIFY(find(QStringLiteral("expensesList"))->hasActiveFocus());
+    ui_->key(Qt::Key_Return);
+    QTRY_VERIFY(opened(QStringLiteral("expenseFormSheet")));
+    ui_->key(Qt::Key_Escape);
+    QTRY_VERIFY(!popup(QStringLiteral("expenseFormSheet")));
+    QTRY_VERIFY(find(QStringLiteral("expensesList"))->hasActiveFocus());
+    ui_->key(Qt::Key_Delete);
+    QTRY_VERIFY(!expensesRepoProvider().byUuid(e.uuid));
+    QTRY_VERIFY(find(QStringLiteral("toastAction")));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("toastAction")));
+    QTRY_VERIFY(expensesRepoProvider().byUuid(e.uuid));
+    QTRY_VERIFY(find(row));
+
+    app().financeFilter().setPeriod(FinancePeriod::custom);
+    app().financeFilter().setCustomEnd(kToday.addDays(-30));
+    QTRY_VERIFY(find(QStringLiteral("expensesNoMatch")));
+    QVERIFY(!find(QStringLiteral("expensesEmpty")));
+    QVERIFY(!find(row));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("emptyStateAction")));
+    QTRY_VERIFY(find(row));
+    QCOMPARE(app().financeFilter().activeCount(), 0);
 }
 
 void TestFinanceScreenUi::screenshots() {
@@ -362,18 +395,18 @@ void TestFinanceScreenUi::screenshots() {
                 uitest::ScreenHarness::settle(chart);
                 ui_->click(chart);
                 shot(QStringLiteral("chart-selected") + suffix);
-                click(QStringLiteral("chartClear"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("chartClear")));
                 showTab(1);
-                click(QStringLiteral("filterHeader"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("filterHeader")));
                 shot(QStringLiteral("filter") + suffix);
-                click(QStringLiteral("filterHeader"));
-                click(QStringLiteral("financeAdd"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("filterHeader")));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("financeAdd")));
                 QTRY_VERIFY(opened(QStringLiteral("incomeFormSheet")));
                 shot(QStringLiteral("income-form") + suffix);
                 ui_->key(Qt::Key_Escape);
                 QTRY_VERIFY(!popup(QStringLiteral("incomeFormSheet")));
                 showTab(2);
-                click(QStringLiteral("financeAdd"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("financeAdd")));
                 QTRY_VERIFY(opened(QStringLiteral("expenseFormSheet")));
                 shot(QStringLiteral("expense-form") + suffix);
                 ui_->key(Qt::Key_Escape);
@@ -387,7 +420,7 @@ void TestFinanceScreenUi::screenshots() {
             QVERIFY(totals);
             ui_->click(uitest::findItem(totals, QStringLiteral("totalsExport")));
             QTRY_VERIFY(opened(QStringLiteral("exportFormatSheet")));
-            click(QStringLiteral("exportPdfButton"));
+            QVERIFY(ui_->clickWhenSettled(QStringLiteral("exportPdfButton")));
             QTRY_VERIFY(!popup(QStringLiteral("exportFormatSheet")));
             QTest::qWait(500);
         }

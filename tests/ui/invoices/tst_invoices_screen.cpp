@@ -92,11 +92,6 @@ private:
     void start(const QString& language = QStringLiteral("en"), QSize size = {520, 1000});
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
     QObject* popup(const QString& name) const { return ui_->popup(name); }
-    void click(const QString& name) {
-        QTRY_VERIFY2(find(name) && find(name)->isVisible() && find(name)->width() > 0, qPrintable(name));
-        QTest::qWait(20);
-        ui_->click(find(name));
-    }
     bool opened(const QString& name) const {
         QObject* sheet = popup(name);
         return sheet && sheet->property("opened").toBool();
@@ -138,7 +133,7 @@ private:
         ui_->typeText(qty);
         find(QStringLiteral("invoiceItemPrice"))->forceActiveFocus();
         ui_->typeText(price);
-        click(QStringLiteral("invoiceItemAdd"));
+        QVERIFY(ui_->clickWhenSettled(QStringLiteral("invoiceItemAdd")));
         QTRY_VERIFY(!popup(QStringLiteral("invoiceItemSheet")));
     }
 
@@ -160,7 +155,7 @@ void TestInvoicesScreen::writePayTransferUndo() {
     QTRY_VERIFY(find(QStringLiteral("invoice-") + testUuid(22)));
 
     // A new invoice: the next number, three lines, a client.
-    click(QStringLiteral("financeAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("financeAdd")));
     waitForForm(false);
     QCOMPARE(form()->number(), QStringLiteral("1404-0003"));
     QVERIFY(find(QStringLiteral("invoicePaymentsAfterSave")));
@@ -182,14 +177,14 @@ void TestInvoicesScreen::writePayTransferUndo() {
     const QString uuid = saved->uuid;
 
     // Reopened from its card; an overpaying payment shows the surplus card.
-    click(QStringLiteral("invoice-") + uuid);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("invoice-") + uuid));
     waitForForm(true);
     QVERIFY(!find(QStringLiteral("invoiceSurplusCard")));
     clickInForm(QStringLiteral("invoiceAddPaymentEmpty"));
     QTRY_VERIFY(opened(QStringLiteral("incomeFormSheet")));
     QTRY_VERIFY(find(QStringLiteral("incomeAmount"))->hasActiveFocus());
     ui_->typeText(QStringLiteral("7000000"));
-    click(QStringLiteral("incomeSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("incomeSave")));
     QTRY_VERIFY(!popup(QStringLiteral("incomeFormSheet")));
     QTRY_VERIFY(find(QStringLiteral("invoiceSurplusCard")));
     QCOMPARE(form()->status(), QStringLiteral("paid"));
@@ -201,7 +196,7 @@ void TestInvoicesScreen::writePayTransferUndo() {
     QTRY_VERIFY(opened(QStringLiteral("surplusTransferSheet")));
     QTRY_VERIFY(find(QStringLiteral("transferTarget-") + testUuid(21)));
     QVERIFY(!find(QStringLiteral("transferTarget-") + testUuid(22)));
-    click(QStringLiteral("transferTarget-") + testUuid(21));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("transferTarget-") + testUuid(21)));
     QTRY_VERIFY(!popup(QStringLiteral("surplusTransferSheet")));
     QTRY_VERIFY(!find(QStringLiteral("invoiceSurplusCard")));
     QCOMPARE(Finance::received(*paymentRecordsRepoProvider().items(), uuid), qint64(5000000));
@@ -215,7 +210,7 @@ void TestInvoicesScreen::writePayTransferUndo() {
     QVERIFY(!outHalf.isEmpty());
     clickInForm(QStringLiteral("invoicePayment-") + outHalf);
     QTRY_VERIFY(find(QStringLiteral("confirmAction")));
-    click(QStringLiteral("confirmAction"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(find(QStringLiteral("invoiceSurplusCard")));
     QVERIFY(!find(QStringLiteral("invoicePayment-") + outHalf));
     QCOMPARE(Finance::received(*paymentRecordsRepoProvider().items(), testUuid(21)), qint64(0));
@@ -265,14 +260,14 @@ void TestInvoicesScreen::screenshots() {
                 ui_->window()->resize(w, h);
                 QTRY_VERIFY(find(QStringLiteral("financeInvoicesTab")));
                 shot(QStringLiteral("tab") + suffix);
-                click(QStringLiteral("financeAdd"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("financeAdd")));
                 waitForForm(false);
                 form()->setProjectUuid(testUuid(11));
                 form()->applyQuickAdd(0);
                 shot(QStringLiteral("form-new") + suffix);
-                click(QStringLiteral("invoiceFormBack"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("invoiceFormBack")));
                 QTRY_VERIFY(!find(QStringLiteral("invoiceFormScreen")));
-                click(QStringLiteral("invoice-") + paid.uuid);
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("invoice-") + paid.uuid));
                 waitForForm(true);
                 shot(QStringLiteral("form-existing") + suffix);
                 clickInForm(QStringLiteral("invoiceTransferAction"));
@@ -283,7 +278,7 @@ void TestInvoicesScreen::screenshots() {
                 QQuickItem* flick = find(QStringLiteral("invoiceFormFlick"));
                 flick->setProperty("contentY", std::max<qreal>(0, flick->property("contentHeight").toReal() - flick->height()));
                 shot(QStringLiteral("form-payments") + suffix);
-                click(QStringLiteral("invoiceFormBack"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("invoiceFormBack")));
                 QTRY_VERIFY(!find(QStringLiteral("invoiceFormScreen")));
             }
         }

@@ -178,12 +178,6 @@ private:
         return tab ? tab->property("month").value<LedgerMonthModel*>() : nullptr;
     }
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
-    void click(const QString& name) {
-        QTRY_VERIFY2(find(name) && find(name)->width() > 0 && find(name)->height() > 0,
-                     qPrintable(name));
-        QTest::qWait(20);
-        ui_->click(find(name));
-    }
     bool opened(const QString& name) const {
         QObject* sheet = ui_->popup(name);
         return sheet && sheet->property("opened").toBool();
@@ -237,13 +231,13 @@ void TestLedgerTab::monthWithGroups() {
     QCOMPARE(textOf(QStringLiteral("ledgerState-") + testUuid(5)), tr_("ledger.unpaid"));
 
     // The paid toggle turns the mark over and nothing else.
-    click(QStringLiteral("ledgerPaid-") + generated(90, 4));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerPaid-") + generated(90, 4)));
     QTRY_VERIFY(ledgerEntriesRepoProvider().byUuid(generated(90, 4))->paid);
     QTRY_VERIFY(!find(QStringLiteral("ledgerState-") + generated(90, 4)));
     QCOMPARE(ledgerEntriesRepoProvider().byUuid(generated(90, 4))->amount, 4'500'000);
 
     // A tap opens the entry in its sheet.
-    click(QStringLiteral("ledgerEntry-") + testUuid(6));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerEntry-") + testUuid(6)));
     QTRY_VERIFY(opened(QStringLiteral("ledgerEntrySheet")));
     QCOMPARE(formOf<LedgerEntryForm>(QStringLiteral("ledgerEntrySheet"))->uuid(), testUuid(6));
 }
@@ -266,11 +260,11 @@ void TestLedgerTab::navigationAndTheEmptyMonth() {
     seedMonth();
     QQuickItem* page = open();
     QVERIFY(page);
-    click(QStringLiteral("ledgerPrevious"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerPrevious")));
     QTRY_VERIFY(find(QStringLiteral("ledgerThisMonth")));
     QCOMPARE(textOf(QStringLiteral("ledgerMonthLabel")), Formats::monthName(3) + " 1404");
     // Back before the rules started: Esfand of the year before.
-    for (int i = 0; i < 3; ++i) click(QStringLiteral("ledgerPrevious"));
+    for (int i = 0; i < 3; ++i) QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerPrevious")));
     QTRY_VERIFY(find(QStringLiteral("ledgerEmpty")));
     QCOMPARE(textOf(QStringLiteral("ledgerMonthLabel")), Formats::monthName(12) + " 1403");
     QVERIFY(!find(QStringLiteral("ledgerBreakEven")));
@@ -280,14 +274,14 @@ void TestLedgerTab::navigationAndTheEmptyMonth() {
     ui_->click(find(QStringLiteral("ledgerExport")));
     QTest::qWait(50);
     QVERIFY(!ui_->popup(QStringLiteral("exportFormatSheet")));
-    click(QStringLiteral("emptyStateAction"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("emptyStateAction")));
     QTRY_VERIFY(opened(QStringLiteral("ledgerEntrySheet")));
     auto* form = formOf<LedgerEntryForm>(QStringLiteral("ledgerEntrySheet"));
     QVERIFY(form->isNew());
     QCOMPARE(form->date(), jalali(1403, 12, 1));
     ui_->key(Qt::Key_Escape);
     QTRY_VERIFY(!ui_->popup(QStringLiteral("ledgerEntrySheet")));
-    click(QStringLiteral("ledgerThisMonth"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerThisMonth")));
     QTRY_VERIFY(!find(QStringLiteral("ledgerThisMonth")));
     QTRY_VERIFY(find(QStringLiteral("ledger-group-expense-rent")));
 }
@@ -296,19 +290,19 @@ void TestLedgerTab::newEntryFromTheAddButton() {
     QQuickItem* page = open();
     QVERIFY(page);
     QTRY_VERIFY(find(QStringLiteral("ledgerEmpty")));
-    click(QStringLiteral("ledgerAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerAdd")));
     QTRY_VERIFY(opened(QStringLiteral("ledgerEntrySheet")));
     QVERIFY(!find(QStringLiteral("ledgerEntryRuleNote")));
     QVERIFY(find(QStringLiteral("ledgerEntryRepeat")));
     // Saving without an amount says why and keeps the sheet.
-    click(QStringLiteral("ledgerEntrySave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerEntrySave")));
     QTRY_COMPARE(formOf<LedgerEntryForm>(QStringLiteral("ledgerEntrySheet"))->error(),
                  QStringLiteral("validation.amount_invalid"));
     QVERIFY(opened(QStringLiteral("ledgerEntrySheet")));
     typeInto(QStringLiteral("ledgerEntryTitleField"), QStringLiteral("Groceries"));
     typeInto(QStringLiteral("ledgerEntryAmount"), QStringLiteral("250000"));
     QCOMPARE(textOf(QStringLiteral("ledgerEntryAmount")), QStringLiteral("250,000"));
-    click(QStringLiteral("ledgerEntrySave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerEntrySave")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("ledgerEntrySheet")));
     QCOMPARE(ledgerEntriesRepoProvider().count(), 1);
     const LedgerEntry e = (*ledgerEntriesRepoProvider().items())[0];
@@ -322,16 +316,16 @@ void TestLedgerTab::newEntryFromTheAddButton() {
 void TestLedgerTab::repeatingEntryAheadMakesARuleOnly() {
     QQuickItem* page = open();
     QVERIFY(page);
-    click(QStringLiteral("ledgerAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerAdd")));
     QTRY_VERIFY(opened(QStringLiteral("ledgerEntrySheet")));
     auto* form = formOf<LedgerEntryForm>(QStringLiteral("ledgerEntrySheet"));
     typeInto(QStringLiteral("ledgerEntryTitleField"), QStringLiteral("Insurance"));
     typeInto(QStringLiteral("ledgerEntryAmount"), QStringLiteral("900000"));
     form->setDate(jalali(1404, 6, 3));
-    click(QStringLiteral("ledgerEntryRepeat"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerEntryRepeat")));
     QTRY_VERIFY(form->repeatMonthly());
     QVERIFY(!find(QStringLiteral("ledgerEntryPaidSwitch"))->isEnabled());
-    click(QStringLiteral("ledgerEntrySave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerEntrySave")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("ledgerEntrySheet")));
     QCOMPARE(ledgerRulesRepoProvider().count(), 1);
     QCOMPARE(ledgerEntriesRepoProvider().count(), 0);
@@ -347,7 +341,7 @@ void TestLedgerTab::entryOfARuleOpensTheRuleForm() {
     QMetaObject::invokeMethod(page, "openEntry", Q_ARG(QVariant, generated(90, 4)));
     QTRY_VERIFY(opened(QStringLiteral("ledgerEntrySheet")));
     QVERIFY(!find(QStringLiteral("ledgerEntryRepeat")));
-    click(QStringLiteral("ledgerEntryEditRule"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerEntryEditRule")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("ledgerEntrySheet")));
     QTRY_VERIFY(opened(QStringLiteral("ledgerRuleSheet")));
     auto* form = formOf<LedgerRuleForm>(QStringLiteral("ledgerRuleSheet"));
@@ -356,9 +350,9 @@ void TestLedgerTab::entryOfARuleOpensTheRuleForm() {
     QVERIFY(find(QStringLiteral("ledgerRuleClearEnd")));
     QVERIFY(!page->property("lastResult").isValid());
     // Clearing the end: an open-ended rule, saved with its end gone.
-    click(QStringLiteral("ledgerRuleClearEnd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerRuleClearEnd")));
     QTRY_COMPARE(textOf(QStringLiteral("ledgerRuleEnd")), tr_("ledger.no_end"));
-    click(QStringLiteral("ledgerRuleSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerRuleSave")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("ledgerRuleSheet")));
     QVERIFY(!ledgerRulesRepoProvider().byUuid(testUuid(90))->endDate);
     QTRY_VERIFY(!find(QStringLiteral("ledgerInstalment-") + generated(90, 4)));
@@ -367,17 +361,17 @@ void TestLedgerTab::entryOfARuleOpensTheRuleForm() {
 void TestLedgerTab::rulesSheetPausesAndAdds() {
     QQuickItem* page = open();
     QVERIFY(page);
-    click(QStringLiteral("ledgerRules"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerRules")));
     QTRY_VERIFY(opened(QStringLiteral("ledgerRulesSheet")));
     QTRY_VERIFY(find(QStringLiteral("ledgerRulesEmpty")));
-    click(QStringLiteral("ledgerRuleAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerRuleAdd")));
     QTRY_VERIFY(opened(QStringLiteral("ledgerRuleSheet")));
     typeInto(QStringLiteral("ledgerRuleTitleField"), QStringLiteral("Rent"));
     typeInto(QStringLiteral("ledgerRuleAmount"), QStringLiteral("12000000"));
     auto* form = formOf<LedgerRuleForm>(QStringLiteral("ledgerRuleSheet"));
     form->setStartDate(jalali(1404, 3, 1));
     form->setCategory(int(LedgerCategory::rent));
-    click(QStringLiteral("ledgerRuleSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerRuleSave")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("ledgerRuleSheet")));
     QCOMPARE(ledgerRulesRepoProvider().count(), 1);
     QCOMPARE(ledgerEntriesRepoProvider().count(), 2);
@@ -386,7 +380,7 @@ void TestLedgerTab::rulesSheetPausesAndAdds() {
     QTRY_VERIFY(find(QStringLiteral("ledgerRule-") + id));
     QVERIFY(find(QStringLiteral("ledgerRules-group-expense-rent")));
     QVERIFY(!find(QStringLiteral("ledgerRulePaused-") + id));
-    click(QStringLiteral("ledgerRuleActive-") + id);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerRuleActive-") + id));
     QTRY_VERIFY(!ledgerRulesRepoProvider().byUuid(id)->active);
     QTRY_VERIFY(find(QStringLiteral("ledgerRulePaused-") + id));
     QCOMPARE(ledgerEntriesRepoProvider().count(), 2);
@@ -414,10 +408,10 @@ void TestLedgerTab::exportLeavesOutRules() {
     QVERIFY(page);
     QSignalSpy pdfDone(month(page), &LedgerMonthModel::pdfExportFinished);
     QTRY_VERIFY(find(QStringLiteral("ledger-group-expense-rent")));
-    click(QStringLiteral("ledgerExport"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerExport")));
     QTRY_VERIFY(opened(QStringLiteral("exportFormatSheet")));
     QCOMPARE(textOf(QStringLiteral("exportFormatHint")), tr_("ledger.export_hint"));
-    click(button);
+    QVERIFY(ui_->clickWhenSettled(button));
     const QString path = dir_.path() + QLatin1Char('/') + file;
     QTRY_VERIFY(QFile::exists(path));
     QString text;

@@ -53,11 +53,6 @@ private:
     void openProject(const QString& uuid);
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
     QObject* popup(const QString& name) const { return ui_->popup(name); }
-    void click(const QString& name) {
-        QTRY_VERIFY2(find(name) && find(name)->width() > 0 && find(name)->height() > 0, qPrintable(name));
-        QTest::qWait(20);
-        ui_->click(find(name));
-    }
     bool opened(const QString& name) const {
         QObject* sheet = popup(name);
         return sheet && sheet->property("opened").toBool();
@@ -91,7 +86,7 @@ void TestProjectDetailScreen::start(const QString& language, QSize size) {
 }
 
 void TestProjectDetailScreen::openProject(const QString& uuid) {
-    click(QStringLiteral("project-") + uuid);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("project-") + uuid));
     waitForPage(QStringLiteral("projectDetailScreen"));
 }
 
@@ -121,10 +116,10 @@ void TestProjectDetailScreen::approvingAChangePushesTheDueDateWhenAccepted() {
     openProject(p.uuid);
     QTRY_VERIFY(find(QStringLiteral("scopeWarning")));
 
-    click(QStringLiteral("scopeApprove-") + c.uuid);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("scopeApprove-") + c.uuid));
     QTRY_VERIFY(find(QStringLiteral("confirmAction")));
     QCOMPARE(scopeChangesRepoProvider().byUuid(c.uuid)->status, ScopeStatus::approved);
-    click(accept ? QStringLiteral("confirmAction") : QStringLiteral("confirmCancel"));
+    QVERIFY(ui_->clickWhenSettled(accept ? QStringLiteral("confirmAction") : QStringLiteral("confirmCancel")));
     QTRY_VERIFY(!popup(QStringLiteral("confirmDialog")));
     QTRY_COMPARE(projectsRepoProvider().byUuid(p.uuid)->dueDate->date(), due);
     QTRY_VERIFY(!find(QStringLiteral("scopeWarning")));
@@ -147,11 +142,11 @@ void TestProjectDetailScreen::paidMilestoneOffersTheIncomeForm() {
     m.status = MilestoneStatus::approved;
     milestonesRepoProvider().save(m);
     openProject(p.uuid);
-    click(QStringLiteral("projectTab_milestones"));
-    click(QStringLiteral("milestoneNext-") + m.uuid);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectTab_milestones")));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("milestoneNext-") + m.uuid));
     QTRY_VERIFY(find(QStringLiteral("confirmAction")));
     QCOMPARE(milestonesRepoProvider().byUuid(m.uuid)->status, MilestoneStatus::paid);
-    click(QStringLiteral("confirmAction"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(opened(QStringLiteral("incomeFormSheet")));
     QCOMPARE(popup(QStringLiteral("incomeFormSheet"))->property("presetProjectUuid").toString(), p.uuid);
     ui_->key(Qt::Key_Escape);
@@ -170,10 +165,10 @@ void TestProjectDetailScreen::deleteFromTheMenuLeavesAndOffersUndo() {
     m.title = QStringLiteral("Delivery");
     milestonesRepoProvider().save(m);
     openProject(p.uuid);
-    click(QStringLiteral("projectDetailMenu"));
-    click(QStringLiteral("projectDetailDelete"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectDetailMenu")));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectDetailDelete")));
     QTRY_VERIFY(find(QStringLiteral("confirmAction")));
-    click(QStringLiteral("confirmAction"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(!find(QStringLiteral("projectDetailScreen")));
     QVERIFY(!projectsRepoProvider().byUuid(p.uuid));
     QVERIFY(!milestonesRepoProvider().byUuid(m.uuid));
@@ -218,7 +213,7 @@ void TestProjectDetailScreen::moneyRowsCentredInBothDirections() {
     pay.date = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
     paymentRecordsRepoProvider().save(pay);
     openProject(p.uuid);
-    click(QStringLiteral("projectTab_money"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectTab_money")));
     const QString name = QStringLiteral("income-") + pay.uuid;
     QTRY_VERIFY(find(name) && find(QStringLiteral("projectMoneyList")));
     uitest::ScreenHarness::settle(find(name));
@@ -354,7 +349,7 @@ void TestProjectDetailScreen::screenshots() {
                 for (const Project& p : {fixed, hourly, retainer}) {
                     openProject(p.uuid);
                     for (const QString& tab : tabs) {
-                        click(QStringLiteral("projectTab_") + tab);
+                        QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectTab_") + tab));
                         shot(QStringLiteral("%1-%2-%3-%4-%5")
                                  .arg(ProjectWords::budgetTypeName(p.budgetType), tab,
                                       QString::fromLatin1(size), theme, lang));

@@ -73,11 +73,6 @@ private:
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
     QObject* popup(const QString& name) const { return ui_->popup(name); }
     // Once the item has its place: rows and sheets arrive laid out a frame later, sheets slide in.
-    void click(const QString& name) {
-        QTRY_VERIFY(find(name) && find(name)->width() > 0 && find(name)->height() > 0);
-        QTest::qWait(20);
-        ui_->click(find(name));
-    }
     // A sheet that has finished sliding in.
     bool opened(const QString& name) const {
         QObject* sheet = popup(name);
@@ -123,7 +118,7 @@ void TestProjectsScreen::cleanup() {
 }
 
 void TestProjectsScreen::pickOption(const QString& picker, const QString& label) {
-    click(picker);
+    QVERIFY(ui_->clickWhenSettled(picker));
     QTRY_VERIFY(opened(QStringLiteral("searchableSheet")));
     QQuickItem* list = find(QStringLiteral("searchableList"));
     QVERIFY(list);
@@ -146,12 +141,12 @@ void TestProjectsScreen::createProjectWithANewClient() {
     start(QStringLiteral("en"), {520, 1700});  // the whole page without scrolling
     QVERIFY(find(QStringLiteral("projectsEmpty")));
     QVERIFY(find(QStringLiteral("projectsSearch")));  // the search stays above the empty state
-    click(QStringLiteral("projectsAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectsAdd")));
     waitForPage(QStringLiteral("projectFormScreen"));
     QVERIFY(find(QStringLiteral("projectFromTemplate")));
 
     // No title: refused, marked under the field, said in a toast.
-    click(QStringLiteral("projectSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectSave")));
     QTRY_VERIFY(find(QStringLiteral("projectTitleError")));
     QCOMPARE(SnackHost::instance()->message(),
              Localization::instance().t(QStringLiteral("validation.title_required")));
@@ -161,17 +156,17 @@ void TestProjectsScreen::createProjectWithANewClient() {
     QVERIFY(!find(QStringLiteral("projectTitleError")));
 
     // A client added on the spot becomes the chosen one.
-    click(QStringLiteral("projectAddClient"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectAddClient")));
     QTRY_VERIFY(opened(QStringLiteral("clientFormSheet")));
     QTRY_VERIFY(find(QStringLiteral("clientNameField"))->hasActiveFocus());
     ui_->typeText(QStringLiteral("Sara"));
     typeInto(QStringLiteral("clientEmailField"), QStringLiteral("sara@example"));
-    click(QStringLiteral("clientSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientSave")));
     QTRY_COMPARE(SnackHost::instance()->message(),
                  Localization::instance().t(QStringLiteral("validation.email_invalid")));
     QVERIFY(clientsRepoProvider().items()->empty());
     typeInto(QStringLiteral("clientEmailField"), QStringLiteral(".ir"));
-    click(QStringLiteral("clientSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientSave")));
     QTRY_VERIFY(!popup(QStringLiteral("clientFormSheet")));
     QCOMPARE(clientsRepoProvider().items()->size(), 1);
     const Client sara = (*clientsRepoProvider().items())[0];
@@ -181,13 +176,13 @@ void TestProjectsScreen::createProjectWithANewClient() {
 
     // Hourly, with its rate; the fixed amount typed before is not kept.
     typeInto(QStringLiteral("projectBudgetAmount"), QStringLiteral("9000"));
-    click(QStringLiteral("sheetTab_1"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("sheetTab_1")));
     QTRY_VERIFY(find(QStringLiteral("projectHourlyRate")));
     QVERIFY(!find(QStringLiteral("projectBudgetAmount")));
     typeInto(QStringLiteral("projectHourlyRate"), QStringLiteral("250000"));
     QCOMPARE(find(QStringLiteral("projectHourlyRate"))->property("text").toString(),
              QStringLiteral("250,000"));
-    click(QStringLiteral("projectSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectSave")));
     QTRY_VERIFY(!find(QStringLiteral("projectFormScreen")));
 
     QCOMPARE(projectsRepoProvider().items()->size(), 1);
@@ -213,18 +208,18 @@ void TestProjectsScreen::statusChangedFromTheCard() {
     QVERIFY(!find(QStringLiteral("projectsFinishedHeader")));
 
     // The current status again: nothing saved.
-    click(QStringLiteral("projectStatus-") + uuid);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectStatus-") + uuid));
     QTRY_VERIFY(opened(QStringLiteral("projectStatusSheet")));
     QVERIFY(inside(find(QStringLiteral("statusOption_active")), QStringLiteral("statusCurrent")));
     QVERIFY(!inside(find(QStringLiteral("statusOption_done")), QStringLiteral("statusCurrent")));
     const auto before = projectsRepoProvider().items();
-    click(QStringLiteral("statusOption_active"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("statusOption_active")));
     QTRY_VERIFY(!popup(QStringLiteral("projectStatusSheet")));
     QCOMPARE(projectsRepoProvider().items(), before);
 
-    click(QStringLiteral("projectStatus-") + uuid);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectStatus-") + uuid));
     QTRY_VERIFY(opened(QStringLiteral("projectStatusSheet")));
-    click(QStringLiteral("statusOption_done"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("statusOption_done")));
     QTRY_COMPARE(projectsRepoProvider().byUuid(uuid)->status, ProjectStatus::done);
     // Finished now: under the collapsed header.
     QTRY_VERIFY(find(QStringLiteral("projectsFinishedHeader")));
@@ -281,10 +276,10 @@ void TestProjectsScreen::finishedSectionOpens() {
              Localization::instance().t(QStringLiteral("projects.finished_section")) +
                  QStringLiteral(" (۲)"));
     QVERIFY(!find(QStringLiteral("project-") + testUuid(2)));
-    click(QStringLiteral("projectsFinishedHeader"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectsFinishedHeader")));
     QTRY_VERIFY(find(QStringLiteral("project-") + testUuid(2)));
     QVERIFY(find(QStringLiteral("project-") + testUuid(3)));
-    click(QStringLiteral("projectsFinishedHeader"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectsFinishedHeader")));
     QTRY_VERIFY(!find(QStringLiteral("project-") + testUuid(2)));
 }
 
@@ -328,23 +323,23 @@ void TestProjectsScreen::templatePickerDeletesWithUndoAndApplies() {
     t.monthlyFee = 1500000;
     t.scope = QStringLiteral("Two logos a month");
     projectTemplatesRepoProvider().save(t);
-    click(QStringLiteral("projectsAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectsAdd")));
     waitForPage(QStringLiteral("projectFormScreen"));
     typeInto(QStringLiteral("projectDescriptionField"), QStringLiteral("my words"));
 
-    click(QStringLiteral("projectFromTemplate"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectFromTemplate")));
     QTRY_VERIFY(opened(QStringLiteral("templatePickerSheet")));
     QTRY_VERIFY(find(QStringLiteral("template-") + t.uuid));
-    click(QStringLiteral("templateDelete-") + t.uuid);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("templateDelete-") + t.uuid));
     QTRY_VERIFY(find(QStringLiteral("confirmAction")));
-    click(QStringLiteral("confirmAction"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(!find(QStringLiteral("template-") + t.uuid));
     QTRY_VERIFY(find(QStringLiteral("templatesEmpty")));
     QTRY_VERIFY(SnackHost::instance()->showing());
     SnackHost::instance()->triggerAction();
     QTRY_VERIFY(find(QStringLiteral("template-") + t.uuid));  // back in the open picker
 
-    click(QStringLiteral("template-") + t.uuid);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("template-") + t.uuid));
     QTRY_VERIFY(!popup(QStringLiteral("templatePickerSheet")));
     QTRY_COMPARE(SnackHost::instance()->message(),
                  Localization::instance().t(QStringLiteral("projects.template_applied"),
@@ -365,14 +360,14 @@ void TestProjectsScreen::saveAsTemplateFromTheProjectPage() {
     p.budgetAmount = 7000000;
     projectsRepoProvider().save(p);
     QTRY_VERIFY(find(QStringLiteral("project-") + p.uuid));
-    click(QStringLiteral("project-") + p.uuid);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("project-") + p.uuid));
     waitForPage(QStringLiteral("projectDetailScreen"));
-    click(QStringLiteral("projectDetailMenu"));
-    click(QStringLiteral("projectDetailSaveTemplate"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectDetailMenu")));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectDetailSaveTemplate")));
     QTRY_VERIFY(opened(QStringLiteral("templateSaveSheet")));
     QCOMPARE(find(QStringLiteral("templateNameField"))->property("text").toString(),
              QStringLiteral("Shop"));
-    click(QStringLiteral("templateSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("templateSave")));
     QTRY_VERIFY(!popup(QStringLiteral("templateSaveSheet")));
     QTRY_COMPARE(SnackHost::instance()->message(),
                  Localization::instance().t(QStringLiteral("projects.template_saved")));
@@ -382,7 +377,7 @@ void TestProjectsScreen::saveAsTemplateFromTheProjectPage() {
     QCOMPARE((*list)[0].budgetAmount, 7000000);
 
     // The page's edit opens the project page on it; back returns.
-    click(QStringLiteral("projectDetailEdit"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectDetailEdit")));
     waitForPage(QStringLiteral("projectFormScreen"));
     QVERIFY(!find(QStringLiteral("projectFromTemplate")));
     QCOMPARE(find(QStringLiteral("projectTitleField"))->property("text").toString(),
@@ -461,7 +456,7 @@ void TestProjectsScreen::screenshots() {
                 QQuickItem* header = find(QStringLiteral("projectsFinishedHeader"));
                 if (header && !find(QStringLiteral("project-") + d.uuid)) ui_->click(header);
                 shot(QStringLiteral("list") + suffix);
-                click(QStringLiteral("projectStatus-") + a.uuid);
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectStatus-") + a.uuid));
                 QTRY_VERIFY(opened(QStringLiteral("projectStatusSheet")));
                 shot(QStringLiteral("status") + suffix);
                 ui_->key(Qt::Key_Escape);
@@ -474,9 +469,9 @@ void TestProjectsScreen::screenshots() {
                 QTRY_VERIFY(find(QStringLiteral("project-") + a.uuid));
                 for (const Project& p : {a, b, c}) {
                     // Through the project's page, as the program gets there.
-                    click(QStringLiteral("project-") + p.uuid);
+                    QVERIFY(ui_->clickWhenSettled(QStringLiteral("project-") + p.uuid));
                     waitForPage(QStringLiteral("projectDetailScreen"));
-                    click(QStringLiteral("projectDetailEdit"));
+                    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectDetailEdit")));
                     waitForPage(QStringLiteral("projectFormScreen"));
                     shot(QStringLiteral("form-") + ProjectWords::budgetTypeName(p.budgetType) +
                          suffix);
@@ -485,15 +480,15 @@ void TestProjectsScreen::screenshots() {
                     ui_->key(Qt::Key_Escape);
                     QTRY_VERIFY(!find(QStringLiteral("projectDetailScreen")));
                 }
-                click(QStringLiteral("projectsAdd"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectsAdd")));
                 waitForPage(QStringLiteral("projectFormScreen"));
                 shot(QStringLiteral("form-new") + suffix);
-                click(QStringLiteral("projectFromTemplate"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectFromTemplate")));
                 QTRY_VERIFY(opened(QStringLiteral("templatePickerSheet")));
                 shot(QStringLiteral("templates") + suffix);
                 ui_->key(Qt::Key_Escape);
                 QTRY_VERIFY(!popup(QStringLiteral("templatePickerSheet")));
-                click(QStringLiteral("projectAddClient"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectAddClient")));
                 QTRY_VERIFY(opened(QStringLiteral("clientFormSheet")));
                 shot(QStringLiteral("client") + suffix);
                 ui_->key(Qt::Key_Escape);

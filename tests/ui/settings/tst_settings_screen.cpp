@@ -55,11 +55,6 @@ private:
     // The program signed in on the more tab; `server` (when given) answers everything.
     void start(const QString& language = QStringLiteral("en"), QSize size = {500, 900});
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
-    void click(const QString& name) {
-        QTRY_VERIFY2(find(name), qPrintable(name));
-        uitest::ScreenHarness::reveal(find(name));
-        ui_->click(find(name));
-    }
     void waitForNavigator() { QTRY_VERIFY(ui_->navigatorIdle()); }
     void stubShellSteps();
 
@@ -125,7 +120,7 @@ void TestSettingsScreen::rowsOpenTheirScreens() {
     start();
     QCOMPARE(find(QStringLiteral("settingsName"))->property("text").toString(), QStringLiteral("Sara Karimi"));
     QCOMPARE(find(QStringLiteral("settingsSubtitle"))->property("text").toString(), QStringLiteral("Illustrator"));
-    click(row);
+    QVERIFY(ui_->clickWhenSettled(row));
     waitForNavigator();
     QCOMPARE(find(QStringLiteral("navigator"))->property("depth").toInt(), 2);
     QQuickItem* top = find(QStringLiteral("navigator"))->property("currentItem").value<QQuickItem*>();
@@ -156,7 +151,7 @@ void TestSettingsScreen::storageBarColour() {
                            R"(,"limit":104857600,"unlimited":false,"max_file_bytes":10485760})");
     start();
     app().themeMode().setByName(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    click(QStringLiteral("storageRefresh"));  // past the cache the last test may have left
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("storageRefresh")));  // past the cache the last test may have left
     QTRY_VERIFY(find(QStringLiteral("storageBarFill")));
     QQuickItem* fill = find(QStringLiteral("storageBarFill"));
     QQuickItem* bar = find(QStringLiteral("storageBar"));
@@ -172,14 +167,14 @@ void TestSettingsScreen::signOutSaysWhatIsNotSent() {
         note.title = QStringLiteral("unsent %1").arg(n);
         notesRepoProvider().save(note);
     }
-    click(QStringLiteral("settingsLogout"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsLogout")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("confirmDialog")));
     const QString message = find(QStringLiteral("confirmMessage"))->property("text").toString();
     QVERIFY2(message.contains(Localization::instance().t(QStringLiteral("settings.logout_pending"),
                                                          {{QStringLiteral("count"), QStringLiteral("2")}})),
              qPrintable(message));
     peer_->answer(200, R"({"message":"logged_out"})");
-    click(QStringLiteral("confirmAction"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(find(QStringLiteral("loginScreen")));
     QVERIFY(!LocalStore::getSetting(QStringLiteral("token")));
     QVERIFY(LocalStore::records(Collection::Notes, true).empty());
@@ -190,7 +185,7 @@ void TestSettingsScreen::signOutSaysWhatIsNotSent() {
 // Persian digits.
 void TestSettingsScreen::cardWarningFollowsTyping() {
     start(QStringLiteral("fa"));
-    click(QStringLiteral("settingsProfile"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsProfile")));
     waitForNavigator();
     QTRY_VERIFY(find(QStringLiteral("profileCard")));
     QQuickItem* card = find(QStringLiteral("profileCard"));
@@ -224,11 +219,11 @@ void TestSettingsScreen::deletingTheAccountReturnsToSignIn() {
     note.title = QStringLiteral("mine");
     notesRepoProvider().save(note);
 
-    click(QStringLiteral("settingsProfile"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsProfile")));
     waitForNavigator();
-    click(QStringLiteral("profileDelete"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("profileDelete")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("confirmDialog")));
-    click(QStringLiteral("confirmAction"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("deleteAccountSheet")));
     QQuickItem* confirm = nullptr;
     QTRY_VERIFY((confirm = find(QStringLiteral("deleteConfirm"))));
@@ -288,20 +283,20 @@ void TestSettingsScreen::screenshots() {
                 QQuickItem* body = find(QStringLiteral("settingsBody"));
                 toEnd(body);
                 shot(QStringLiteral("settings-end"), suffix);
-                click(QStringLiteral("settingsLogout"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsLogout")));
                 shot(QStringLiteral("logout"), suffix);
                 closeSheets();
-                click(QStringLiteral("settingsAbout"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsAbout")));
                 shot(QStringLiteral("about"), suffix);
                 closeSheets();
-                click(QStringLiteral("settingsReminderTime"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsReminderTime")));
                 shot(QStringLiteral("reminder-time"), suffix);
                 closeSheets();
-                click(QStringLiteral("settingsLanguage"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsLanguage")));
                 shot(QStringLiteral("language"), suffix);
                 closeSheets();
                 body->setProperty("contentY", 0);
-                click(QStringLiteral("settingsProfile"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsProfile")));
                 waitForNavigator();
                 QQuickItem* card = find(QStringLiteral("profileCard"));
                 card->forceActiveFocus();
@@ -309,15 +304,15 @@ void TestSettingsScreen::screenshots() {
                 shot(QStringLiteral("profile"), suffix);
                 toEnd(find(QStringLiteral("profileBody")));
                 shot(QStringLiteral("profile-end"), suffix);
-                click(QStringLiteral("profileChangePassword"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("profileChangePassword")));
                 shot(QStringLiteral("password"), suffix);
                 closeSheets();
-                click(QStringLiteral("profileTwoFactorSwitch"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("profileTwoFactorSwitch")));
                 shot(QStringLiteral("two-factor"), suffix);
                 closeSheets();
-                click(QStringLiteral("profileDelete"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("profileDelete")));
                 QTest::qWait(300);
-                click(QStringLiteral("confirmAction"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
                 shot(QStringLiteral("delete"), suffix);
                 closeSheets();
             }

@@ -77,12 +77,6 @@ private:
         QObject* sheet = ui_->popup(name);
         return sheet && sheet->property("opened").toBool();
     }
-    void click(const QString& name) {
-        QTRY_VERIFY(find(name) && find(name)->width() > 0 && find(name)->height() > 0);
-        reveal(find(name));
-        QTest::qWait(20);
-        ui_->click(find(name));
-    }
     // Scrolls the form's body so the item is on show.
     void reveal(QQuickItem* item);
     QObject* form() const {
@@ -91,7 +85,7 @@ private:
     }
     // Opens the form as a screen does: options as for showTaskForm.
     void openForm(const QVariantMap& options);
-    void chooseTab(int index) { click(QStringLiteral("sheetTab_%1").arg(index)); }
+    void chooseTab(int index) { QVERIFY(ui_->clickWhenSettled(QStringLiteral("sheetTab_%1").arg(index))); }
     void closeForm() {
         ui_->key(Qt::Key_Escape);
         QTRY_VERIFY(!ui_->popup(QStringLiteral("taskFormSheet")));
@@ -178,11 +172,11 @@ void TestTaskFormSheet::newDoneWeeklyTaskBringsTheNextOne() {
     QVERIFY(!find(QStringLiteral("taskOverviewToggle")));
     QTRY_VERIFY(find(QStringLiteral("taskTitleField"))->hasActiveFocus());
     ui_->typeText(QStringLiteral("Send the invoice"));
-    click(QStringLiteral("taskStatus_done"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskStatus_done")));
     chooseTab(1);
     QVERIFY(!find(QStringLiteral("taskTrackedCard")));  // a new task has no tracked time
-    click(QStringLiteral("taskRepeat_weekly"));
-    click(QStringLiteral("taskSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskRepeat_weekly")));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskSave")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("taskFormSheet")));
     const auto tasks = tasksRepoProvider().items();
     QCOMPARE(tasks->size(), 2);
@@ -203,7 +197,7 @@ void TestTaskFormSheet::newDoneWeeklyTaskBringsTheNextOne() {
                                  return t.status == TaskStatus::done;
                              })->uuid;
     openForm({{"existing", doneUuid}});
-    click(QStringLiteral("taskSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskSave")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("taskFormSheet")));
     QCOMPARE(tasksRepoProvider().items()->size(), 2);
 }
@@ -215,7 +209,7 @@ void TestTaskFormSheet::titleRequiredBringsBackTheTaskTab() {
     openForm({});
     chooseTab(2);
     QTRY_VERIFY(find(QStringLiteral("taskTabExtras")));
-    click(QStringLiteral("taskSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskSave")));
     QTRY_COMPARE(SnackHost::instance()->property("message").toString(), QStringLiteral("Enter a title."));
     QObject* sheet = ui_->popup(QStringLiteral("taskFormSheet"));
     QVERIFY(sheet);
@@ -248,10 +242,10 @@ void TestTaskFormSheet::noteCounterAndChecklist() {
     ui_->key(Qt::Key_Return);
     QCOMPARE(form()->property("checklist").toList().size(), 0);
     ui_->typeText(QStringLiteral("Buy paper"));
-    click(QStringLiteral("checklistAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("checklistAdd")));
     QCOMPARE(form()->property("checklist").toList().size(), 1);
     QCOMPARE(find(QStringLiteral("checklistAddField"))->property("text").toString(), QString());
-    click(QStringLiteral("checklistTick-0"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("checklistTick-0")));
     QVERIFY(form()->property("checklist").toList().first().toMap().value("done").toBool());
     closeForm();
     QCOMPARE(tasksRepoProvider().items()->size(), 0);
@@ -283,12 +277,12 @@ void TestTaskFormSheet::overviewOfAnExistingTask() {
     QCOMPARE(find(QStringLiteral("taskSessions"))->property("text").toString(), QStringLiteral("1 sessions"));
     QVERIFY(find(QStringLiteral("taskManualTime")));
 
-    click(QStringLiteral("taskOverviewToggle"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskOverviewToggle")));
     QTRY_VERIFY(find(QStringLiteral("taskOverviewPanel")));
     QCOMPARE(ui_->popup(QStringLiteral("taskFormSheet"))->property("title").toString(), QStringLiteral("Task overview"));
     QCOMPARE(find(QStringLiteral("overviewTitle"))->property("text").toString(), QStringLiteral("Archive the files"));
     QVERIFY(!find(QStringLiteral("taskFormTabs")));
-    click(QStringLiteral("taskOverviewToggle"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskOverviewToggle")));
     QTRY_VERIFY(!find(QStringLiteral("taskOverviewPanel")));
     QCOMPARE(ui_->popup(QStringLiteral("taskFormSheet"))->property("title").toString(), QStringLiteral("Edit task"));
     closeForm();
@@ -314,7 +308,7 @@ void TestTaskFormSheet::overviewShowsTheEstimate() {
     tasksRepoProvider().save(t);
 
     openForm({{"existing", t.uuid}});
-    click(QStringLiteral("taskOverviewToggle"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskOverviewToggle")));
     QTRY_VERIFY(find(QStringLiteral("taskOverviewPanel")));
     QQuickItem* estimate = find(QStringLiteral("overviewEstimate"));
     QVERIFY(estimate);
@@ -355,7 +349,7 @@ void TestTaskFormSheet::attachmentsAgainstTheReferenceServer() {
     openForm({{"existing", t.uuid}});
     chooseTab(2);
     dialogs->openPath = picture;
-    click(QStringLiteral("attachmentAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("attachmentAdd")));
     QTRY_COMPARE(form()->property("attachments").toList().size(), 1);
     const QVariantMap uploaded = form()->property("attachments").toList().first().toMap();
     QCOMPARE(uploaded.value("name").toString(), QStringLiteral("sketch.png"));
@@ -366,11 +360,11 @@ void TestTaskFormSheet::attachmentsAgainstTheReferenceServer() {
     QTRY_VERIFY_WITH_TIMEOUT(uitest::findItem(find(tile), QStringLiteral("attachmentThumb")), 10000);
 
     // The preview shows the picture; the save button writes a copy.
-    click(tile);
+    QVERIFY(ui_->clickWhenSettled(tile));
     QTRY_VERIFY(opened(QStringLiteral("attachmentPreview")));
     QTRY_VERIFY(find(QStringLiteral("previewImage")) && find(QStringLiteral("previewImage"))->width() > 0);
-    click(QStringLiteral("previewZoomIn"));
-    click(QStringLiteral("previewClose"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("previewZoomIn")));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("previewClose")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("attachmentPreview")));
     dialogs->savePath = dir.filePath(QStringLiteral("copy.png"));
     ui_->click(uitest::findItem(find(tile), QStringLiteral("attachmentSave")));
@@ -379,12 +373,12 @@ void TestTaskFormSheet::attachmentsAgainstTheReferenceServer() {
 
     // Too large: refused with the reason, nothing added. Cancelled: nothing at all.
     dialogs->openPath = huge;
-    click(QStringLiteral("attachmentAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("attachmentAdd")));
     QTRY_COMPARE(SnackHost::instance()->property("message").toString(), QStringLiteral("This file is larger than 10 MB."));
     QCOMPARE(form()->property("attachments").toList().size(), 1);
     SnackHost::instance()->dismiss();
     dialogs->openPath.reset();
-    click(QStringLiteral("attachmentAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("attachmentAdd")));
     QTRY_VERIFY(find(QStringLiteral("attachmentAdd"))->isEnabled());
     QCOMPARE(form()->property("attachments").toList().size(), 1);
     QVERIFY(!SnackHost::instance()->property("showing").toBool());
@@ -397,10 +391,10 @@ void TestTaskFormSheet::attachmentsAgainstTheReferenceServer() {
     openForm({{"existing", t.uuid}});
     chooseTab(2);
     dialogs->openPath = picture;
-    click(QStringLiteral("attachmentAdd"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("attachmentAdd")));
     QTRY_COMPARE(form()->property("attachments").toList().size(), 1);
     const QString kept = form()->property("attachments").toList().first().toMap().value("uuid").toString();
-    click(QStringLiteral("taskSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskSave")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("taskFormSheet")));
     QCOMPARE(tasksRepoProvider().byUuid(t.uuid)->attachments.size(), 1);
     const qint64 oneFile = storedBytes();
@@ -412,10 +406,10 @@ void TestTaskFormSheet::attachmentsAgainstTheReferenceServer() {
         QTRY_VERIFY(find(QStringLiteral("attachment-") + kept));
         ui_->click(uitest::findItem(find(QStringLiteral("attachment-") + kept), QStringLiteral("attachmentRemove")));
         QTRY_VERIFY(ui_->popup(QStringLiteral("confirmDialog")));
-        click(QStringLiteral("confirmAction"));
+        QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
         QTRY_COMPARE(form()->property("attachments").toList().size(), 0);
         if (save) {
-            click(QStringLiteral("taskSave"));
+            QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskSave")));
             QTRY_VERIFY(!ui_->popup(QStringLiteral("taskFormSheet")));
             QTRY_COMPARE_WITH_TIMEOUT(storedBytes(), qint64(0), 10000);
             QVERIFY(tasksRepoProvider().byUuid(t.uuid)->attachments.isEmpty());
@@ -480,7 +474,7 @@ void TestTaskFormSheet::screenshots() {
                 shot(QStringLiteral("time") + suffix);
                 chooseTab(2);
                 shot(QStringLiteral("extras") + suffix);
-                click(QStringLiteral("taskOverviewToggle"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskOverviewToggle")));
                 QTRY_VERIFY(find(QStringLiteral("taskOverviewPanel")));
                 shot(QStringLiteral("overview") + suffix);
                 closeForm();

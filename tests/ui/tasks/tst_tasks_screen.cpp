@@ -82,11 +82,6 @@ private:
     void start(const QString& language = QStringLiteral("en"), QSize size = {520, 900});
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
     QObject* popup(const QString& name) const { return ui_->popup(name); }
-    void click(const QString& name) {
-        QTRY_VERIFY(find(name) && find(name)->width() > 0 && find(name)->height() > 0);
-        QTest::qWait(20);
-        ui_->click(find(name));
-    }
     QQuickWindow* window() const { return ui_->window(); }
     void seedViews();
     // The board in en at a wide size, seeded, once the first todo card is laid out.
@@ -200,10 +195,10 @@ void TestTasksScreen::emptyThenTheViews() {
     QVERIFY(find(QStringLiteral("tasksSection-header-done")));
     QVERIFY(!find(QStringLiteral("tasksStats")));
 
-    click(QStringLiteral("sheetTab_2"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("sheetTab_2")));
     QTRY_COMPARE(int(app().tasksView().view()), int(TasksViewController::All));
     QTRY_VERIFY(find(QStringLiteral("tasksStats")));
-    click(QStringLiteral("sheetTab_1"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("sheetTab_1")));
     QTRY_VERIFY(find(QStringLiteral("taskBoard")));
     QTRY_VERIFY(find(QStringLiteral("taskCard-") + testUuid(2)));
     QCOMPARE(find(QStringLiteral("taskColumnCount-todo"))->property("text").toString(), QStringLiteral("2"));
@@ -226,7 +221,7 @@ void TestTasksScreen::searchAndFilterEmptyStates() {
     ui_->typeText(QStringLiteral("zzz"));
     QTRY_VERIFY(find(QStringLiteral("tasksNoMatch")));
     QVERIFY(!find(QStringLiteral("taskFilterBar")));
-    click(QStringLiteral("emptyStateAction"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("emptyStateAction")));
     QTRY_VERIFY(find(QStringLiteral("task-") + testUuid(1)));
 
     // A filter that keeps nothing: its own empty state, whose action clears the filter.
@@ -349,16 +344,16 @@ void TestTasksScreen::statusMenuAndCheckbox() {
     start();
     seedViews();
     const QString menu = QStringLiteral("taskStatusMenu-") + testUuid(4);
-    click(menu);
+    QVERIFY(ui_->clickWhenSettled(menu));
     QTRY_VERIFY(find(QStringLiteral("taskStatus-blocked")));
-    click(QStringLiteral("taskStatus-blocked"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskStatus-blocked")));
     QTRY_COMPARE(tasksRepoProvider().byUuid(testUuid(4))->status, TaskStatus::blocked);
-    click(QStringLiteral("taskCheck-") + testUuid(4));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskCheck-") + testUuid(4)));
     QTRY_COMPARE(tasksRepoProvider().byUuid(testUuid(4))->status, TaskStatus::done);
     QVERIFY(tasksRepoProvider().byUuid(testUuid(4))->doneAt);
     // Done today: in the done section now.
     QTRY_VERIFY(find(QStringLiteral("taskCheck-") + testUuid(4)));
-    click(QStringLiteral("taskCheck-") + testUuid(4));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskCheck-") + testUuid(4)));
     QTRY_COMPARE(tasksRepoProvider().byUuid(testUuid(4))->status, TaskStatus::todo);
     QVERIFY(!tasksRepoProvider().byUuid(testUuid(4))->doneAt);
 }

@@ -60,11 +60,6 @@ private:
         QObject* sheet = ui_->popup(name);
         return sheet && sheet->property("opened").toBool();
     }
-    void click(const QString& name) {
-        QTRY_VERIFY(find(name) && find(name)->width() > 0 && find(name)->height() > 0);
-        QTest::qWait(20);
-        ui_->click(find(name));
-    }
     // The task and timer sheets as a screen calls them.
     QObject* sheets();
     QVariant callSheets(const char* function, const QVariantList& args);
@@ -147,7 +142,7 @@ void TestTimerBar::shortcutStartsOnAChosenProject() {
     QTRY_VERIFY(opened(QStringLiteral("startTimerSheet")));
     QVERIFY(find(QStringLiteral("startTimerProject-") + testUuid(1)));
     QVERIFY(!find(QStringLiteral("startTimerProject-") + testUuid(3)));  // finished
-    click(QStringLiteral("startTimerProject-") + testUuid(2));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("startTimerProject-") + testUuid(2)));
     QTRY_VERIFY(app().timer().active());
     QCOMPARE(app().timer().projectUuid(), testUuid(2));
     QTRY_VERIFY(find(QStringLiteral("activeTimerBar")));
@@ -163,19 +158,19 @@ void TestTimerBar::barPausesResumesAndStops() {
     app().timer().start(testUuid(1));
     QTRY_VERIFY(find(QStringLiteral("activeTimerBar")));
     fx_->clock().advance(600 * 1000);
-    click(QStringLiteral("activeTimerPause"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("activeTimerPause")));
     QVERIFY(!app().timer().running());
     QTRY_VERIFY(find(QStringLiteral("activeTimerTitle"))->property("text").toString().endsWith(QStringLiteral(" · Paused")));
-    click(QStringLiteral("activeTimerTitle"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("activeTimerTitle")));
     QTRY_VERIFY(opened(QStringLiteral("stopTimerSheet")));
     QCOMPARE(find(QStringLiteral("stopTimerPauseResume"))->property("text").toString(), QStringLiteral("Resume"));
-    click(QStringLiteral("stopTimerPauseResume"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("stopTimerPauseResume")));
     QVERIFY(app().timer().running());
     QTRY_COMPARE(find(QStringLiteral("stopTimerPauseResume"))->property("text").toString(), QStringLiteral("Pause"));
     find(QStringLiteral("stopTimerNote"))->forceActiveFocus();
     ui_->typeText(QStringLiteral("  kickoff call "));
-    click(QStringLiteral("stopTimerBillable"));
-    click(QStringLiteral("stopTimerSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("stopTimerBillable")));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("stopTimerSave")));
     QTRY_VERIFY(!app().timer().active());
     const auto entries = timeEntriesRepoProvider().items();
     QCOMPARE(entries->size(), 1);
@@ -190,16 +185,16 @@ void TestTimerBar::discardAsksFirst() {
     start();
     app().timer().start(testUuid(1));
     QTRY_VERIFY(find(QStringLiteral("activeTimerBar")));
-    click(QStringLiteral("activeTimerStop"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("activeTimerStop")));
     QTRY_VERIFY(opened(QStringLiteral("stopTimerSheet")));
-    click(QStringLiteral("stopTimerDiscard"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("stopTimerDiscard")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("confirmDialog")));
-    click(QStringLiteral("confirmCancel"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmCancel")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("confirmDialog")));
     QVERIFY(app().timer().active());
-    click(QStringLiteral("stopTimerDiscard"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("stopTimerDiscard")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("confirmDialog")));
-    click(QStringLiteral("confirmAction"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(!app().timer().active());
     QTRY_VERIFY(!ui_->popup(QStringLiteral("stopTimerSheet")));
     QCOMPARE(timeEntriesRepoProvider().items()->size(), 0);
@@ -216,7 +211,7 @@ void TestTimerBar::saveAndStartAfter20Seconds() {
                {QVariant::fromValue(shell), QVariantMap{{"presetProjectUuid", testUuid(2)}, {"taskUuid", testUuid(7)}}});
     QTRY_VERIFY(opened(QStringLiteral("runningTimerDialog")));
     QVERIFY(find(QStringLiteral("runningTimerMessage"))->property("text").toString().contains(QStringLiteral("Website")));
-    click(QStringLiteral("runningTimerSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("runningTimerSave")));
     QTRY_COMPARE(app().timer().projectUuid(), testUuid(2));
     QCOMPARE(app().timer().taskUuid(), testUuid(7));
     const auto entries = timeEntriesRepoProvider().items();
@@ -228,7 +223,7 @@ void TestTimerBar::saveAndStartAfter20Seconds() {
     // Cancel keeps the running timer.
     callSheets("showStartTimerSheet", {QVariant::fromValue(shell), QVariantMap{{"presetProjectUuid", testUuid(1)}}});
     QTRY_VERIFY(opened(QStringLiteral("runningTimerDialog")));
-    click(QStringLiteral("runningTimerCancel"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("runningTimerCancel")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("runningTimerDialog")));
     QCOMPARE(app().timer().projectUuid(), testUuid(2));
 }
@@ -244,7 +239,7 @@ void TestTimerBar::anotherTimerStartedWhileAsking() {
     app().timer().discard();
     fx_->clock().advance(1000);
     app().timer().start(testUuid(1));
-    click(QStringLiteral("runningTimerSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("runningTimerSave")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("runningTimerDialog")));
     QCOMPARE(app().timer().projectUuid(), testUuid(1));
     QCOMPARE(timeEntriesRepoProvider().items()->size(), 0);
@@ -260,14 +255,14 @@ void TestTimerBar::manualEntryFromTheSheet() {
     minutes->forceActiveFocus();
     minutes->setProperty("text", QString());
     ui_->typeText(QStringLiteral("1441"));
-    click(QStringLiteral("manualSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("manualSave")));
     QTRY_COMPARE(SnackHost::instance()->property("message").toString(),
                  QStringLiteral("The duration must be between 1 and 1440 minutes."));
     QCOMPARE(timeEntriesRepoProvider().items()->size(), 0);
     minutes->forceActiveFocus();
     minutes->setProperty("cursorPosition", 4);
     ui_->key(Qt::Key_Backspace);
-    click(QStringLiteral("manualSave"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("manualSave")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("manualTimeSheet")));
     QCOMPARE(timeEntriesRepoProvider().items()->size(), 1);
     const TimeEntry e = timeEntriesRepoProvider().items()->items().front();
@@ -277,9 +272,9 @@ void TestTimerBar::manualEntryFromTheSheet() {
     callSheets("showManualTimeSheet", {QVariant::fromValue(shell), testUuid(1), QVariantMap{{"existing", e.uuid}}});
     QTRY_VERIFY(opened(QStringLiteral("manualTimeSheet")));
     QCOMPARE(find(QStringLiteral("manualMinutes"))->property("text").toString(), QStringLiteral("144"));
-    click(QStringLiteral("manualDelete"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("manualDelete")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("confirmDialog")));
-    click(QStringLiteral("confirmAction"));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("manualTimeSheet")));
     QCOMPARE(timeEntriesRepoProvider().items()->size(), 0);
 }
@@ -317,7 +312,7 @@ void TestTimerBar::screenshots() {
                 shot(QStringLiteral("bar-running") + suffix);
                 app().timer().pause();
                 shot(QStringLiteral("bar-paused") + suffix);
-                click(QStringLiteral("activeTimerTitle"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("activeTimerTitle")));
                 QTRY_VERIFY(opened(QStringLiteral("stopTimerSheet")));
                 shot(QStringLiteral("stop") + suffix);
                 close();
@@ -325,7 +320,7 @@ void TestTimerBar::screenshots() {
                 callSheets("showStartTimerSheet", {QVariant::fromValue(shell), QVariantMap{{"presetProjectUuid", testUuid(2)}}});
                 QTRY_VERIFY(opened(QStringLiteral("runningTimerDialog")));
                 shot(QStringLiteral("running-dialog") + suffix);
-                click(QStringLiteral("runningTimerDiscard"));
+                QVERIFY(ui_->clickWhenSettled(QStringLiteral("runningTimerDiscard")));
                 QTRY_VERIFY(!ui_->popup(QStringLiteral("runningTimerDialog")));
                 // The new timer starts once the dialog has gone; drop it after that.
                 QTRY_COMPARE(app().timer().projectUuid(), testUuid(2));
