@@ -1,5 +1,6 @@
 // Runs the three-device sync simulation over many seeds against one reference server and
-// prints how many runs ended with devices that disagree with the server. Asserts nothing.
+// prints how many runs ended with devices that disagree with the server, and how many field edits
+// the server lost. Asserts nothing.
 //   sync_convergence_bench [seeds=200] [first-seed=1] [steps=80]
 #include "sync_convergence.h"
 #include "test_support.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "reference server did not start\n");
         return 2;
     }
-    int divergent = 0, divergences = 0, failed = 0;
+    int divergent = 0, divergences = 0, failed = 0, lost = 0;
     long records = 0, operations = 0;
     for (int i = 0; i < seeds; ++i) {
         const uint seed = first + uint(i);
@@ -37,10 +38,12 @@ int main(int argc, char** argv) {
         }
         records += r.records;
         operations += r.operations;
-        if (r.divergences == 0) continue;
-        ++divergent;
+        lost += r.lostFieldEdits;
+        if (r.divergences == 0 && r.lostFieldEdits == 0) continue;
+        divergent += r.divergences != 0 ? 1 : 0;
         divergences += r.divergences;
-        std::fprintf(stderr, "seed %u: %d divergences\n", seed, r.divergences);
+        std::fprintf(stderr, "seed %u: %d divergences, %d lost field edits\n", seed, r.divergences,
+                     r.lostFieldEdits);
         for (const QString& d : r.details) std::fprintf(stderr, "  %s\n", qPrintable(d));
     }
     std::printf("sync_convergence_seeds %d count\n", seeds);
@@ -49,5 +52,6 @@ int main(int argc, char** argv) {
     std::printf("sync_convergence_records %ld count\n", records);
     std::printf("sync_convergence_divergent_seeds %d count\n", divergent);
     std::printf("sync_convergence_divergences %d count\n", divergences);
+    std::printf("sync_convergence_lost_field_edits %d count\n", lost);
     return 0;
 }

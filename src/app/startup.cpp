@@ -117,6 +117,10 @@ void Startup::showRoot() {
                 break;
         }
     });
+    // Fresh while in front: a pull when the window comes forward and every minute while it stays.
+    connect(qApp, &QGuiApplication::applicationStateChanged, &ctx.sync(),
+            [&sync = ctx.sync()](Qt::ApplicationState s) { sync.setForeground(s == Qt::ApplicationActive); });
+    if (qApp->applicationState() == Qt::ApplicationActive) ctx.sync().setForeground(true);
     emit finished(true);
 }
 

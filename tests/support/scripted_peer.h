@@ -41,6 +41,7 @@ public:
 
     Mode mode = Mode::answer;
     QList<PeerRequest> seen;
+    QByteArray extraHeaders;  // sent with every answer, each line ending in "\r\n"
 
 private:
     void onData(QTcpSocket* s) {
@@ -73,8 +74,8 @@ private:
     }
     void write(QTcpSocket* s, int status, const QByteArray& body, const QByteArray& type) {
         s->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + type +
-                 "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
-                 "\r\n\r\n" + body);
+                 "\r\nConnection: close\r\n" + extraHeaders + "Content-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
         s->disconnectFromHost();
     }
 

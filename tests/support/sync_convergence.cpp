@@ -48,6 +48,7 @@ struct SimDevice {
     std::unique_ptr<SyncEngine> engine;
     qint64 skewMs = 0;
     bool online = true;
+    int offlineUntil = -1;  // the step a long time away ends
 };
 
 using LiveMap = std::map<QString, std::string>;  // "collection/uuid" -> payload, keys sorted
@@ -62,6 +63,22 @@ LiveMap liveRecords() {
     for (Collection c : kKinds)
         for (const StoredRecord& r : LocalStore::records(c))
             if (!r.deleted) out[keyOf(c, r.uuid)] = nlohmann::json::parse(r.payload.dump()).dump();
+    return out;
+}
+
+using Fields = std::map<std::string, std::string>;  // field -> value
+
+// The fields an edit can change: three plain ones and each checklist item's title.
+Fields fieldsOf(const nlohmann::ordered_json& payload) {
+    Fields out;
+    for (const char* key : {"title", "status", "note"})
+        if (auto it = payload.find(key); it != payload.end() && it->is_string())
+            out[key] = it->get<std::string>();
+    if (auto list = payload.find("checklist"); list != payload.end() && list->is_array())
+        for (const auto& item : *list)
+            if (item.is_object() && item.contains("uuid") && item.contains("title"))
+                out["checklist:" + item["uuid"].get<std::string>()] =
+                    item["title"].get<std::string>();
     return out;
 }
 
@@ -105,20 +122,25 @@ public:
         user_ = LocalStore::getSetting(QStringLiteral("user")).value_or(QString());
         for (int i = 1; i < kDevices; ++i) wireDevice(devices_[size_t(i)]);
 
+        // The last device is stale: open and editing, but it rarely syncs.
+        const int stale = kDevices - 1;
         for (int step = 0; step < steps; ++step) {
             globalMs_ += rng_.pick(kSteps);
+            for (auto& d : devices_)
+                if (d.offlineUntil == step) setOnline(d, true);
             const int index = rng_.below(kDevices);
             SimDevice& d = devices_[size_t(index)];
             activate(d);
             const int roll = rng_.below(100);
-            if (roll < 30) {
+            if (roll < 32) {
                 result.operations += edit(index, step) ? 1 : 0;
-            } else if (roll < 45) {
+            } else if (roll < 44) {
                 create(index, step);
                 ++result.operations;
-            } else if (roll < 55) {
+            } else if (roll < 51) {
                 result.operations += remove() ? 1 : 0;
-            } else if (roll < 82) {
+            } else if (roll < 79) {
+                if (index == stale && rng_.below(4) != 0) continue;
                 // Offline, the request fails and nothing may be lost; online it must succeed.
                 const bool ok = QCoro::waitFor(d.engine->sync());
                 if (ok != d.online) {
@@ -130,8 +152,12 @@ public:
                                  d.online ? QStringLiteral("online") : QStringLiteral("offline"));
                     return result;
                 }
+            } else if (roll < 87) {
+                if (d.offlineUntil <= step) setOnline(d, !d.online);
             } else if (roll < 91) {
-                setOnline(d, !d.online);
+                // A long time away: a stretch of steps without a connection.
+                setOnline(d, false);
+                d.offlineUntil = step + 15 + rng_.below(30);
             } else {
                 d.skewMs = rng_.pick(kSkews);
             }
@@ -162,6 +188,10 @@ public:
             return result;
         }
         const LiveMap truth = liveRecords();
+        serverHeld_.clear();
+        for (Collection c : kKinds)
+            for (const StoredRecord& r : LocalStore::records(c, true))
+                serverHeld_[keyOf(c, r.uuid)] = {r.deleted, fieldsOf(r.payload)};
 
         std::set<QString> differing;
         for (int i = 0; i < kDevices; ++i) {
@@ -190,6 +220,7 @@ public:
             }
         }
         result.divergences = int(differing.size());
+        result.lostFieldEdits = lostEdits(result.details);
         for (int p : pending) result.divergences += p != 0 ? 1 : 0;
         result.records = int(truth.size());
         observer.engine.reset();
@@ -232,9 +263,8 @@ private:
                                     : QUrl(QStringLiteral("http://127.0.0.1:1/api/v1/")));
     }
 
-    nlohmann::ordered_json payload(const QString& uuid, int device, int step) {
-        return {{"uuid", uuid.toStdString()},
-                {"title", "d" + std::to_string(device) + " s" + std::to_string(step)}};
+    static std::string mark(int device, int step, const char* what) {
+        return "d" + std::to_string(device) + " s" + std::to_string(step) + " " + what;
     }
 
     std::vector<std::pair<Collection, QString>> live() {
@@ -245,25 +275,102 @@ private:
         return out;
     }
 
-    void create(int device, int step) {
-        const QString uuid = testUuid(++lastId_);
-        LocalStore::put(rng_.pick(kKinds), uuid, payload(uuid, device, step));
+    // An edit replaces, for its field, the edit whose value this device held, and adds itself.
+    void noteEdit(const QString& key, const Fields& before, const std::string& field,
+                  const std::string& value) {
+        auto& open = candidates_[key][field];
+        if (auto it = before.find(field); it != before.end()) open.erase(it->second);
+        open.insert(value);
     }
 
+    void create(int device, int step) {
+        const QString uuid = testUuid(++lastId_);
+        const Collection c = rng_.pick(kKinds);
+        const std::string item = testUuid(100000 + lastId_).toStdString();
+        const nlohmann::ordered_json payload{
+            {"uuid", uuid.toStdString()},
+            {"title", mark(device, step, "title")},
+            {"status", mark(device, step, "status")},
+            {"note", mark(device, step, "note")},
+            {"checklist", nlohmann::ordered_json::array(
+                              {{{"uuid", item}, {"title", mark(device, step, "item")}}})}};
+        LocalStore::put(c, uuid, payload);
+        for (const auto& [field, value] : fieldsOf(payload))
+            noteEdit(keyOf(c, uuid), {}, field, value);
+    }
+
+    // One field of one live record: a plain field, a checklist item's title, or a new item.
     bool edit(int device, int step) {
         const auto records = live();
         if (records.empty()) return false;
         const auto& [c, uuid] = records[size_t(rng_.below(int(records.size())))];
-        LocalStore::put(c, uuid, payload(uuid, device, step));
+        nlohmann::ordered_json payload = LocalStore::record(c, uuid)->payload;
+        const Fields before = fieldsOf(payload);
+        const QString key = keyOf(c, uuid);
+        const int what = rng_.below(5);
+        if (what < 3) {
+            const char* field = std::array{"title", "status", "note"}[size_t(what)];
+            const std::string value = mark(device, step, field);
+            payload[field] = value;
+            noteEdit(key, before, field, value);
+        } else {
+            auto& list = payload["checklist"];
+            if (!list.is_array()) list = nlohmann::ordered_json::array();
+            const std::string value = mark(device, step, "item");
+            if (what == 3 && !list.empty()) {
+                auto& item = list[size_t(rng_.below(int(list.size())))];
+                item["title"] = value;
+                noteEdit(key, before, "checklist:" + item["uuid"].get<std::string>(), value);
+            } else {
+                const std::string item = testUuid(200000 + ++lastId_).toStdString();
+                list.push_back({{"uuid", item}, {"title", value}});
+                noteEdit(key, before, "checklist:" + item, value);
+            }
+        }
+        LocalStore::put(c, uuid, payload);
         return true;
     }
 
+    // A deletion settles the edits this device held: they may go with the record.
     bool remove() {
         const auto records = live();
         if (records.empty()) return false;
         const auto& [c, uuid] = records[size_t(rng_.below(int(records.size())))];
+        const QString key = keyOf(c, uuid);
+        for (const auto& [field, value] : fieldsOf(LocalStore::record(c, uuid)->payload))
+            candidates_[key][field].erase(value);
         LocalStore::softDelete(c, uuid);
         return true;
+    }
+
+    // Edits still standing that the server's final copy does not hold.
+    int lostEdits(QStringList& details) {
+        int lost = 0;
+        for (const auto& [key, fields] : candidates_) {
+            const auto held = serverHeld_.find(key);
+            for (const auto& [field, open] : fields) {
+                if (open.empty()) continue;  // every edit of it went with a deletion
+                bool ok = false;
+                QString got = QStringLiteral("(no record)");
+                if (held != serverHeld_.end() && !held->second.first) {
+                    const auto value = held->second.second.find(field);
+                    got = value == held->second.second.end()
+                              ? QStringLiteral("(no field)")
+                              : QString::fromStdString(value->second);
+                    ok = value != held->second.second.end() && open.count(value->second) != 0;
+                } else if (held != serverHeld_.end()) {
+                    got = QStringLiteral("(deleted)");
+                }
+                if (ok) continue;
+                ++lost;
+                if (details.size() < kMaxDetails)
+                    details << QStringLiteral(
+                                   "lost edit %1 %2: server holds %3, expected one of %4")
+                                   .arg(key, QString::fromStdString(field), got)
+                                   .arg(int(open.size()));
+            }
+        }
+        return lost;
     }
 
     ReferenceServer& server_;
@@ -274,6 +381,9 @@ private:
     SimDevice* active_ = nullptr;
     QString token_, user_;
     int lastId_ = 0;
+    // Per record and field, the edits that may stand at the end.
+    std::map<QString, std::map<std::string, std::set<std::string>>> candidates_;
+    std::map<QString, std::pair<bool, Fields>> serverHeld_;  // deleted, fields
 };
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include "db/local_store.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QDateTime>
 #include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 using Json = nlohmann::ordered_json;
 
@@ -22,6 +25,20 @@ bool isLoopback(const QUrl& url) {
 
 QByteArray jsonBody(const Json& data) { return QByteArray::fromStdString(data.dump()); }
 
+// Seconds, or an HTTP date; anything else is no advice.
+std::optional<int> retryAfterOf(const QByteArray& header) {
+    const QByteArray text = header.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const long long seconds = text.toLongLong(&ok);
+    if (ok)
+        return seconds < 0 ? std::nullopt
+                           : std::optional<int>(int(std::min<long long>(seconds, 86400)));
+    const QDateTime at = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+    if (!at.isValid()) return std::nullopt;
+    return int(std::clamp<qint64>(QDateTime::currentDateTimeUtc().secsTo(at), 0, 86400));
+}
+
 Json objectOrEmpty(const QByteArray& body) {
     Json j = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     return j.is_object() ? j : Json::object();
@@ -29,8 +46,12 @@ Json objectOrEmpty(const QByteArray& body) {
 }  // namespace
 
 ApiClient::ApiClient(QObject* parent) : QObject(parent), base_(defaultBaseUrl()) {
-    nam_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is checked against the allowed bases (followRedirect): a loopback server
+    // must not send the token on to plain HTTP elsewhere.
+    nam_.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
+
+bool ApiClient::followRedirect(const QUrl& target) { return isAllowedBase(target); }
 
 bool ApiClient::isAllowedBase(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty()) return false;
@@ -73,6 +94,12 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(QNetworkReply* reply) {
     connect(&connectTimer, &QTimer::timeout, reply, [reply] { reply->abort(); });
     connect(reply, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
     connectTimer.start(connectTimeout_);
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& url) {
+        if (followRedirect(url))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
     co_await reply;
     Answer answer;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -80,6 +107,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::send(QNetworkReply* reply) {
     answer.failed = reply->error() != QNetworkReply::NoError || !answer.status || *answer.status < 200 ||
                     *answer.status >= 300;
     answer.body = reply->readAll();
+    answer.retryAfter = retryAfterOf(reply->rawHeader("Retry-After"));
+    answer.certificate = reply->error() == QNetworkReply::SslHandshakeFailedError;
     reply->deleteLater();
     co_return answer;
 }
@@ -93,10 +122,15 @@ QCoro::Task<Json> ApiClient::json(QNetworkReply* reply) {
             QString message = QStringLiteral("error");
             if (auto it = body.find("message"); it != body.end() && !it->is_null())
                 message = QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
-            throw ApiException(message, answer.status, body);
+            ApiException e(message, answer.status, body);
+            e.setRetryAfterSeconds(answer.retryAfter);
+            throw e;
         }
     }
-    throw ApiException(QStringLiteral("network_error"), answer.status);
+    ApiException e(QStringLiteral("network_error"), answer.status);
+    e.setRetryAfterSeconds(answer.retryAfter);
+    e.setCertificateFailure(answer.certificate);
+    throw e;
 }
 
 QCoro::Task<Json> ApiClient::get(QString path) { co_return co_await json(nam_.get(request(path))); }

@@ -37,6 +37,8 @@ public:
     static QUrl defaultBaseUrl();
     // Plain HTTP carries tokens and passwords in the clear, so it is allowed only on loopback.
     static bool isAllowedBase(const QUrl& url);
+    // Whether a redirect may be followed: only to an allowed base.
+    static bool followRedirect(const QUrl& target);
 
     QUrl baseUrl() const { return base_; }
     void setBaseUrl(const QUrl& url);  // refused (ApiException "insecure_base") unless allowed
@@ -55,6 +57,8 @@ private:
         bool failed = false;
         std::optional<int> status;
         QByteArray body;
+        std::optional<int> retryAfter;
+        bool certificate = false;
     };
     QNetworkRequest request(const QString& path) const;
     QCoro::Task<Answer> send(QNetworkReply* reply);

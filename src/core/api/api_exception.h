@@ -19,6 +19,12 @@ public:
     std::optional<int> statusCode() const { return statusCode_; }
     const std::optional<nlohmann::ordered_json>& data() const { return data_; }
     std::optional<QString> firstValidationError() const;
+    // The answer's Retry-After, in seconds, when it gave one.
+    std::optional<int> retryAfterSeconds() const { return retryAfter_; }
+    void setRetryAfterSeconds(std::optional<int> seconds) { retryAfter_ = seconds; }
+    // No answer because the server's certificate was refused.
+    bool certificateFailure() const { return certificate_; }
+    void setCertificateFailure(bool refused) { certificate_ = refused; }
     QString toString() const;
     const char* what() const noexcept override { return what_.c_str(); }
 
@@ -27,4 +33,6 @@ private:
     std::optional<int> statusCode_;
     std::optional<nlohmann::ordered_json> data_;
     std::string what_;
+    std::optional<int> retryAfter_;
+    bool certificate_ = false;
 };

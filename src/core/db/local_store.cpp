@@ -44,8 +44,15 @@ namespace {
 
 // By content: the server may hand the keys back in another order.
 bool samePayload(const Json& a, const Json& b) {
-    if (a == b) return true;
-    return nlohmann::json::parse(a.dump()) == nlohmann::json::parse(b.dump());
+    return a == b || sameJsonContent(a, b);
+}
+
+// What a local change keeps as its base: the clean copy it starts from (the server's), or the
+// base the record already had while it waits to be sent.
+std::optional<RecordBase> baseBefore(const std::optional<StoredRecord>& existing) {
+    if (!existing) return std::nullopt;
+    if (existing->dirty) return existing->base;
+    return RecordBase{existing->payload, existing->updatedMs, existing->deleted};
 }
 
 struct State {
@@ -497,7 +504,30 @@ qint64 LocalStore::stampFor(const std::optional<StoredRecord>& existing) {
 
 void LocalStore::put(Collection c, const QString& uuid, const Json& payload) {
     const auto existing = record(c, uuid);
-    store(c, StoredRecord{uuid, payload, stampFor(existing), false, true});
+    store(c, StoredRecord{uuid, payload, stampFor(existing), false, true, baseBefore(existing)});
+}
+
+void LocalStore::putDerived(Collection c, const QString& uuid, const Json& payload) {
+    const auto existing = record(c, uuid);
+    auto base = existing ? baseBefore(existing) : RecordBase{payload, 0, false};
+    store(c, StoredRecord{uuid, payload, stampFor(existing), false, true, std::move(base)});
+}
+
+void LocalStore::storeMerged(Collection c, const QString& uuid, const Json& payload, bool deleted,
+                             const RecordBase& server) {
+    const auto existing = record(c, uuid);
+    if (deleted == server.deleted && samePayload(payload, server.payload)) {
+        store(c, StoredRecord{uuid, server.payload, server.updatedMs, server.deleted, false});
+        return;
+    }
+    qint64 stamp = 0;
+    // The local copy as it stands already wins on the server: its stamp stays.
+    if (existing && existing->deleted == deleted && existing->updatedMs > server.updatedMs &&
+        samePayload(existing->payload, payload))
+        stamp = existing->updatedMs;
+    else
+        stamp = qMax(stampFor(existing), server.updatedMs + 1);
+    store(c, StoredRecord{uuid, payload, stamp, deleted, true, server});
 }
 
 void LocalStore::softDelete(Collection c, const QString& uuid) {
@@ -507,6 +537,7 @@ void LocalStore::softDelete(Collection c, const QString& uuid) {
     r.deleted = true;
     r.dirty = true;
     r.updatedMs = stampFor(existing);
+    r.base = baseBefore(existing);
     store(c, r);
 }
 
@@ -531,6 +562,23 @@ void LocalStore::markClean(Collection c, const std::map<QString, qint64>& sentSt
         auto existing = stored && *stored ? decodeOrSkip(c, uuid, **stored) : std::nullopt;
         if (!existing || existing->updatedMs != stamp) continue;
         existing->dirty = false;
+        existing->base.reset();
+        store(c, *existing);
+    }
+}
+
+void LocalStore::markPushed(Collection c, const std::vector<StoredRecord>& sent) {
+    for (const StoredRecord& s : sent) {
+        const BoxValue* stored = boxOf(c).get(s.uuid);
+        auto existing = stored && *stored ? decodeOrSkip(c, s.uuid, **stored) : std::nullopt;
+        if (!existing || !existing->dirty) continue;
+        if (existing->updatedMs == s.updatedMs) {
+            existing->dirty = false;
+            existing->base.reset();
+        } else {
+            // Changed again while it was on its way: what the server now holds is what was sent.
+            existing->base = RecordBase{s.payload, s.updatedMs, s.deleted};
+        }
         store(c, *existing);
     }
 }

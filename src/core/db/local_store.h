@@ -49,6 +49,17 @@ public:
     static bool applyRemote(Collection c, const QString& uuid, const Json& payload, qint64 updatedMs,
                             bool deleted);
     static void markClean(Collection c, const std::map<QString, qint64>& sentStamps);
+    // After a push the server accepted: each sent record whose stamp is unchanged is clean; one
+    // changed since keeps the sent copy as its base.
+    static void markPushed(Collection c, const std::vector<StoredRecord>& sent);
+    // A record every device derives alike (a generated ledger entry): while unsent, its own
+    // content is its base, so any server copy of it that differs wins field by field.
+    static void putDerived(Collection c, const QString& uuid, const Json& payload);
+    // The outcome of merging a dirty record with the server's newer copy: dirty with the
+    // server's copy as its base and a stamp above the server's, or the server's copy itself
+    // (clean) when the outcome equals it.
+    static void storeMerged(Collection c, const QString& uuid, const Json& payload, bool deleted,
+                            const RecordBase& server);
     static std::vector<StoredRecord> dirtyRecords(Collection c);
     static int syncCounts();
     // "box/key" of every envelope skipped so far because it does not decode (reads go on without it).

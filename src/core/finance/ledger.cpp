@@ -67,7 +67,9 @@ int LedgerScheduler::materialise(EntityRepo<LedgerEntry>& entries, EntityRepo<Le
             const auto id = entryUuid(rule.uuid, year, month);
             if (!id) break;
             if (stored(*id)) continue;
-            entries.save(entryFor(rule, year, month, *id));
+            // Every device makes the same entry: a server copy of it, perhaps marked paid
+            // elsewhere, wins over this one wherever the user has not changed it here.
+            entries.saveDerived(entryFor(rule, year, month, *id));
             ++created;
         }
     }

@@ -26,8 +26,12 @@ HomeShellController::Hooks HomeShellController::defaultHooks() {
     h.sync = [this] { sync_.sync(); };
     h.refreshProfile = [this] { session_.refreshProfile(); };
     h.forgottenTimerCheck = [this] { timer_.armForgottenCheck(); };
-    h.materialiseLedger = [] {
-        LedgerScheduler::materialise(ledgerEntriesRepoProvider(), ledgerRulesRepoProvider());
+    // Only once the first sync has pulled every page: an entry made before its server copy
+    // arrived would stand beside it with a newer stamp.
+    h.materialiseLedger = [this] {
+        sync_.afterFirstPull(this, [] {
+            LedgerScheduler::materialise(ledgerEntriesRepoProvider(), ledgerRulesRepoProvider());
+        });
     };
     h.maybeAskForReminders = [] {};
     h.closeWindow = [](QObject* window) {

@@ -90,8 +90,14 @@ public:
 
     // Stored first, then shown: a record becomes visible only once it is on disk.
     // A store error reaches the caller and leaves the list as it was.
-    void save(const T& record) {
-        LocalStore::put(T::kCollection, record.uuid, record.toMap());
+    void save(const T& record) { save(record, false); }
+    // A record every device derives alike (LocalStore::putDerived).
+    void saveDerived(const T& record) { save(record, true); }
+    void save(const T& record, bool derived) {
+        if (derived)
+            LocalStore::putDerived(T::kCollection, record.uuid, record.toMap());
+        else
+            LocalStore::put(T::kCollection, record.uuid, record.toMap());
         std::vector<T> next = items_->items();
         const qsizetype at = items_->indexOf(record.uuid);
         if (at >= 0)

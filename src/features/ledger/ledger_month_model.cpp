@@ -1,6 +1,8 @@
 #include "ledger_month_model.h"
 
+#include "app_context.h"
 #include "exports.h"
+#include "sync/sync_engine.h"
 #include "pdf/pdf_kit.h"
 #include "repos/repos.h"
 #include "snack_host.h"
@@ -111,6 +113,13 @@ void LedgerMonthModel::togglePaid(const QString& uuid) {
 int LedgerMonthModel::materialiseOnce() {
     if (materialised_) return 0;
     materialised_ = true;
+    // Not while the first sync is still pulling: the entries may be on a later page.
+    if (AppContext* ctx = AppContext::instance(); ctx && ctx->sync().syncing() && !ctx->sync().pulledAll()) {
+        ctx->sync().afterFirstPull(this, [] {
+            LedgerScheduler::materialise(ledgerEntriesRepoProvider(), ledgerRulesRepoProvider());
+        });
+        return 0;
+    }
     return LedgerScheduler::materialise(ledgerEntriesRepoProvider(), ledgerRulesRepoProvider());
 }
 

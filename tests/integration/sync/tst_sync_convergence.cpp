@@ -7,7 +7,8 @@
 #include <memory>
 
 // Three devices editing the same account in random order must end up holding what the server
-// holds, whatever their clocks and however their edits collide.
+// holds, whatever their clocks and however their edits collide, and keep every field edit that
+// no later edit replaced.
 class TestSyncConvergence : public QObject {
     Q_OBJECT
 
@@ -31,8 +32,9 @@ void TestSyncConvergence::initTestCase() {
 
 void TestSyncConvergence::threeDevicesConverge_data() {
     QTest::addColumn<uint>("seed");
-    // Fixed seeds so a failure replays; bench/sync_convergence_bench runs many more.
-    for (uint seed : {30u, 42u, 55u, 1234u})
+    // Fixed seeds so a failure replays; bench/sync_convergence_bench runs many more. Seeds 15
+    // and 16 lose field edits when a conflict is settled per whole record.
+    for (uint seed : {30u, 42u, 55u, 1234u, 15u, 16u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
 }
 
@@ -44,6 +46,9 @@ void TestSyncConvergence::threeDevicesConverge() {
     QVERIFY2(r.operations > 0 && r.records > 0, "the run made no records to compare");
     QVERIFY2(r.divergences == 0, qPrintable(QStringLiteral("%1 divergences:\n").arg(r.divergences) +
                                             r.details.join(QLatin1Char('\n'))));
+    QVERIFY2(r.lostFieldEdits == 0,
+             qPrintable(QStringLiteral("%1 lost field edits:\n").arg(r.lostFieldEdits) +
+                        r.details.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestSyncConvergence)

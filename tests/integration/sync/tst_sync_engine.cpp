@@ -82,7 +82,6 @@ private slots:
     void cleanup() { server_.reset(); }
     void pushThenPullOnAnotherDevice();
     void batchesOf500AndPaging();
-    void editDuringPushStaysDirty();
     void signOutDuringRequestAppliesNothing();
     void foldedRerunAndStaleGuard();
     void failureSchedulesRetryOnlyWhenPending();
@@ -165,19 +164,6 @@ void TestSyncEngine::batchesOf500AndPaging() {
     QCOMPARE(LocalStore::records(Collection::TimeEntries).size(), size_t(900));
 }
 
-void TestSyncEngine::editDuringPushStaysDirty() {
-    Device a(*server_);
-    a.signIn();
-    LocalStore::put(Collection::Projects, uuidN(7), payloadN(uuidN(7), 1));
-    auto running = a.engine.sync();
-    QVERIFY(a.engine.syncing());
-    LocalStore::put(Collection::Projects, uuidN(7), payloadN(uuidN(7), 2));  // while the request is out
-    QVERIFY(await(std::move(running)));
-    QVERIFY(LocalStore::record(Collection::Projects, uuidN(7))->dirty);
-    QVERIFY(await(a.engine.sync()));
-    QVERIFY(!LocalStore::record(Collection::Projects, uuidN(7))->dirty);
-}
-
 void TestSyncEngine::signOutDuringRequestAppliesNothing() {
     {
         Device a(*server_);
@@ -196,17 +182,15 @@ void TestSyncEngine::signOutDuringRequestAppliesNothing() {
 }
 
 void TestSyncEngine::foldedRerunAndStaleGuard() {
+    // The rerun after an edit during a push: tst_sync_merge, where the push can be held.
     Device a(*server_);
-    a.engine.setTiming({6000ms, 150ms, 30000ms, 120000ms, 10000ms});
     a.signIn();
     LocalStore::put(Collection::Clients, uuidN(1), payloadN(uuidN(1), 1));
     auto running = a.engine.sync();
     QVERIFY(!await(a.engine.sync()));  // folded into one rerun
-    LocalStore::put(Collection::Clients, uuidN(2), payloadN(uuidN(2), 2));
     QVERIFY(await(std::move(running)));
-    QVERIFY(a.engine.debounceTimer().isActive());  // the rerun, because uuidN(2) is pending
-    QCOMPARE(a.engine.debounceTimer().interval(), 150);
-    QTRY_COMPARE_WITH_TIMEOUT(LocalStore::syncCounts(), 0, 10000);
+    QCOMPARE(LocalStore::syncCounts(), 0);
+    QVERIFY(!a.engine.debounceTimer().isActive());  // nothing pending: no rerun
     QVERIFY(!await(a.engine.syncIfStale()));  // the last attempt was moments ago
     QVERIFY(await(a.engine.syncIfStale(0ms)));
 }
@@ -221,7 +205,9 @@ void TestSyncEngine::failureSchedulesRetryOnlyWhenPending() {
     LocalStore::put(Collection::Clients, uuidN(1), payloadN(uuidN(1), 1));
     QVERIFY(!await(a.engine.sync()));
     QVERIFY(a.engine.retryTimer().isActive());
-    QCOMPARE(a.engine.retryTimer().interval(), 120000);
+    // The second failure in a row: twice the first wait of 10 s, spread by a fifth either way.
+    QVERIFY(a.engine.retryTimer().interval() >= 16000 && a.engine.retryTimer().interval() <= 24000);
+    QCOMPARE(a.engine.info().failure, QStringLiteral("network"));
     QVERIFY(a.session.isAuthenticated());  // a network failure never signs out
     QVERIFY(LocalStore::record(Collection::Clients, uuidN(1))->dirty);
     a.client.setBaseUrl(server_->base());
