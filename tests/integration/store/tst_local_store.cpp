@@ -244,6 +244,7 @@ void TestLocalStore::emptiedBoxIsReported() {
     TempStore store;
     LocalStore::put(Collection::Notes, kA, payload(kA, 1));
     LocalStore::put(Collection::Tasks, kB, payload(kB, 2));
+    LocalStore::setSetting(QStringLiteral("sync_cursor"), QStringLiteral("77"));
     LocalStore::syncAll();
     if (how == QLatin1String("sign out")) LocalStore::clearAccountData();
     store.close();
@@ -252,6 +253,9 @@ void TestLocalStore::emptiedBoxIsReported() {
     if (how == QLatin1String("remove")) QFile::remove(notes);
     store.open();
     QCOMPARE(LocalStore::emptiedBoxes(), reported);
+    // The records come back from the server only through a full pull.
+    if (how != QLatin1String("sign out"))
+        QCOMPARE(LocalStore::getSetting(QStringLiteral("sync_cursor")).has_value(), reported.isEmpty());
     store.reopen();  // reported once: the next commit takes the box as it now is
     QCOMPARE(LocalStore::emptiedBoxes(), QStringList{});
 }

@@ -12,6 +12,7 @@
 #include "utils/localization.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QMetaEnum>
 #include <QQmlApplicationEngine>
@@ -38,6 +39,7 @@ private slots:
     void lifecycleMapping();
     void updateCheckOnceAfterFirstFrame();
     void failureScreenAndRetry();
+    void emptiedBoxesAreShownThenTheProgramOpens();
     void minimisedStart_data();
     void minimisedStart();
     void autostartReachesQml();
@@ -184,6 +186,28 @@ void TestRoot::failureScreenAndRetry() {
     secure->failing = false;
     QMetaObject::invokeMethod(startup_->window(), "retry");
     QTRY_VERIFY(!startup_->failed());
+    QTRY_VERIFY(startup_->window() && startup_->window()->objectName() == QStringLiteral("zelvantApp"));
+    QTRY_VERIFY(find("loginScreen"));
+}
+
+// A box that held records opened empty: the start-up says so on the failure screen's terms,
+// then goes on to the program.
+void TestRoot::emptiedBoxesAreShownThenTheProgramOpens() {
+    startup_.reset();
+    AppContext::destroy();
+    LocalStore::put(Collection::Notes, testUuid(1), Json{{"uuid", testUuid(1).toStdString()}});
+    LocalStore::syncAll();
+    LocalStore::shutdown();
+    QFile::resize(QDir(store_->folder()).filePath(QStringLiteral("col_notes.zvb")), 0);
+    auto secure = store_->secure();
+    startup_ = std::make_unique<Startup>(Startup::Options{store_->documentsDir(), [secure] { return secure; }});
+    startup_->run();
+    QVERIFY(!startup_->failed());
+    QVERIFY(QTest::qWaitForWindowExposed(startup_->window()));
+    QCOMPARE(startup_->window()->objectName(), QStringLiteral("startupError"));
+    QVERIFY(find("errorText")->property("text").toString().contains(QStringLiteral("col_notes")));
+    QVERIFY(find("retryButton")->property("text").toString().contains(QStringLiteral("Continue")));
+    QMetaObject::invokeMethod(startup_.get(), "proceed");
     QTRY_VERIFY(startup_->window() && startup_->window()->objectName() == QStringLiteral("zelvantApp"));
     QTRY_VERIFY(find("loginScreen"));
 }
