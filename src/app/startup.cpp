@@ -76,9 +76,10 @@ void Startup::showEmptied(const QStringList& boxes) {
     failed_ = false;
     errorText_ = boxes.join(QStringLiteral(", "));
     engine_ = newEngine();
-    engine_->setInitialProperties({{QStringLiteral("errorText"), errorText_},
-                                   {QStringLiteral("emptied"), true},
-                                   {QStringLiteral("startup"), QVariant::fromValue<QObject*>(this)}});
+    engine_->setInitialProperties(
+        {{QStringLiteral("errorText"), errorText_},
+         {QStringLiteral("emptied"), true},
+         {QStringLiteral("startup"), QVariant::fromValue<QObject*>(this)}});
     engine_->load(QUrl(QStringLiteral("qrc:/Zelvant/app/StartupError.qml")));
     emit finished(true);
 }

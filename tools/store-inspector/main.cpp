@@ -144,7 +144,8 @@ int main(int argc, char* argv[]) {
     // Every box with a data file or a compaction file: a lone compaction file is a box too.
     QStringList names;
     for (const QString& suffix : {Box::dataSuffix(), Box::compactSuffix()})
-        for (const QString& file : folder.entryList({QStringLiteral("*") + suffix}, QDir::Files, QDir::Name))
+        for (const QString& file :
+             folder.entryList({QStringLiteral("*") + suffix}, QDir::Files, QDir::Name))
             if (!names.contains(file.chopped(suffix.size()))) names << file.chopped(suffix.size());
     names.sort();
     if (names.isEmpty()) {
@@ -160,18 +161,24 @@ int main(int argc, char* argv[]) {
         // The same choice the store's opening makes; the inspector only tells it.
         QString used = data;
         if (QFile::exists(compacted)) {
-            const bool keepsCompacted = !QFile::exists(data) ||
-                                        Box::survivor(data, compacted, cipher.get()) == Box::Survivor::Compacted;
+            const bool keepsCompacted =
+                !QFile::exists(data) ||
+                Box::survivor(data, compacted, cipher.get()) == Box::Survivor::Compacted;
             used = keepsCompacted ? compacted : data;
             if (verify) {
                 if (!QFile::exists(data))
-                    out(QStringLiteral("%1: only a compaction file; the store will make it the data file").arg(name));
+                    out(QStringLiteral(
+                            "%1: only a compaction file; the store will make it the data file")
+                            .arg(name));
                 else if (keepsCompacted)
-                    out(QStringLiteral("%1: compaction file beside the data file; the store will keep the compaction "
-                                       "file (it holds newer frames) and set the data file aside as .lost")
+                    out(QStringLiteral(
+                            "%1: compaction file beside the data file; the store will keep the "
+                            "compaction "
+                            "file (it holds newer frames) and set the data file aside as .lost")
                             .arg(name));
                 else
-                    out(QStringLiteral("%1: compaction file beside the data file; the store will keep the data file "
+                    out(QStringLiteral("%1: compaction file beside the data file; the store will "
+                                       "keep the data file "
                                        "and set the compaction file aside as .lost")
                             .arg(name));
             }
@@ -180,19 +187,24 @@ int main(int argc, char* argv[]) {
         const bool settings = name == LocalStore::kSettingsBox;
         // Entries of an interrupted migration the store will add at its next start.
         std::map<QString, QByteArray> pending;
-        const QString side = documents.filePath(QStringLiteral("zelvant_migrating_") + name + QStringLiteral(".json"));
+        const QString side = documents.filePath(QStringLiteral("zelvant_migrating_") + name +
+                                                QStringLiteral(".json"));
         if (QFile sideFile(side); sideFile.open(QIODevice::ReadOnly)) {
             const QByteArray text = sideFile.readAll();
-            const Json obj = Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+            const Json obj =
+                Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
             if (!obj.is_object()) {
-                if (verify) out(QStringLiteral("%1: side file %2 is unreadable; the store will remove it").arg(name, side));
+                if (verify)
+                    out(QStringLiteral("%1: side file %2 is unreadable; the store will remove it")
+                            .arg(name, side));
             } else {
                 for (auto it = obj.begin(); it != obj.end(); ++it)
                     if (!s.live.count(QString::fromStdString(it.key())))
-                        pending[QString::fromStdString(it.key())] =
-                            QByteArray::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
+                        pending[QString::fromStdString(it.key())] = QByteArray::fromStdString(
+                            it->is_string() ? it->get<std::string>() : it->dump());
                 if (verify)
-                    out(QStringLiteral("%1: side file %2 of an interrupted migration: %3 entries, %4 not in the box "
+                    out(QStringLiteral("%1: side file %2 of an interrupted migration: %3 entries, "
+                                       "%4 not in the box "
                                        "yet; the store will add them at its next start")
                             .arg(name, side)
                             .arg(obj.size())
@@ -240,7 +252,8 @@ int main(int argc, char* argv[]) {
                 }
                 out(QString::fromStdString(r.dump()));
             };
-            for (const auto& [key, value] : s.live) row(key, value, used == compacted ? "compaction file" : nullptr);
+            for (const auto& [key, value] : s.live)
+                row(key, value, used == compacted ? "compaction file" : nullptr);
             for (const auto& [key, value] : pending) row(key, value, "side file");
         }
     }
@@ -250,8 +263,13 @@ int main(int argc, char* argv[]) {
         out(QStringLiteral("kept bytes from earlier repairs: ") + lost.join(QStringLiteral(", ")));
         for (const QString& file : lost) {
             const Scan s = scan(folder.filePath(file), cipher.get());
-            QString line = QStringLiteral("%1: %2 frames good, %3 keys").arg(file).arg(s.frames).arg(s.live.size());
-            if (s.damageOffset >= 0) line += QStringLiteral("; unreadable from %1: %2").arg(s.damageOffset).arg(s.damage);
+            QString line = QStringLiteral("%1: %2 frames good, %3 keys")
+                               .arg(file)
+                               .arg(s.frames)
+                               .arg(s.live.size());
+            if (s.damageOffset >= 0)
+                line +=
+                    QStringLiteral("; unreadable from %1: %2").arg(s.damageOffset).arg(s.damage);
             out(line);
         }
     }

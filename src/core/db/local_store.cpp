@@ -308,9 +308,10 @@ void noteEmptiedBoxes() {
             if (boxName(c) == name && s.boxes[size_t(c)]->size() == 0) s.emptied << name;
     }
     if (s.emptied.isEmpty()) return;
-    qCWarning(lcStore).noquote() << "boxes that held records at the last sync opened empty:"
-                                 << s.emptied.join(QStringLiteral(", "))
-                                 << "(any bytes left are kept beside them); the next sync pulls everything";
+    qCWarning(lcStore).noquote()
+        << "boxes that held records at the last sync opened empty:"
+        << s.emptied.join(QStringLiteral(", "))
+        << "(any bytes left are kept beside them); the next sync pulls everything";
     // An incremental pull would never send those records again.
     s.settings->remove(QStringLiteral("sync_cursor"));
 }

@@ -156,7 +156,9 @@ void TestStoreProcesses::inspectorReportsWithoutWriting() {
 void TestStoreProcesses::inspectorReadsWhatTheStoreWouldRecover() {
     const QString a = uuidOf(1), b = uuidOf(2), c = uuidOf(3);
     const auto envelope = [](const QString& uuid, const char* title) {
-        return StoredRecord{uuid, Json{{"uuid", uuid.toStdString()}, {"title", title}}, 5, false, false}.encode();
+        return StoredRecord{uuid, Json{{"uuid", uuid.toStdString()}, {"title", title}}, 5, false,
+                            false}
+            .encode();
     };
     TempStore store;
     LocalStore::put(Collection::Notes, a, Json{{"uuid", a.toStdString()}, {"title", "old"}});
@@ -165,25 +167,30 @@ void TestStoreProcesses::inspectorReadsWhatTheStoreWouldRecover() {
     store.close();
     const QDir folder(store.folder());
     // Notes: the compaction's rename reached the disk only as newer frames under the old name.
-    QFile::copy(folder.filePath(QStringLiteral("col_notes.zvb")), folder.filePath(QStringLiteral("col_notes.zvc")));
+    QFile::copy(folder.filePath(QStringLiteral("col_notes.zvb")),
+                folder.filePath(QStringLiteral("col_notes.zvc")));
     {
         // Newer frame appended to the compaction file, written under the store's key.
         QTemporaryDir scratch;
-        QFile::copy(folder.filePath(QStringLiteral("col_notes.zvb")), QDir(scratch.path()).filePath(QStringLiteral("col_notes.zvb")));
+        QFile::copy(folder.filePath(QStringLiteral("col_notes.zvb")),
+                    QDir(scratch.path()).filePath(QStringLiteral("col_notes.zvb")));
         auto box = Box::open(scratch.path(), QStringLiteral("col_notes"),
                              std::make_shared<BoxCipher>(QByteArray::fromBase64(key.toLatin1())));
         box->put(a, envelope(a, "new"));
         box.reset();
         QFile::remove(folder.filePath(QStringLiteral("col_notes.zvc")));
-        QFile::copy(QDir(scratch.path()).filePath(QStringLiteral("col_notes.zvb")), folder.filePath(QStringLiteral("col_notes.zvc")));
+        QFile::copy(QDir(scratch.path()).filePath(QStringLiteral("col_notes.zvb")),
+                    folder.filePath(QStringLiteral("col_notes.zvc")));
     }
     // Tasks: only the compaction file is left.
-    QFile::rename(folder.filePath(QStringLiteral("col_tasks.zvb")), folder.filePath(QStringLiteral("col_tasks.zvc")));
+    QFile::rename(folder.filePath(QStringLiteral("col_tasks.zvb")),
+                  folder.filePath(QStringLiteral("col_tasks.zvc")));
     // Clients: an interrupted migration's side file.
     {
         QFile side(LocalStore::sideFilePath(QStringLiteral("col_clients")));
         QVERIFY(side.open(QIODevice::WriteOnly));
-        side.write(QByteArray::fromStdString(Json{{b.toStdString(), envelope(b, "from side").toStdString()}}.dump()));
+        side.write(QByteArray::fromStdString(
+            Json{{b.toStdString(), envelope(b, "from side").toStdString()}}.dump()));
     }
     QTemporaryDir keys;
     const QString keyFile = QDir(keys.path()).filePath(QStringLiteral("key"));
@@ -194,22 +201,30 @@ void TestStoreProcesses::inspectorReadsWhatTheStoreWouldRecover() {
     const QStringList before = folder.entryList(QDir::Files, QDir::Name);
 
     QProcess verify;
-    verify.start(QStringLiteral(INSPECTOR_PATH), {QStringLiteral("verify"), store.folder(), QStringLiteral("--key-file"), keyFile});
+    verify.start(QStringLiteral(INSPECTOR_PATH),
+                 {QStringLiteral("verify"), store.folder(), QStringLiteral("--key-file"), keyFile});
     QVERIFY(verify.waitForFinished(20000));
     const QString report = QString::fromUtf8(verify.readAllStandardOutput());
     QCOMPARE(verify.exitCode(), 0);
-    QVERIFY2(report.contains(QStringLiteral("col_notes: compaction file beside the data file; the store will keep the compaction file")), qPrintable(report));
-    QVERIFY2(report.contains(QStringLiteral("col_tasks: only a compaction file")), qPrintable(report));
-    QVERIFY2(report.contains(QStringLiteral("col_tasks: 1 frames good, 1 live")), qPrintable(report));
-    QVERIFY2(report.contains(QStringLiteral("1 entries, 1 not in the box yet")), qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("col_notes: compaction file beside the data file; the "
+                                            "store will keep the compaction file")),
+             qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("col_tasks: only a compaction file")),
+             qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("col_tasks: 1 frames good, 1 live")),
+             qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("1 entries, 1 not in the box yet")),
+             qPrintable(report));
 
     QProcess dump;
-    dump.start(QStringLiteral(INSPECTOR_PATH), {QStringLiteral("dump"), store.folder(), QStringLiteral("--key-file"), keyFile});
+    dump.start(QStringLiteral(INSPECTOR_PATH),
+               {QStringLiteral("dump"), store.folder(), QStringLiteral("--key-file"), keyFile});
     QVERIFY(dump.waitForFinished(20000));
     std::map<std::string, std::string> titles;
     for (const QByteArray& line : dump.readAllStandardOutput().trimmed().split('\n')) {
         const Json row = Json::parse(line.toStdString());
-        titles[row["key"].get<std::string>()] = row["envelope"]["payload"]["title"].get<std::string>();
+        titles[row["key"].get<std::string>()] =
+            row["envelope"]["payload"]["title"].get<std::string>();
     }
     QCOMPARE(titles[a.toStdString()], std::string("new"));
     QCOMPARE(titles[b.toStdString()], std::string("from side"));

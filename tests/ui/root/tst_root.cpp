@@ -11,6 +11,7 @@
 #include "ui_test_support.h"
 #include "utils/localization.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,6 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
@@ -200,7 +200,8 @@ void TestRoot::emptiedBoxesAreShownThenTheProgramOpens() {
     LocalStore::shutdown();
     QFile::resize(QDir(store_->folder()).filePath(QStringLiteral("col_notes.zvb")), 0);
     auto secure = store_->secure();
-    startup_ = std::make_unique<Startup>(Startup::Options{store_->documentsDir(), [secure] { return secure; }});
+    startup_ = std::make_unique<Startup>(
+        Startup::Options{store_->documentsDir(), [secure] { return secure; }});
     startup_->run();
     QVERIFY(!startup_->failed());
     QVERIFY(QTest::qWaitForWindowExposed(startup_->window()));
@@ -208,7 +209,8 @@ void TestRoot::emptiedBoxesAreShownThenTheProgramOpens() {
     QVERIFY(find("errorText")->property("text").toString().contains(QStringLiteral("col_notes")));
     QVERIFY(find("retryButton")->property("text").toString().contains(QStringLiteral("Continue")));
     QMetaObject::invokeMethod(startup_.get(), "proceed");
-    QTRY_VERIFY(startup_->window() && startup_->window()->objectName() == QStringLiteral("zelvantApp"));
+    QTRY_VERIFY(startup_->window() &&
+                startup_->window()->objectName() == QStringLiteral("zelvantApp"));
     QTRY_VERIFY(find("loginScreen"));
 }
 
