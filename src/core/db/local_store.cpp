@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
@@ -278,6 +279,12 @@ void scheduleCommit() {
         QObject::connect(s.commitTimer, &QTimer::timeout, [] { commitQuietly("group commit"); });
         QObject::connect(app, &QCoreApplication::aboutToQuit, s.commitTimer,
                          [] { commitQuietly("exit"); });
+        // Leaving the window is the idle moment that may be the last: a laptop lid closes.
+        if (auto* gui = qobject_cast<QGuiApplication*>(app))
+            QObject::connect(gui, &QGuiApplication::applicationStateChanged, s.commitTimer,
+                             [](Qt::ApplicationState st) {
+                                 if (st != Qt::ApplicationActive) commitQuietly("leaving the window");
+                             });
     }
     if (!s.commitTimer->isActive()) s.commitTimer->start();
 }
