@@ -1,6 +1,7 @@
 // Store benchmark: 100,000 envelopes of about 400 bytes over the thirteen collections.
-// Prints put latency, the cost of making writes durable, open (init) time, compaction time and peak memory, next to SQLite (one
-// table, WAL) holding and reading the same rows, measured in the same run.
+// Prints put latency, the cost of making writes durable, open (init) time, compaction time and peak
+// memory, next to SQLite (one table, WAL) holding and reading the same rows, measured in the same
+// run.
 //   store_bench [--count N] [--dir DIR]
 #include "db/box.h"
 #include "db/local_store.h"
@@ -182,7 +183,8 @@ int main(int argc, char* argv[]) {
     const double peakMb = double(store[1]) / 1024.0, baseMb = double(store[2]) / 1024.0;
     printf("envelopes            %d (%.1f MiB of envelope text, %lld live after reopen)\n", count, payloadMb, store[3]);
     printf("put latency          median %.1f us, p99 %.1f us, max %.1f us\n", pct(putNs, 0.5), pct(putNs, 0.99), pct(putNs, 1.0));
-    printf("sync all (1 put)     median %.1f us, p99 %.1f us\n", pct(commitNs, 0.5), pct(commitNs, 0.99));
+    printf("sync all (1 put)     median %.1f us, p99 %.1f us\n", pct(commitNs, 0.5),
+           pct(commitNs, 0.99));
     printf("compaction           %.1f ms (col_tasks, %lld live)\n", compactMs, qint64(keys.size()));
     printf("init (open)          %.1f ms\n", initMs);
     printf("sqlite open+read     %.1f ms (%lld rows)\n", liteMs, lite[3]);

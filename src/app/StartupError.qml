@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelvant
 
-// Shown alone when the store cannot be opened; its texts are literal, not translations.
+// Shown alone when the store cannot be opened, or when boxes that held records opened empty
+// (then it goes on to the program); its texts are literal, not translations.
 ApplicationWindow {
     id: window
     objectName: "startupError"
@@ -16,6 +17,8 @@ ApplicationWindow {
     Material.accent: Theme.brand
 
     property string errorText: ""
+    // Boxes opened empty: the store is open, the user is told and goes on.
+    property bool emptied: false
     // The start-up that showed the window; retry() runs it again.
     property var startup: null
     signal retry()
@@ -40,7 +43,10 @@ ApplicationWindow {
             Layout.fillWidth: true
             spacing: 0
             Repeater {
-                model: ["راهاندازی حافظهی برنامه ناموفق بود.", "The app storage could not be opened."]
+                model: window.emptied
+                       ? ["بخشی از داده‌های ذخیره‌شده هنگام باز شدن برنامه خالی بود؛ آنچه به حسابتان رسیده بود با همگام‌سازی بعدی برمی‌گردد.",
+                          "Some saved data was empty when the app opened; what had reached your account comes back with the next sync."]
+                       : ["راهاندازی حافظهی برنامه ناموفق بود.", "The app storage could not be opened."]
                 Text {
                     required property string modelData
                     width: parent.width
@@ -68,8 +74,8 @@ ApplicationWindow {
         FilledButton {
             objectName: "retryButton"
             Layout.alignment: Qt.AlignHCenter
-            text: "تلاش مجدد · Retry"
-            onClicked: window.retry()
+            text: window.emptied ? "ادامه · Continue" : "تلاش مجدد · Retry"
+            onClicked: window.emptied ? window.startup.proceed() : window.retry()
         }
 
         Item { Layout.fillHeight: true }

@@ -63,7 +63,34 @@ void Startup::run() {
         return;
     }
     TrustedClock::init();
+    // Records that were saved and are gone are never passed over in silence.
+    if (const QStringList emptied = LocalStore::emptiedBoxes(); !emptied.isEmpty()) {
+        showEmptied(emptied);
+        return;
+    }
     showRoot();
+}
+
+void Startup::showEmptied(const QStringList& boxes) {
+    qCWarning(lcStartup).noquote() << "boxes opened empty:" << boxes.join(QStringLiteral(", "));
+    options_.startMinimised = false;
+    failed_ = false;
+    errorText_ = boxes.join(QStringLiteral(", "));
+    engine_ = newEngine();
+    engine_->setInitialProperties(
+        {{QStringLiteral("errorText"), errorText_},
+         {QStringLiteral("emptied"), true},
+         {QStringLiteral("startup"), QVariant::fromValue<QObject*>(this)}});
+    engine_->load(QUrl(QStringLiteral("qrc:/Zelvant/app/StartupError.qml")));
+    emit finished(true);
+}
+
+void Startup::proceed() {
+    // Deferred: the window that asked is torn down first.
+    QTimer::singleShot(0, this, [this] {
+        teardown();
+        showRoot();
+    });
 }
 
 void Startup::showRoot() {

@@ -39,6 +39,8 @@ public:
     QQmlApplicationEngine* engine() const { return engine_.get(); }
     // Asked by the failure window: runs the start-up again, once that window is gone.
     Q_INVOKABLE void retry();
+    // Asked by the window that reports boxes found empty: opens the program as it is.
+    Q_INVOKABLE void proceed();
 
 signals:
     void finished(bool storeOpened);
@@ -46,6 +48,7 @@ signals:
 private:
     void showRoot();
     void showError(const QString& text);
+    void showEmptied(const QStringList& boxes);
     void teardown();
 
     Options options_;

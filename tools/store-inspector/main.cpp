@@ -1,4 +1,6 @@
-// zelvant-store: read-only support tool for a store folder.
+// zelvant-store: read-only support tool for a store folder. It reads what the store would read
+// or recover from at its next start: each box's data file, or its compaction file where the store
+// would keep that one, the migration side files beside the folder, and the .lost files.
 //   zelvant-store verify <folder> [--key-file FILE]
 //   zelvant-store dump   <folder> [--key-file FILE]
 // Without --key-file the key is read from the operating system's credential service.
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <zlib.h>
 
@@ -138,17 +141,76 @@ int main(int argc, char* argv[]) {
     }
 
     const QDir folder(args[1]);
-    const QStringList files = folder.entryList({QStringLiteral("*") + Box::dataSuffix()}, QDir::Files, QDir::Name);
-    if (files.isEmpty()) {
+    // Every box with a data file or a compaction file: a lone compaction file is a box too.
+    QStringList names;
+    for (const QString& suffix : {Box::dataSuffix(), Box::compactSuffix()})
+        for (const QString& file :
+             folder.entryList({QStringLiteral("*") + suffix}, QDir::Files, QDir::Name))
+            if (!names.contains(file.chopped(suffix.size()))) names << file.chopped(suffix.size());
+    names.sort();
+    if (names.isEmpty()) {
         fprintf(stderr, "no boxes in %s\n", qPrintable(folder.absolutePath()));
         return 66;
     }
     const bool verify = args[0] == QLatin1String("verify");
+    const QDir documents = QFileInfo(folder.absolutePath()).dir();
     int problems = 0;
-    for (const QString& file : files) {
-        const QString name = file.chopped(Box::dataSuffix().size());
-        const Scan s = scan(folder.filePath(file), cipher.get());
+    for (const QString& name : names) {
+        const QString data = folder.filePath(name + Box::dataSuffix());
+        const QString compacted = folder.filePath(name + Box::compactSuffix());
+        // The same choice the store's opening makes; the inspector only tells it.
+        QString used = data;
+        if (QFile::exists(compacted)) {
+            const bool keepsCompacted =
+                !QFile::exists(data) ||
+                Box::survivor(data, compacted, cipher.get()) == Box::Survivor::Compacted;
+            used = keepsCompacted ? compacted : data;
+            if (verify) {
+                if (!QFile::exists(data))
+                    out(QStringLiteral(
+                            "%1: only a compaction file; the store will make it the data file")
+                            .arg(name));
+                else if (keepsCompacted)
+                    out(QStringLiteral(
+                            "%1: compaction file beside the data file; the store will keep the "
+                            "compaction "
+                            "file (it holds newer frames) and set the data file aside as .lost")
+                            .arg(name));
+                else
+                    out(QStringLiteral("%1: compaction file beside the data file; the store will "
+                                       "keep the data file "
+                                       "and set the compaction file aside as .lost")
+                            .arg(name));
+            }
+        }
+        const Scan s = scan(used, cipher.get());
         const bool settings = name == LocalStore::kSettingsBox;
+        // Entries of an interrupted migration the store will add at its next start.
+        std::map<QString, QByteArray> pending;
+        const QString side = documents.filePath(QStringLiteral("zelvant_migrating_") + name +
+                                                QStringLiteral(".json"));
+        if (QFile sideFile(side); sideFile.open(QIODevice::ReadOnly)) {
+            const QByteArray text = sideFile.readAll();
+            const Json obj =
+                Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+            if (!obj.is_object()) {
+                if (verify)
+                    out(QStringLiteral("%1: side file %2 is unreadable; the store will remove it")
+                            .arg(name, side));
+            } else {
+                for (auto it = obj.begin(); it != obj.end(); ++it)
+                    if (!s.live.count(QString::fromStdString(it.key())))
+                        pending[QString::fromStdString(it.key())] = QByteArray::fromStdString(
+                            it->is_string() ? it->get<std::string>() : it->dump());
+                if (verify)
+                    out(QStringLiteral("%1: side file %2 of an interrupted migration: %3 entries, "
+                                       "%4 not in the box "
+                                       "yet; the store will add them at its next start")
+                            .arg(name, side)
+                            .arg(obj.size())
+                            .arg(pending.size()));
+            }
+        }
         if (verify) {
             int badEnvelopes = 0;
             if (!settings)
@@ -177,21 +239,39 @@ int main(int argc, char* argv[]) {
             if (badEnvelopes) ++problems;
             out(line);
         } else if (!settings) {
-            for (const auto& [key, value] : s.live) {
-                Json row = Json::object();
-                row["box"] = name.toStdString();
-                row["key"] = key.toStdString();
+            const auto row = [&](const QString& key, const BoxValue& value, const char* from) {
+                Json r = Json::object();
+                r["box"] = name.toStdString();
+                r["key"] = key.toStdString();
+                if (from) r["from"] = from;
                 if (value) {
                     Json envelope = Json::parse(value->constData(), value->constData() + value->size(), nullptr, false);
-                    row["envelope"] = envelope.is_discarded() ? Json(value->toStdString()) : envelope;
+                    r["envelope"] = envelope.is_discarded() ? Json(value->toStdString()) : envelope;
                 } else {
-                    row["envelope"] = nullptr;
+                    r["envelope"] = nullptr;
                 }
-                out(QString::fromStdString(row.dump()));
-            }
+                out(QString::fromStdString(r.dump()));
+            };
+            for (const auto& [key, value] : s.live)
+                row(key, value, used == compacted ? "compaction file" : nullptr);
+            for (const auto& [key, value] : pending) row(key, value, "side file");
         }
     }
+    // Bytes set aside by earlier repairs: read, never used by the store again.
     const QStringList lost = folder.entryList({QStringLiteral("*.lost")}, QDir::Files, QDir::Name);
-    if (verify && !lost.isEmpty()) out(QStringLiteral("kept bytes from earlier repairs: ") + lost.join(QStringLiteral(", ")));
+    if (verify && !lost.isEmpty()) {
+        out(QStringLiteral("kept bytes from earlier repairs: ") + lost.join(QStringLiteral(", ")));
+        for (const QString& file : lost) {
+            const Scan s = scan(folder.filePath(file), cipher.get());
+            QString line = QStringLiteral("%1: %2 frames good, %3 keys")
+                               .arg(file)
+                               .arg(s.frames)
+                               .arg(s.live.size());
+            if (s.damageOffset >= 0)
+                line +=
+                    QStringLiteral("; unreadable from %1: %2").arg(s.damageOffset).arg(s.damage);
+            out(line);
+        }
+    }
     return problems ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
@@ -285,6 +286,12 @@ void scheduleCommit() {
         QObject::connect(s.commitTimer, &QTimer::timeout, [] { commitQuietly("group commit"); });
         QObject::connect(app, &QCoreApplication::aboutToQuit, s.commitTimer,
                          [] { commitQuietly("exit"); });
+        // Leaving the window is the idle moment that may be the last: a laptop lid closes.
+        if (auto* gui = qobject_cast<QGuiApplication*>(app))
+            QObject::connect(gui, &QGuiApplication::applicationStateChanged, s.commitTimer,
+                             [](Qt::ApplicationState st) {
+                                 if (st != Qt::ApplicationActive) commitQuietly("leaving the window");
+                             });
     }
     if (!s.commitTimer->isActive()) s.commitTimer->start();
 }
@@ -314,10 +321,13 @@ void noteEmptiedBoxes() {
         for (Collection c : kAllCollections)
             if (boxName(c) == name && s.boxes[size_t(c)]->size() == 0) s.emptied << name;
     }
-    if (!s.emptied.isEmpty())
-        qCWarning(lcStore).noquote()
-            << "boxes that held records at the last sync opened empty:"
-            << s.emptied.join(QStringLiteral(", ")) << "(any bytes left are kept beside them)";
+    if (s.emptied.isEmpty()) return;
+    qCWarning(lcStore).noquote()
+        << "boxes that held records at the last sync opened empty:"
+        << s.emptied.join(QStringLiteral(", "))
+        << "(any bytes left are kept beside them); the next sync pulls everything";
+    // An incremental pull would never send those records again.
+    s.settings->remove(QStringLiteral("sync_cursor"));
 }
 
 using EarlyBoxes = std::array<std::unique_ptr<Box>, kAllCollections.size()>;

@@ -303,7 +303,8 @@ void TestBox::compactionFileBesideDataFile_data() {
     QTest::addColumn<QString>("compacted");  // what the compaction file holds
     QTest::addColumn<QByteArray>("value");   // the value the box opens with
     QTest::addColumn<int>("setAside");
-    QTest::newRow("the compaction and newer writes") << QStringLiteral("newer") << QByteArray("v3") << 1;
+    QTest::newRow("the compaction and newer writes")
+        << QStringLiteral("newer") << QByteArray("v3") << 1;
     QTest::newRow("the whole compaction only") << QStringLiteral("same") << QByteArray("v2") << 1;
     QTest::newRow("half of the compaction") << QStringLiteral("half") << QByteArray("v2") << 1;
     QTest::newRow("nothing") << QStringLiteral("empty") << QByteArray("v2") << 0;

@@ -217,7 +217,8 @@ void TestLocalStore::plainBoxIsMigrated() {
 void TestLocalStore::interruptedSignOutIsFinished() {
     TempStore store;
     LocalStore::put(Collection::Tasks, kA, payload(kA, 1));
-    for (const QString& key : LocalStore::kAccountSettings) LocalStore::setSetting(key, QStringLiteral("x"));
+    for (const QString& key : LocalStore::kAccountSettings)
+        LocalStore::setSetting(key, QStringLiteral("x"));
     LocalStore::setSetting(QStringLiteral("theme_mode"), QStringLiteral("dark"));
     LocalStore::setSetting(QStringLiteral("signing_out"), QStringLiteral("1"));
     store.reopen();
@@ -231,8 +232,10 @@ void TestLocalStore::interruptedSignOutIsFinished() {
 void TestLocalStore::emptiedBoxIsReported_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("reported");
-    QTest::newRow("file cut to nothing") << QStringLiteral("truncate") << QStringList{QStringLiteral("col_notes")};
-    QTest::newRow("file gone") << QStringLiteral("remove") << QStringList{QStringLiteral("col_notes")};
+    QTest::newRow("file cut to nothing")
+        << QStringLiteral("truncate") << QStringList{QStringLiteral("col_notes")};
+    QTest::newRow("file gone") << QStringLiteral("remove")
+                               << QStringList{QStringLiteral("col_notes")};
     QTest::newRow("signed out") << QStringLiteral("sign out") << QStringList{};
     QTest::newRow("untouched") << QStringLiteral("none") << QStringList{};
 }
@@ -244,6 +247,7 @@ void TestLocalStore::emptiedBoxIsReported() {
     TempStore store;
     LocalStore::put(Collection::Notes, kA, payload(kA, 1));
     LocalStore::put(Collection::Tasks, kB, payload(kB, 2));
+    LocalStore::setSetting(QStringLiteral("sync_cursor"), QStringLiteral("77"));
     LocalStore::syncAll();
     if (how == QLatin1String("sign out")) LocalStore::clearAccountData();
     store.close();
@@ -252,6 +256,10 @@ void TestLocalStore::emptiedBoxIsReported() {
     if (how == QLatin1String("remove")) QFile::remove(notes);
     store.open();
     QCOMPARE(LocalStore::emptiedBoxes(), reported);
+    // The records come back from the server only through a full pull.
+    if (how != QLatin1String("sign out"))
+        QCOMPARE(LocalStore::getSetting(QStringLiteral("sync_cursor")).has_value(),
+                 reported.isEmpty());
     store.reopen();  // reported once: the next commit takes the box as it now is
     QCOMPARE(LocalStore::emptiedBoxes(), QStringList{});
 }

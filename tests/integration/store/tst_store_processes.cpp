@@ -1,3 +1,5 @@
+#include "db/box.h"
+#include "db/box_cipher.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@ private slots:
     void killedWriterLosesNothingCompleted_data();
     void killedWriterLosesNothingCompleted();
     void inspectorReportsWithoutWriting();
+    void inspectorReadsWhatTheStoreWouldRecover();
 };
 
 void TestStoreProcesses::secondProcessIsRefused() {
@@ -146,6 +149,93 @@ void TestStoreProcesses::inspectorReportsWithoutWriting() {
     wrongKey.start(QStringLiteral(INSPECTOR_PATH), {QStringLiteral("verify"), store.folder(), QStringLiteral("--key-file"), keyFile});
     QVERIFY(wrongKey.waitForFinished(20000));
     QVERIFY(QString::fromUtf8(wrongKey.readAllStandardOutput()).contains(QStringLiteral("under another key")));
+}
+
+// A store caught mid-compaction and mid-migration: the inspector shows the records the next
+// start will have, from the files the store will take them from, and writes nothing.
+void TestStoreProcesses::inspectorReadsWhatTheStoreWouldRecover() {
+    const QString a = uuidOf(1), b = uuidOf(2), c = uuidOf(3);
+    const auto envelope = [](const QString& uuid, const char* title) {
+        return StoredRecord{uuid, Json{{"uuid", uuid.toStdString()}, {"title", title}}, 5, false,
+                            false}
+            .encode();
+    };
+    TempStore store;
+    LocalStore::put(Collection::Notes, a, Json{{"uuid", a.toStdString()}, {"title", "old"}});
+    LocalStore::put(Collection::Tasks, c, Json{{"uuid", c.toStdString()}, {"title", "task"}});
+    const QString key = store.secure()->entries.value(LocalStore::kKeyEntry);
+    store.close();
+    const QDir folder(store.folder());
+    // Notes: the compaction's rename reached the disk only as newer frames under the old name.
+    QFile::copy(folder.filePath(QStringLiteral("col_notes.zvb")),
+                folder.filePath(QStringLiteral("col_notes.zvc")));
+    {
+        // Newer frame appended to the compaction file, written under the store's key.
+        QTemporaryDir scratch;
+        QFile::copy(folder.filePath(QStringLiteral("col_notes.zvb")),
+                    QDir(scratch.path()).filePath(QStringLiteral("col_notes.zvb")));
+        auto box = Box::open(scratch.path(), QStringLiteral("col_notes"),
+                             std::make_shared<BoxCipher>(QByteArray::fromBase64(key.toLatin1())));
+        box->put(a, envelope(a, "new"));
+        box.reset();
+        QFile::remove(folder.filePath(QStringLiteral("col_notes.zvc")));
+        QFile::copy(QDir(scratch.path()).filePath(QStringLiteral("col_notes.zvb")),
+                    folder.filePath(QStringLiteral("col_notes.zvc")));
+    }
+    // Tasks: only the compaction file is left.
+    QFile::rename(folder.filePath(QStringLiteral("col_tasks.zvb")),
+                  folder.filePath(QStringLiteral("col_tasks.zvc")));
+    // Clients: an interrupted migration's side file.
+    {
+        QFile side(LocalStore::sideFilePath(QStringLiteral("col_clients")));
+        QVERIFY(side.open(QIODevice::WriteOnly));
+        side.write(QByteArray::fromStdString(
+            Json{{b.toStdString(), envelope(b, "from side").toStdString()}}.dump()));
+    }
+    QTemporaryDir keys;
+    const QString keyFile = QDir(keys.path()).filePath(QStringLiteral("key"));
+    QFile k(keyFile);
+    QVERIFY(k.open(QIODevice::WriteOnly));
+    k.write(key.toLatin1());
+    k.close();
+    const QStringList before = folder.entryList(QDir::Files, QDir::Name);
+
+    QProcess verify;
+    verify.start(QStringLiteral(INSPECTOR_PATH),
+                 {QStringLiteral("verify"), store.folder(), QStringLiteral("--key-file"), keyFile});
+    QVERIFY(verify.waitForFinished(20000));
+    const QString report = QString::fromUtf8(verify.readAllStandardOutput());
+    QCOMPARE(verify.exitCode(), 0);
+    QVERIFY2(report.contains(QStringLiteral("col_notes: compaction file beside the data file; the "
+                                            "store will keep the compaction file")),
+             qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("col_tasks: only a compaction file")),
+             qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("col_tasks: 1 frames good, 1 live")),
+             qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("1 entries, 1 not in the box yet")),
+             qPrintable(report));
+
+    QProcess dump;
+    dump.start(QStringLiteral(INSPECTOR_PATH),
+               {QStringLiteral("dump"), store.folder(), QStringLiteral("--key-file"), keyFile});
+    QVERIFY(dump.waitForFinished(20000));
+    std::map<std::string, std::string> titles;
+    for (const QByteArray& line : dump.readAllStandardOutput().trimmed().split('\n')) {
+        const Json row = Json::parse(line.toStdString());
+        titles[row["key"].get<std::string>()] =
+            row["envelope"]["payload"]["title"].get<std::string>();
+    }
+    QCOMPARE(titles[a.toStdString()], std::string("new"));
+    QCOMPARE(titles[b.toStdString()], std::string("from side"));
+    QCOMPARE(titles[c.toStdString()], std::string("task"));
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name), before);
+
+    // And the store itself opens with the same records.
+    store.open();
+    QVERIFY(LocalStore::record(Collection::Notes, a)->payload["title"] == "new");
+    QVERIFY(LocalStore::record(Collection::Clients, b)->payload["title"] == "from side");
+    QVERIFY(LocalStore::record(Collection::Tasks, c)->payload["title"] == "task");
 }
 
 QTEST_GUILESS_MAIN(TestStoreProcesses)

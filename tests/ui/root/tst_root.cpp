@@ -11,7 +11,9 @@
 #include "ui_test_support.h"
 #include "utils/localization.h"
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QMetaEnum>
 #include <QQmlApplicationEngine>
@@ -20,7 +22,6 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
@@ -38,6 +39,7 @@ private slots:
     void lifecycleMapping();
     void updateCheckOnceAfterFirstFrame();
     void failureScreenAndRetry();
+    void emptiedBoxesAreShownThenTheProgramOpens();
     void minimisedStart_data();
     void minimisedStart();
     void autostartReachesQml();
@@ -185,6 +187,30 @@ void TestRoot::failureScreenAndRetry() {
     QMetaObject::invokeMethod(startup_->window(), "retry");
     QTRY_VERIFY(!startup_->failed());
     QTRY_VERIFY(startup_->window() && startup_->window()->objectName() == QStringLiteral("zelvantApp"));
+    QTRY_VERIFY(find("loginScreen"));
+}
+
+// A box that held records opened empty: the start-up says so on the failure screen's terms,
+// then goes on to the program.
+void TestRoot::emptiedBoxesAreShownThenTheProgramOpens() {
+    startup_.reset();
+    AppContext::destroy();
+    LocalStore::put(Collection::Notes, testUuid(1), Json{{"uuid", testUuid(1).toStdString()}});
+    LocalStore::syncAll();
+    LocalStore::shutdown();
+    QFile::resize(QDir(store_->folder()).filePath(QStringLiteral("col_notes.zvb")), 0);
+    auto secure = store_->secure();
+    startup_ = std::make_unique<Startup>(
+        Startup::Options{store_->documentsDir(), [secure] { return secure; }});
+    startup_->run();
+    QVERIFY(!startup_->failed());
+    QVERIFY(QTest::qWaitForWindowExposed(startup_->window()));
+    QCOMPARE(startup_->window()->objectName(), QStringLiteral("startupError"));
+    QVERIFY(find("errorText")->property("text").toString().contains(QStringLiteral("col_notes")));
+    QVERIFY(find("retryButton")->property("text").toString().contains(QStringLiteral("Continue")));
+    QMetaObject::invokeMethod(startup_.get(), "proceed");
+    QTRY_VERIFY(startup_->window() &&
+                startup_->window()->objectName() == QStringLiteral("zelvantApp"));
     QTRY_VERIFY(find("loginScreen"));
 }
 
