@@ -53,13 +53,15 @@ State& state() {
 }
 
 void requireOpen() {
-    if (!state().open) throw StoreError(StoreError::Kind::Io, QStringLiteral("The store is not open."));
+    if (!state().open)
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("The store is not open."));
 }
 
 void writeMigratedSet() {
     Json names = Json::array();
     for (const QString& name : state().migrated) names.push_back(name.toStdString());
-    state().config.secureStorage->write(LocalStore::kMigratedEntry, QString::fromStdString(names.dump()));
+    state().config.secureStorage->write(LocalStore::kMigratedEntry,
+                                        QString::fromStdString(names.dump()));
 }
 
 std::unique_ptr<Box> openOrRecreateEncrypted(const QString& name) {
@@ -69,7 +71,8 @@ std::unique_ptr<Box> openOrRecreateEncrypted(const QString& name) {
         box = Box::open(s.folder, name, s.cipher);
     } catch (const StoreError& e) {
         if (e.kind() == StoreError::Kind::Locked || e.kind() == StoreError::Kind::Io) throw;
-        qCWarning(lcStore) << "box" << name << "cannot be opened encrypted, starting it empty:" << e.message();
+        qCWarning(lcStore) << "box" << name
+                           << "cannot be opened encrypted, starting it empty:" << e.message();
         Box::preserveBytes(Box::filePaths(s.folder, name).first(), 0, e.message());
         Box::deleteFiles(s.folder, name);
         box = Box::open(s.folder, name, s.cipher);
@@ -79,24 +82,32 @@ std::unique_ptr<Box> openOrRecreateEncrypted(const QString& name) {
     if (!QFile::exists(side)) return box;
     try {
         QFile file(side);
-        if (!file.open(QIODevice::ReadOnly)) throw StoreError(StoreError::Kind::Io, file.errorString());
+        if (!file.open(QIODevice::ReadOnly))
+            throw StoreError(StoreError::Kind::Io, file.errorString());
         const QByteArray text = file.readAll();
+        file.close();  // Windows deletes no file that is still open, and it is removed below
         Json obj = Json::parse(text.constData(), text.constData() + text.size());
-        if (!obj.is_object()) throw StoreError(StoreError::Kind::Decode, QStringLiteral("side file is not an object"));
+        if (!obj.is_object())
+            throw StoreError(StoreError::Kind::Decode,
+                             QStringLiteral("side file is not an object"));
         Box::Entries missing;
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             const QString key = QString::fromStdString(it.key());
             if (box->contains(key)) continue;
-            if (it->is_null()) missing.emplace_back(key, std::nullopt);
-            else if (it->is_string()) missing.emplace_back(key, QByteArray::fromStdString(it->get<std::string>()));
-            else missing.emplace_back(key, QByteArray::fromStdString(it->dump()));
+            if (it->is_null())
+                missing.emplace_back(key, std::nullopt);
+            else if (it->is_string())
+                missing.emplace_back(key, QByteArray::fromStdString(it->get<std::string>()));
+            else
+                missing.emplace_back(key, QByteArray::fromStdString(it->dump()));
         }
         box->putAll(missing);
         bool complete = true;
         for (auto it = obj.begin(); it != obj.end(); ++it)
             complete = complete && box->contains(QString::fromStdString(it.key()));
         if (complete) QFile::remove(side);
-        qCInfo(lcStore) << "restored" << missing.size() << "entries of" << name << "from its side file";
+        qCInfo(lcStore) << "restored" << missing.size() << "entries of" << name
+                        << "from its side file";
     } catch (const std::exception& e) {
         qCWarning(lcStore) << "side file of" << name << "unusable, removed:" << e.what();
         QFile::remove(side);
@@ -115,7 +126,8 @@ std::unique_ptr<Box> openPlain(const QString& name) {
         return Box::open(state().folder, name, nullptr);
     } catch (const StoreError& e) {
         if (e.kind() == StoreError::Kind::Locked) throw;
-        qCWarning(lcStore) << "plain box" << name << "unreadable, opening it encrypted:" << e.message();
+        qCWarning(lcStore) << "plain box" << name
+                           << "unreadable, opening it encrypted:" << e.message();
     }
     return nullptr;
 }
@@ -128,7 +140,8 @@ void writeSideFile(const QString& name, const Box::Entries& copy) {
     const QByteArray text = QByteArray::fromStdString(obj.dump());
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         throw StoreError(StoreError::Kind::Io,
-                         QStringLiteral("Could not write the side file of %1: %2").arg(name, file.errorString()));
+                         QStringLiteral("Could not write the side file of %1: %2")
+                             .arg(name, file.errorString()));
 }
 
 std::unique_ptr<Box> openBox(const QString& name) {
@@ -137,13 +150,15 @@ std::unique_ptr<Box> openBox(const QString& name) {
     // Opening an encrypted file as plain (or the reverse) would cut it at its first frame.
     const Box::FileKind kind = Box::probe(s.folder, name, s.cipher.get());
     if (kind == Box::FileKind::Encrypted && !s.migrated.count(name)) {
-        qCWarning(lcStore) << "box" << name << "is encrypted but missing from the encrypted set; adding it";
+        qCWarning(lcStore) << "box" << name
+                           << "is encrypted but missing from the encrypted set; adding it";
         s.migrated.insert(name);
         writeMigratedSet();
     }
     if (kind == Box::FileKind::Plain && s.migrated.count(name))
         qCWarning(lcStore) << "box" << name << "is named encrypted but still plain; encrypting it";
-    if (s.migrated.count(name) && kind != Box::FileKind::Plain) return openOrRecreateEncrypted(name);
+    if (s.migrated.count(name) && kind != Box::FileKind::Plain)
+        return openOrRecreateEncrypted(name);
 
     std::unique_ptr<Box> plain = openPlain(name);
     if (!plain) {
@@ -154,7 +169,8 @@ std::unique_ptr<Box> openBox(const QString& name) {
     }
     Box::Entries copy;
     copy.reserve(size_t(plain->size()));
-    plain->forEach([&](const QString& key, const BoxValue& value) { copy.emplace_back(key, value); });
+    plain->forEach(
+        [&](const QString& key, const BoxValue& value) { copy.emplace_back(key, value); });
     const bool sideFile = name != LocalStore::kSettingsBox && !copy.empty();
     if (sideFile) writeSideFile(name, copy);
     s.migrated.insert(name);
@@ -185,7 +201,8 @@ void noteUnreadable(Collection c, const QString& key, const char* why) {
     const QString id = boxName(c) + u'/' + key;
     if (state().unreadable.contains(id)) return;
     state().unreadable.insert(id);
-    qCWarning(lcStore).noquote() << "skipped unreadable envelope" << boxName(c) << key << ":" << why;
+    qCWarning(lcStore).noquote() << "skipped unreadable envelope" << boxName(c) << key << ":"
+                                 << why;
 }
 
 std::optional<StoredRecord> decodeOrSkip(Collection c, const QString& key, const QByteArray& text) {
@@ -206,7 +223,9 @@ bool isDirtyText(Collection c, const QString& key, const QByteArray& text) {
     return r && r->dirty;
 }
 
-void store(Collection c, const StoredRecord& r) { boxOf(c).put(r.uuid, r.encode()); }
+void store(Collection c, const StoredRecord& r) {
+    boxOf(c).put(r.uuid, r.encode());
+}
 
 using EarlyBoxes = std::array<std::unique_ptr<Box>, kAllCollections.size()>;
 
@@ -231,7 +250,8 @@ EarlyBoxes readUsualBoxes() {
     auto work = [&] {
         for (std::size_t i = next++; i < usual.size(); i = next++) {
             try {
-                std::unique_ptr<Box> box = Box::open(s.folder, boxName(Collection(usual[i])), s.cipher);
+                std::unique_ptr<Box> box =
+                    Box::open(s.folder, boxName(Collection(usual[i])), s.cipher);
                 box->moveToThread(owner);
                 out[usual[i]] = std::move(box);
             } catch (...) {
@@ -258,7 +278,9 @@ EarlyBoxes readUsualBoxes() {
 
 }  // namespace
 
-void LocalStore::configure(LocalStoreConfig config) { state().config = std::move(config); }
+void LocalStore::configure(LocalStoreConfig config) {
+    state().config = std::move(config);
+}
 
 QString LocalStore::documentsDir() {
     const QString& configured = state().config.documentsDir;
@@ -266,7 +288,9 @@ QString LocalStore::documentsDir() {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QString LocalStore::folder() { return QDir(documentsDir()).filePath(kFolderName); }
+QString LocalStore::folder() {
+    return QDir(documentsDir()).filePath(kFolderName);
+}
 
 QString LocalStore::sideFilePath(const QString& boxName) {
     return QDir(state().documents.isEmpty() ? documentsDir() : state().documents)
@@ -277,12 +301,14 @@ void LocalStore::init() {
     State& s = state();
     if (s.open) return;
     if (!s.config.secureStorage)
-        throw StoreError(StoreError::Kind::SecureStorage, QStringLiteral("No secure credential storage is available."));
+        throw StoreError(StoreError::Kind::SecureStorage,
+                         QStringLiteral("No secure credential storage is available."));
     try {
         s.documents = documentsDir();
         s.folder = folder();
         if (!QDir().mkpath(s.folder))
-            throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not create %1").arg(s.folder));
+            throw StoreError(StoreError::Kind::Io,
+                             QStringLiteral("Could not create %1").arg(s.folder));
 
         SecureStorage& secure = *s.config.secureStorage;
         std::optional<QString> keyText = secure.read(kKeyEntry);
@@ -292,12 +318,13 @@ void LocalStore::init() {
             for (const QString& name : allBoxNames()) {
                 if (const auto kind = Box::probe(s.folder, name, nullptr);
                     kind != Box::FileKind::Empty && kind != Box::FileKind::Plain)
-                    throw StoreError(StoreError::Kind::SecureStorage,
-                                     QStringLiteral("The key of the Zelvant store is missing from the system's "
-                                                    "credential store, but %1 holds encrypted data. Nothing was "
-                                                    "changed. Restore the credential store, or move that folder "
-                                                    "away to start with an empty store.")
-                                         .arg(QDir::toNativeSeparators(s.folder)));
+                    throw StoreError(
+                        StoreError::Kind::SecureStorage,
+                        QStringLiteral("The key of the Zelvant store is missing from the system's "
+                                       "credential store, but %1 holds encrypted data. Nothing was "
+                                       "changed. Restore the credential store, or move that folder "
+                                       "away to start with an empty store.")
+                            .arg(QDir::toNativeSeparators(s.folder)));
             }
             keyText = QString::fromLatin1(BoxCipher::randomBytes(BoxCipher::kKeySize).toBase64());
             secure.write(kKeyEntry, *keyText);
@@ -312,11 +339,15 @@ void LocalStore::init() {
             rewriteSet = !names.is_array();
             if (names.is_array())
                 for (const auto& n : names) {
-                    if (n.is_string()) s.migrated.insert(QString::fromStdString(n.get<std::string>()));
-                    else rewriteSet = true;
+                    if (n.is_string())
+                        s.migrated.insert(QString::fromStdString(n.get<std::string>()));
+                    else
+                        rewriteSet = true;
                 }
             // Unreadable is not empty: each box's kind then comes from its first frame.
-            if (rewriteSet) qCWarning(lcStore) << "the encrypted set is unreadable; telling boxes apart by their files";
+            if (rewriteSet)
+                qCWarning(lcStore)
+                    << "the encrypted set is unreadable; telling boxes apart by their files";
         }
 
         s.settings = openBox(kSettingsBox);
@@ -334,7 +365,9 @@ void LocalStore::init() {
     }
 }
 
-bool LocalStore::isOpen() { return state().open; }
+bool LocalStore::isOpen() {
+    return state().open;
+}
 
 void LocalStore::shutdown() {
     State& s = state();
@@ -347,7 +380,9 @@ void LocalStore::shutdown() {
     s.documents.clear();
 }
 
-Box& LocalStore::box(Collection c) { return boxOf(c); }
+Box& LocalStore::box(Collection c) {
+    return boxOf(c);
+}
 
 Box& LocalStore::settingsBox() {
     requireOpen();
@@ -393,9 +428,10 @@ void LocalStore::softDelete(Collection c, const QString& uuid) {
     store(c, r);
 }
 
-bool LocalStore::applyRemote(Collection c, const QString& uuid, const Json& payload, qint64 updatedMs,
-                             bool deleted) {
-    // An unreadable local copy can neither win nor be pushed; the server's readable one replaces it.
+bool LocalStore::applyRemote(Collection c, const QString& uuid, const Json& payload,
+                             qint64 updatedMs, bool deleted) {
+    // An unreadable local copy can neither win nor be pushed; the server's readable one replaces
+    // it.
     const BoxValue* stored = boxOf(c).get(uuid);
     const auto existing = stored && *stored ? decodeOrSkip(c, uuid, **stored) : std::nullopt;
     if (existing && existing->updatedMs > updatedMs) return false;
@@ -479,8 +515,12 @@ std::optional<QString> LocalStore::getSetting(const QString& key) {
 
 void LocalStore::setSetting(const QString& key, const std::optional<QString>& value) {
     Box& b = settingsBox();
-    if (value) b.put(key, value->toUtf8());
-    else b.remove(key);
+    if (value)
+        b.put(key, value->toUtf8());
+    else
+        b.remove(key);
 }
 
-QStringList LocalStore::settingKeys() { return settingsBox().keys(); }
+QStringList LocalStore::settingKeys() {
+    return settingsBox().keys();
+}
