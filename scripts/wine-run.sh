@@ -2,7 +2,8 @@
 # Runs a program of the Windows build under wine64: the cross build's test launcher (CMake's
 # CROSSCOMPILING_EMULATOR) and the Windows stage of scripts/test.sh.
 #   wine-run.sh <program.exe> [args...]
-# The Wine prefix is made on first use (ZELVANT_WINEPREFIX, default ~/.cache/zelvant/wine-prefix).
+# The Wine prefix is made on first use (ZELVANT_WINEPREFIX, default ~/.cache/zelvant/wine-prefix,
+# under ZELVANT_CACHE when that is set).
 # Wine drops every variable starting with QT_ from the Windows environment, so each one is handed
 # over as WINEQT_..., which Wine turns back into QT_.... Qt's messages and a Qt Test program's
 # log reach a pipe under Wine only with QT_FORCE_STDERR_LOGGING and "-o -,txt".
@@ -10,7 +11,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 wine=${ZELVANT_WINE:-/usr/lib/wine/wine64}
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-export WINEPREFIX=${ZELVANT_WINEPREFIX:-$HOME/.cache/zelvant/wine-prefix}
+export WINEPREFIX=${ZELVANT_WINEPREFIX:-${ZELVANT_CACHE:-$HOME/.cache/zelvant}/wine-prefix}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 export WINEDEBUG=${WINEDEBUG:--all}
 if [ ! -f "$WINEPREFIX/.zelvant-ready" ]; then
