@@ -10,7 +10,7 @@ install(TARGETS zelvant RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   # windeployqt cannot run on Linux: our own script copies the DLLs the program imports (from the
   # Windows SDK), Qt's plugins, the QML modules its QML imports and fontconfig's settings.
-  install(CODE "execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows-deploy.sh
+  install(CODE "execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows-deploy.py
                   --sdk \"${ZELVANT_SDK_ROOT}\" --qml \"${PROJECT_SOURCE_DIR}/src\"
                   \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zelvant.exe\"
                   COMMAND_ERROR_IS_FATAL ANY)")

@@ -3,7 +3,8 @@
 #   unit, integration, UI, end-to-end and portability (ctest, preset "ci"), the server's tests and
 #   the program's tests against it once more on a throw-away PostgreSQL, the Debian package
 #   (built, unpacked into a throw-away root and started), the core and store tests again
-#   under AddressSanitizer + UBSan, qmllint over the QML, and one minute of fuzzing the frame reader.
+#   under AddressSanitizer + UBSan, qmllint over the QML, one minute of fuzzing the frame reader,
+#   and the Windows stage (scripts/windows-stage.sh: the cross build, its tests under Wine).
 # Ends with one ctest-style summary line. Runs as root or with sudo (for apt-get only).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -99,6 +100,19 @@ if CXX=clang++-14 cmake -S tests/fuzz -B build/fuzz -G Ninja >"$logs/configure-f
 else
   tail -n 20 "$logs/build-fuzz.log"; record "build (fuzz)" 1
 fi
+
+echo "== windows (cross-built with mingw-w64, run under Wine)"
+windows_start=$(date +%s)
+./scripts/windows-stage.sh "$logs" "$jobs"
+windows_status=$?
+for part in core ui; do
+  [ -f "$logs/ctest-windows-$part.log" ] && count_ctest "$logs/ctest-windows-$part.log" "ctest (windows $part)"
+done
+for step in build installer; do
+  [ -f "$logs/windows-$step.status" ] && record "windows $step" "$(cat "$logs/windows-$step.status")"
+done
+[ "$windows_status" -eq 0 ] || [ -f "$logs/windows-build.status" ] || record "windows stage" 1
+echo "windows stage: $(( $(date +%s) - windows_start )) s"
 
 total=$((passed + failed))
 pct=0; [ "$total" -gt 0 ] && pct=$((100 * passed / total))

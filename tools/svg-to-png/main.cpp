@@ -41,22 +41,21 @@ int main(int argc, char** argv) {
     if (args.size() >= 5 && args.at(1) == QLatin1String("--icons")) {
         const QDir out(args.at(2));
         const int size = args.at(3).toInt();
-        if (!QDir().mkpath(out.path()))
-            return 1;
+        if (!QDir().mkpath(out.path())) return 1;
         for (qsizetype i = 4; i < args.size(); ++i) {
             const QString name = QFileInfo(args.at(i)).completeBaseName();
             for (int scale = 1; scale <= 3; ++scale) {
                 const QString file = scale == 1 ? name + QLatin1String(".png")
                                                 : QStringLiteral("%1@%2x.png").arg(name).arg(scale);
-                if (!render(args.at(i), out.filePath(file), size * scale))
-                    return 1;
+                if (!render(args.at(i), out.filePath(file), size * scale)) return 1;
             }
         }
         return 0;
     }
     if (args.size() != 4) {
-        std::fprintf(stderr, "usage: svg-to-png <in.svg> <out.png> <size>\n"
-                             "       svg-to-png --icons <out-dir> <size> <in.svg>...\n");
+        std::fprintf(stderr,
+                     "usage: svg-to-png <in.svg> <out.png> <size>\n"
+                     "       svg-to-png --icons <out-dir> <size> <in.svg>...\n");
         return 2;
     }
     return render(args.at(1), args.at(2), args.at(3).toInt()) ? 0 : 1;

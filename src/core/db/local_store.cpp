@@ -104,6 +104,7 @@ std::unique_ptr<Box> openOrRecreateEncrypted(const QString& name) {
         QFile file(side);
         if (!file.open(QIODevice::ReadOnly)) throw StoreError(StoreError::Kind::Io, file.errorString());
         const QByteArray text = file.readAll();
+        file.close();  // Windows deletes no file that is still open, and it is removed below
         Json obj = Json::parse(text.constData(), text.constData() + text.size());
         if (!obj.is_object()) throw StoreError(StoreError::Kind::Decode, QStringLiteral("side file is not an object"));
         Box::Entries missing;

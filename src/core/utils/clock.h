@@ -15,7 +15,7 @@ void reset();
 // Without TZ, glibc looks at /etc/localtime again (a system call, under a lock) on every local
 // time conversion; naming that file in TZ makes it read it once. A TZ already set is kept. To
 // be called at start, before any thread. The price: a change of the system's zone is seen at
-// the next start.
+// the next start. On Windows it drops a TZ holding a zone name, which the C runtime cannot read.
 void pinSystemZone();
 
 }  // namespace Clock

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The Windows stage of scripts/test.sh: cross-builds the program and its tests (preset
+# windows-mingw, ccache like the Linux build), runs the core tests and the program's self-test
+# under wine64, then builds the installer, installs it silently into a fresh Wine prefix and
+# starts the installed program's self-test.
+#   windows-stage.sh <log-dir> <jobs>
+# Writes ctest-windows-*.log (counted by the caller) and windows-<step>.status files.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+logs=$1; jobs=$2
+rm -f "$logs"/ctest-windows-*.log "$logs"/windows-*.status
+stamp() { echo "  $1: $(( $(date +%s) - t0 )) s"; }
+
+t0=$(date +%s)
+if ! { cmake --preset windows-mingw >"$logs/configure-windows.log" 2>&1 &&
+       cmake --build --preset windows-mingw -j"$jobs" >"$logs/build-windows.log" 2>&1; }; then
+  tail -n 30 "$logs/configure-windows.log" "$logs/build-windows.log"
+  echo 1 >"$logs/windows-build.status"
+  exit 1
+fi
+echo 0 >"$logs/windows-build.status"
+stamp "cross build"
+
+# The tests' Wine prefix is made once and kept (~/.cache/zelvant/wine-prefix).
+t0=$(date +%s)
+ctest --preset windows-mingw -j"$jobs" -L core 2>&1 | tee "$logs/ctest-windows-core.log" |
+  grep -E 'tests passed|\*\*\*|Not Run'
+ctest --preset windows-mingw -R '^self_test$' 2>&1 | tee "$logs/ctest-windows-ui.log" |
+  grep -E 'tests passed|\*\*\*'
+stamp "tests under Wine"
+
+t0=$(date +%s)
+./scripts/windows-installer-check.sh build/windows-mingw "$logs" >"$logs/windows-installer.log" 2>&1
+echo $? >"$logs/windows-installer.status"
+tail -n 5 "$logs/windows-installer.log"
+stamp "installer"
