@@ -3,8 +3,9 @@
 #   unit, integration, UI, end-to-end and portability (ctest, preset "ci"), the server's tests and
 #   the program's tests against it once more on a throw-away PostgreSQL, the Debian package
 #   (built, unpacked into a throw-away root and started), the core and store tests again
-#   under AddressSanitizer + UBSan, qmllint over the QML, one minute of fuzzing the frame reader,
-#   and the Windows stage (scripts/windows-stage.sh: the cross build, its tests under Wine).
+#   under AddressSanitizer + UBSan, qmllint over the QML, the exit checks under valgrind
+#   (--self-test and one benchmark), one minute of fuzzing the frame reader, and the Windows
+#   stage (scripts/windows-stage.sh: the cross build, its tests under Wine).
 # Ends with one ctest-style summary line. Runs as root or with sudo (for apt-get only).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -68,6 +69,12 @@ if [ "$build_ok" -eq 0 ]; then
   echo "== debian package"
   ./scripts/check-deb.sh build/ci "$logs"
   record "debian package" $?
+
+  # The program's --self-test and project_detail_bench under valgrind, through static
+  # destruction: no memory error at exit, and the store closed before main returns.
+  echo "== exit checks (valgrind)"
+  ./scripts/exit-checks.sh build/ci "$logs"
+  record "exit checks" $?
 fi
 
 # The asan build needs a few gigabytes; on a nearly full disk the ci build's objects, which no

@@ -1,5 +1,6 @@
 #include "app/app_context.h"
 #include "app/startup.h"
+#include "db/local_store.h"
 #include "quick_file_dialogs.h"
 #include "db/memory_secure_storage.h"
 #include "desktop_notifiers.h"
@@ -37,6 +38,26 @@ Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
 namespace {
 
+// Closes the store when it goes out of scope. The store is static; left to static destruction,
+// its boxes would release their lock files (and log a failure to) after Qt's own statics are
+// gone, which corrupts the heap at exit. Declared before the application object, it closes the
+// store after the application (and its post routines) and before main returns.
+struct StoreCloser {
+    StoreCloser() = default;
+    StoreCloser(const StoreCloser&) = delete;
+    StoreCloser& operator=(const StoreCloser&) = delete;
+    ~StoreCloser() { LocalStore::shutdown(); }
+};
+
+// Drops the controllers (the sync engine, the timer, the reminders' scheduler…) while Qt and the
+// language service are still there, instead of at static destruction.
+struct ContextCloser {
+    ContextCloser() = default;
+    ContextCloser(const ContextCloser&) = delete;
+    ContextCloser& operator=(const ContextCloser&) = delete;
+    ~ContextCloser() { AppContext::destroy(); }
+};
+
 // --self-test: start against a throw-away store, load the root and fail on any QML warning.
 int selfTest(QGuiApplication& app) {
     static int problems = 0;
@@ -48,6 +69,8 @@ int selfTest(QGuiApplication& app) {
         fprintf(stderr, "%s\n", qPrintable(msg));
     });
     QTemporaryDir dir;
+    const StoreCloser closeBeforeTheFolderGoes;
+    const ContextCloser dropTheControllers;
     auto storage = std::make_shared<MemorySecureStorage>();
     Startup startup({dir.path(), [storage] { return storage; }});
     startup.run();
@@ -135,6 +158,7 @@ int main(int argc, char* argv[]) {
     QElapsedTimer sinceMain;
     sinceMain.start();
     Clock::pinSystemZone();
+    const StoreCloser closeStoreLast;
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvant"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvant"));
@@ -144,6 +168,7 @@ int main(int argc, char* argv[]) {
 
     Localization l10n;
     Localization::setInstance(&l10n);
+    const ContextCloser dropTheControllers;  // after the screens, before the language service
     Reminders::setNotifierFactory(&makeDesktopNotifier);
     qAddPostRoutine(&Reminders::reset);  // the schedule is saved while the store is still there
 

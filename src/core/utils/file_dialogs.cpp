@@ -19,14 +19,25 @@ public:
 };
 
 // Asks before a chosen path replaces an existing file; a "no" opens the save dialog again.
-class ConfirmingDialogs : public FileDialogs {
+class ConfirmingDialogs : public FileDialogs,
+                          public std::enable_shared_from_this<ConfirmingDialogs> {
 public:
     explicit ConfirmingDialogs(std::shared_ptr<FileDialogs> inner) : inner_(std::move(inner)) {}
     QCoro::Task<std::optional<QString>> chooseOpenFile() override {
         co_return co_await inner_->chooseOpenFile();
     }
     QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName) override {
-        const std::shared_ptr<FileDialogs> inner = inner_;  // held across the awaits
+        // One save dialog at a time: a second export started meanwhile (a double click) is
+        // dropped as cancelled, so it neither stacks a dialog nor takes the first one's answer.
+        if (saving_) co_return std::nullopt;
+        saving_ = true;
+        // Both held across the awaits: the dialogs may be replaced while one is open.
+        const std::shared_ptr<ConfirmingDialogs> self = shared_from_this();
+        const std::shared_ptr<FileDialogs> inner = inner_;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{self->saving_};
         for (;;) {
             const std::optional<QString> path = co_await inner->chooseSavePath(suggestedName);
             if (!path || !QFileInfo::exists(*path)) co_return path;
@@ -41,6 +52,7 @@ public:
 
 private:
     std::shared_ptr<FileDialogs> inner_;
+    bool saving_ = false;
 };
 
 std::shared_ptr<FileDialogs>& installed() {

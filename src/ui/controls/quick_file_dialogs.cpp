@@ -3,6 +3,7 @@
 #include "utils/localization.h"
 
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QStyleHints>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -91,6 +94,13 @@ QCoro::Task<std::optional<QString>> QuickFileDialogs::run(bool save, QString sug
         // Qt 6.4's own dialog labels its button "Open" in save mode too.
         dialog->setProperty("acceptLabel", tr_(QStringLiteral("common.save")));
     }
+    // The second press of a double click on an export button would land on the drawn dialog's
+    // overlay and dismiss it (read as a cancel): open only once a double click is over, so that
+    // press reaches the button, which ignores it while its export runs.
+    QTimer doubleClick;
+    doubleClick.setSingleShot(true);
+    doubleClick.start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    co_await doubleClick;
     QMetaObject::invokeMethod(dialog.get(), "open");
     const bool accepted = co_await qCoro(&waiter, &DialogWaiter::done);
     if (!accepted) co_return std::nullopt;

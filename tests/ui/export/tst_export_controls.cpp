@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QCoro/QCoroTimer>
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
@@ -30,9 +32,18 @@ public:
     std::optional<QString> savePath;
     bool fail = false;
     QString suggested;
+    int delayMs = 0;
+    int asked = 0;
     QCoro::Task<std::optional<QString>> chooseOpenFile() override { co_return std::nullopt; }
     QCoro::Task<std::optional<QString>> chooseSavePath(QString suggestedName) override {
         suggested = suggestedName;
+        ++asked;
+        if (delayMs > 0) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(delayMs);
+            co_await timer;
+        }
         if (fail) throw FileDialogError(QStringLiteral("broken"));
         co_return std::optional<QString>(savePath);  // a copy: co_return moves from lvalues
     }
@@ -57,6 +68,8 @@ private slots:
     void exportCsvToasts();
     void replaceIsAskedInTheProgramsLanguage_data();
     void replaceIsAskedInTheProgramsLanguage();
+    void doubleClickLeavesTheSaveDialogOpen();
+    void oneSaveDialogAtATime();
     void screenshots();
 
 private:
@@ -251,6 +264,37 @@ void TestExportControls::replaceIsAskedInTheProgramsLanguage() {
     uitest::ScreenHarness::settle(pressed);
     click(pressed);
     QTEST(await(std::move(answer)), "replaced");
+}
+
+// The second press of a double click on an export button arrives once the save dialog is up:
+// it must not dismiss the dialog (which would read as a cancel and give no document).
+void TestExportControls::doubleClickLeavesTheSaveDialogOpen() {
+    load(QStringLiteral("en"));
+    QuickFileDialogs dialogs;
+    QCoro::Task<std::optional<QString>> chosen = dialogs.chooseSavePath(QStringLiteral("dossier.pdf"));
+    QTest::mouseClick(window_, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::qWait(1000);
+    QVERIFY2(!chosen.isReady(), "the second press dismissed the save dialog");
+    ui_->key(Qt::Key_Escape);
+    QTRY_VERIFY(chosen.isReady());
+    QVERIFY(!await(std::move(chosen)));
+}
+
+// A second export asking for a save path while the first one's dialog is open is dropped.
+void TestExportControls::oneSaveDialogAtATime() {
+    auto slow = std::make_shared<FakeDialogs>();
+    slow->savePath = QStringLiteral("/tmp/one.pdf");
+    slow->delayMs = 200;
+    setFileDialogs(slow);
+    QCoro::Task<std::optional<QString>> first = fileDialogsProvider().chooseSavePath(QStringLiteral("a.pdf"));
+    QCoro::Task<std::optional<QString>> second = fileDialogsProvider().chooseSavePath(QStringLiteral("a.pdf"));
+    QCOMPARE(await(std::move(second)), std::optional<QString>());
+    QCOMPARE(await(std::move(first)), std::optional<QString>(QStringLiteral("/tmp/one.pdf")));
+    QCOMPARE(slow->asked, 1);
+    // Once it is answered the next export asks again.
+    QCOMPARE(await(fileDialogsProvider().chooseSavePath(QStringLiteral("b.pdf"))),
+             std::optional<QString>(QStringLiteral("/tmp/one.pdf")));
+    setFileDialogs(dialogs_);
 }
 
 void TestExportControls::screenshots() {
