@@ -12,6 +12,8 @@
 #include "ui/controls/snack_host.h"
 
 #include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QPointer>
 #include <QQuickStyle>
 #include <QStandardPaths>
@@ -27,6 +29,18 @@ void ScreenHarness::setUpTestCase(std::initializer_list<const char*> alsoCategor
     Fonts::load();
     collectQmlProblems(alsoCategories);
 }
+
+namespace {
+// Screen tests run with every animation of the program at zero length (Theme.motion), so they
+// wait for states, not for motion.
+void stillMotion(QQmlEngine* engine) {
+    if (!engine) return;
+    QQmlComponent still(engine);
+    still.setData("import QtQuick\nimport Zelvant\nQtObject { Component.onCompleted: Theme.motion = 0 }",
+                  QUrl(QStringLiteral("qrc:/uitest/StillMotion.qml")));
+    delete still.create();
+}
+}  // namespace
 
 ScreenHarness::ScreenHarness() = default;
 
@@ -46,6 +60,7 @@ bool ScreenHarness::startRoot(TempStore& store) {
     startup_ = std::make_unique<Startup>(
         Startup::Options{store.documentsDir(), [secure] { return secure; }});
     startup_->run();
+    stillMotion(engine());
     return !startup_->failed() && startup_->window() &&
            QTest::qWaitForWindowExposed(startup_->window());
 }
@@ -92,6 +107,7 @@ bool ScreenHarness::load(const QUrl& url, const QVariantMap& properties) {
     engine_->addImportPath(QStringLiteral("qrc:/"));
     engine_->setInitialProperties(properties);
     engine_->load(url);
+    stillMotion(engine_.get());
     return window() && QTest::qWaitForWindowExposed(window());
 }
 

@@ -136,7 +136,7 @@ Page {
                 target: slide
                 property: "x"
                 to: 0
-                duration: 180
+                duration: Theme.durationShort
                 easing.type: Easing.OutCubic
             }
             NumberAnimation {
@@ -144,7 +144,7 @@ Page {
                 property: "opacity"
                 from: 0.4
                 to: 1
-                duration: 180
+                duration: Theme.durationShort
                 easing.type: Easing.OutCubic
             }
         }

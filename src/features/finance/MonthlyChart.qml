@@ -44,7 +44,7 @@ Rectangle {
                 spacing: 2
                 opacity: chart.selectedMonth ? 0 : 1
                 visible: opacity > 0
-                Behavior on opacity { NumberAnimation { duration: 180 } }
+                Behavior on opacity { NumberAnimation { duration: Theme.durationShort } }
                 Label {
                     Layout.fillWidth: true
                     text: L10n.t("finance.monthly_chart")
@@ -71,7 +71,7 @@ Rectangle {
                 color: Theme.primaryTint
                 opacity: chart.selectedMonth ? 1 : 0
                 visible: opacity > 0
-                Behavior on opacity { NumberAnimation { duration: 180 } }
+                Behavior on opacity { NumberAnimation { duration: Theme.durationShort } }
                 ColumnLayout {
                     id: panelColumn
                     anchors.fill: parent
@@ -147,7 +147,7 @@ Rectangle {
                             anchors.bottomMargin: 4
                             width: Math.min(34, column.width * 0.56)
                             height: Math.max(2, (chart.barArea - 22) * column.modelData.fraction)
-                            Behavior on height { NumberAnimation { duration: 150 } }
+                            Behavior on height { NumberAnimation { duration: Theme.durationShort } }
                             radius: Math.min(8, width / 3)
                             gradient: Gradient {
                                 GradientStop { position: 0; color: Theme.tint(Theme.primary, column.dimmed ? 0.2 : 0.65) }

@@ -120,7 +120,7 @@ Item {
                                 radius: width / 2
                                 color: filled ? (pad.wrong ? screen.errorColor : Theme.primary)
                                               : (pad.wrong ? Theme.tint(screen.errorColor, 0.35) : Theme.outline)
-                                Behavior on color { ColorAnimation { duration: 120 } }
+                                Behavior on color { ColorAnimation { duration: Theme.durationQuick } }
                             }
                         }
                     }
@@ -202,7 +202,7 @@ Item {
             color: key.pressed ? Theme.outline
                  : key.flatKey ? "transparent" : Theme.field
             opacity: key.enabled ? 1 : 0.5
-            Behavior on color { ColorAnimation { duration: 90 } }
+            Behavior on color { ColorAnimation { duration: Theme.durationQuick } }
         }
         contentItem: Item {
             Label {

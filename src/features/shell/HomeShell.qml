@@ -41,8 +41,10 @@ Page {
         if (Shell.timerShortcut() === "start") shell.startTimerRequested()
     }
 
+    // The task form and the timer sheets the shortcuts open.
     TaskSheets { id: timerSheets }
     onStartTimerRequested: timerSheets.showStartTimerSheet(shell, {})
+    onNewTaskRequested: timerSheets.showTaskForm(shell, {}, null)
 
     // The platform's back: other tabs return to the dashboard; the dashboard asks to quit.
     function goBack() {

@@ -53,14 +53,14 @@ Popup {
     onClosed: finished(result)
 
     enter: Transition {
-        NumberAnimation { property: "enterShift"; from: sheet.height; to: 0; duration: 240; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "enterShift"; from: sheet.height; to: 0; duration: Theme.durationSheet; easing.type: Easing.OutCubic }
     }
     exit: Transition {
-        NumberAnimation { property: "enterShift"; to: sheet.height; duration: 180; easing.type: Easing.InCubic }
+        NumberAnimation { property: "enterShift"; to: sheet.height; duration: Theme.durationShort; easing.type: Easing.InCubic }
     }
     Overlay.modal: Rectangle {
         color: Theme.scrim
-        Behavior on opacity { NumberAnimation { duration: 180 } }
+        Behavior on opacity { NumberAnimation { duration: Theme.durationShort } }
     }
 
     NumberAnimation {
@@ -68,7 +68,7 @@ Popup {
         target: sheet
         property: "dragOffset"
         to: 0
-        duration: 160
+        duration: Theme.durationShort
         easing.type: Easing.OutCubic
     }
 

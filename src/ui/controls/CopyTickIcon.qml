@@ -20,8 +20,8 @@ Item {
         color: tick.color
         opacity: tick.copied ? 0 : 1
         scale: tick.copied ? 0.75 : 1
-        Behavior on opacity { NumberAnimation { duration: 180 } }
-        Behavior on scale { NumberAnimation { duration: 180; easing.type: Easing.OutBack } }
+        Behavior on opacity { NumberAnimation { duration: Theme.durationShort } }
+        Behavior on scale { NumberAnimation { duration: Theme.durationShort; easing.type: Easing.OutBack } }
     }
     AppIcon {
         objectName: "copyTick"
@@ -31,7 +31,7 @@ Item {
         color: tick.copiedColor
         opacity: tick.copied ? 1 : 0
         scale: tick.copied ? 1 : 0.75
-        Behavior on opacity { NumberAnimation { duration: 180 } }
-        Behavior on scale { NumberAnimation { duration: 180; easing.type: Easing.OutBack } }
+        Behavior on opacity { NumberAnimation { duration: Theme.durationShort } }
+        Behavior on scale { NumberAnimation { duration: Theme.durationShort; easing.type: Easing.OutBack } }
     }
 }

@@ -21,7 +21,7 @@ Rectangle {
     border.width: 1
     border.color: Theme.outline
     clip: true
-    Behavior on implicitHeight { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+    Behavior on implicitHeight { NumberAnimation { duration: Theme.durationShort; easing.type: Easing.OutCubic } }
 
     AbstractButton {
         id: header
@@ -74,7 +74,7 @@ Rectangle {
                 size: Theme.iconM
                 color: Theme.muted
                 rotation: card.expanded ? 180 : 0
-                Behavior on rotation { NumberAnimation { duration: 180 } }
+                Behavior on rotation { NumberAnimation { duration: Theme.durationShort } }
             }
         }
     }

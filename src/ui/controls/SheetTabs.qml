@@ -28,7 +28,7 @@ Rectangle {
         color: Theme.surface
         border.width: Theme.dark ? 0 : 1
         border.color: Theme.outline
-        Behavior on x { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+        Behavior on x { NumberAnimation { duration: Theme.durationShort; easing.type: Easing.OutCubic } }
     }
 
     Row {
@@ -53,7 +53,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
-                    Behavior on color { ColorAnimation { duration: 180 } }
+                    Behavior on color { ColorAnimation { duration: Theme.durationShort } }
                 }
                 background: Rectangle {
                     radius: Theme.radiusInner

@@ -13,6 +13,15 @@ QtObject {
     property real textScale: 1.0
     // Body text line height as a multiple of the font size: 1.75 with Vazirmatn, 1.45 with Poppins.
     property real bodyLine: 1.45
+    // Every animation's length is multiplied by this; screen tests set 0, so nothing they wait
+    // for is still moving.
+    property real motion: 1.0
+
+    // Animation lengths in ms.
+    readonly property int durationQuick: Math.round(120 * motion)   // a colour or key press
+    readonly property int durationShort: Math.round(180 * motion)   // tabs, chevrons, fades, a sheet leaving
+    readonly property int durationToast: Math.round(220 * motion)   // the toast's fade and slide in
+    readonly property int durationSheet: Math.round(240 * motion)   // a sheet sliding in
 
     // Brand and accents. The primary colour is the brand in light and a lighter rose in dark.
     readonly property color brand: "#D90429"

@@ -30,8 +30,8 @@ Item {
     Component.onCompleted: appear.start()
     ParallelAnimation {
         id: appear
-        NumberAnimation { target: toast; property: "opacity"; to: 1; duration: 220; easing.type: Easing.OutCubic }
-        NumberAnimation { target: toast; property: "slide"; to: 0; duration: 220; easing.type: Easing.OutCubic }
+        NumberAnimation { target: toast; property: "opacity"; to: 1; duration: Theme.durationToast; easing.type: Easing.OutCubic }
+        NumberAnimation { target: toast; property: "slide"; to: 0; duration: Theme.durationToast; easing.type: Easing.OutCubic }
     }
 
     Rectangle {

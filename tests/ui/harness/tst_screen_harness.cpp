@@ -6,6 +6,10 @@
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <memory>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
@@ -36,6 +40,27 @@ private slots:
         QVERIFY(!ui.find(QStringLiteral("firstPage")));
         QVERIFY(ui.findAny(QStringLiteral("firstPage")));
         QVERIFY(!ui.call("noSuchFunction").isValid());
+        // Nothing of the program moves under a screen test.
+        QQmlComponent probe(ui.engine());
+        probe.setData("import QtQuick\nimport Zelvant\nQtObject { property int shortMs: Theme.durationShort; "
+                      "property int sheetMs: Theme.durationSheet }",
+                      QUrl(QStringLiteral("qrc:/harness-test/Probe.qml")));
+        std::unique_ptr<QObject> durations(probe.create());
+        QVERIFY2(durations, qPrintable(probe.errorString()));
+        QCOMPARE(durations->property("shortMs").toInt(), 0);
+        QCOMPARE(durations->property("sheetMs").toInt(), 0);
+    }
+
+    // clickWhenSettled waits for the item to come and stop moving; it reports one that never comes.
+    void clickWhenSettledWaitsForState() {
+        CoreFixture fx;
+        uitest::ScreenHarness ui;
+        QVERIFY(ui.load(uitest::ScreenHarness::kHarnessUrl, {{QStringLiteral("width"), 500}}));
+        QQuickItem* screen = ui.push(QStringLiteral("features/notes/NotesScreen.qml"));
+        QVERIFY(screen);
+        QVERIFY(ui.clickWhenSettled(QStringLiteral("notesAdd")));
+        QTRY_VERIFY(ui.popup(QStringLiteral("noteFormSheet")));
+        QVERIFY(!ui.clickWhenSettled(QStringLiteral("noSuchItem"), 50));
     }
 
     void realRootStartsSignedOut() {

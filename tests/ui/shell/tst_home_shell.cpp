@@ -108,6 +108,15 @@ private slots:
         QSignalSpy startTimer(shell, SIGNAL(startTimerRequested()));
         key(Qt::Key_N, Qt::MetaModifier);
         QCOMPARE(newTask.count(), 1);
+        // … and the new-task form opens, from any tab.
+        QTRY_VERIFY(ui_->popup(QStringLiteral("taskFormSheet")));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!ui_->popup(QStringLiteral("taskFormSheet")));
+        app().homeTab().setTab(3);
+        key(Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(ui_->popup(QStringLiteral("taskFormSheet")));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!ui_->popup(QStringLiteral("taskFormSheet")));
         key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(startTimer.count(), 1);  // no timer yet: the start sheet
         QTRY_VERIFY(ui_->popup(QStringLiteral("startTimerSheet")));
