@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 
 using Json = nlohmann::ordered_json;
@@ -73,6 +74,7 @@ public:
     explicit Recorder(QString root) : root_(std::move(root)) {}
     void record(const Event& e) override {
         if (e.path.endsWith(QLatin1String(".lock"))) return;
+        const std::lock_guard<std::mutex> hold(mutex_);  // boxes are opened on several threads
         Event r = e;
         if (r.kind != Event::Kind::Secure) r.path = rel(root_, r.path);
         if (!r.target.isEmpty()) r.target = rel(root_, r.target);
@@ -82,6 +84,7 @@ public:
 
 private:
     QString root_;
+    std::mutex mutex_;
 };
 
 // The credential service writes through at once; its writes take their place among the files'.
