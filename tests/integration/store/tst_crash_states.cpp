@@ -408,7 +408,8 @@ std::map<Model, Figures> replay(const Run& run) {
         const Event& e = events[k];
         // A write torn after its first byte, halfway, and one byte short of its end.
         if (e.kind == Event::Kind::Write && e.data.size() > 1)
-            for (const qsizetype cut : std::set<qsizetype>{1, e.data.size() / 2, e.data.size() - 1}) {
+            for (const qsizetype cut :
+                 std::set<qsizetype>{1, e.data.size() / 2, e.data.size() - 1}) {
                 Disk torn = disk;
                 torn.apply(e, cut);
                 consider(Model::Ordered, torn.ordered(), k);
