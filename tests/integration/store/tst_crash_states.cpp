@@ -7,7 +7,7 @@
 //
 // Models, per crash point k (the first k operations done):
 //  - ordered: every operation before k reached the disk, in order; a write at k is also torn
-//    halfway (a killed process, or a disk that keeps order);
+//    after one byte, halfway or one byte short (a killed process, or a disk that keeps order);
 //  - unsynced-lost: only what was synced: file bytes as of their last data sync, folder entries
 //    as of their folder's last sync;
 //  - journal: folder entries and truncations as done (a metadata journal), file bytes only as
@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 
 using Json = nlohmann::ordered_json;
@@ -73,6 +74,7 @@ public:
     explicit Recorder(QString root) : root_(std::move(root)) {}
     void record(const Event& e) override {
         if (e.path.endsWith(QLatin1String(".lock"))) return;
+        const std::lock_guard<std::mutex> hold(mutex_);  // boxes are opened on several threads
         Event r = e;
         if (r.kind != Event::Kind::Secure) r.path = rel(root_, r.path);
         if (!r.target.isEmpty()) r.target = rel(root_, r.target);
@@ -82,6 +84,7 @@ public:
 
 private:
     QString root_;
+    std::mutex mutex_;
 };
 
 // The credential service writes through at once; its writes take their place among the files'.
@@ -403,11 +406,14 @@ std::map<Model, Figures> replay(const Run& run) {
         }
         if (k == events.size()) break;
         const Event& e = events[k];
-        if (e.kind == Event::Kind::Write && e.data.size() > 1) {
-            Disk torn = disk;
-            torn.apply(e, e.data.size() / 2);
-            consider(Model::Ordered, torn.ordered(), k);
-        }
+        // A write torn after its first byte, halfway, and one byte short of its end.
+        if (e.kind == Event::Kind::Write && e.data.size() > 1)
+            for (const qsizetype cut :
+                 std::set<qsizetype>{1, e.data.size() / 2, e.data.size() - 1}) {
+                Disk torn = disk;
+                torn.apply(e, cut);
+                consider(Model::Ordered, torn.ordered(), k);
+            }
         disk.apply(e);
     }
     return out;
