@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows stage of scripts/test.sh: cross-builds the program and its tests (preset
-# windows-mingw, ccache like the Linux build), runs the core tests and the program's self-test
-# under wine64, then builds the installer, installs it silently into a fresh Wine prefix and
+# windows-mingw, ccache like the Linux build), runs the core tests, the screen tests and the
+# program's self-test under wine64, then builds the installer, installs it silently into a fresh Wine prefix and
 # starts the installed program's self-test.
 #   windows-stage.sh <log-dir> <jobs>
 # Writes ctest-windows-*.log (counted by the caller) and windows-<step>.status files.
@@ -25,8 +25,23 @@ stamp "cross build"
 t0=$(date +%s)
 ctest --preset windows-mingw -j"$jobs" -L core 2>&1 | tee "$logs/ctest-windows-core.log" |
   grep -E 'tests passed|\*\*\*|Not Run'
-ctest --preset windows-mingw -R '^self_test$' 2>&1 | tee "$logs/ctest-windows-ui.log" |
-  grep -E 'tests passed|\*\*\*'
+# The screen tests and the program's self-test (label ui), but two screen tests that fail under
+# Wine and are not understood yet (docs/windows.md).
+ctest --preset windows-mingw -j"$jobs" -L ui -E '^(tst_task_form_sheet|tst_timer_bar)$' 2>&1 |
+  tee "$logs/ctest-windows-ui.log" | grep -E 'tests passed|\*\*\*|Not Run'
+
+# The store, its lock files, compaction and attachments in a folder with Persian letters and a
+# space: a prefix of its own whose user temporary folder (where the tests keep their stores) is one.
+persian=$(mktemp -d "${TMPDIR:-/tmp}/zelvant-wine-fa-XXXXXX")
+folder='C:\users\Public\اسناد من\موقت'
+ZELVANT_WINEPREFIX="$persian/p" ./scripts/wine-run.sh reg add 'HKCU\Environment' /v TEMP /d "$folder" /f >/dev/null 2>&1
+ZELVANT_WINEPREFIX="$persian/p" ./scripts/wine-run.sh reg add 'HKCU\Environment' /v TMP /d "$folder" /f >/dev/null 2>&1
+mkdir -p "$persian/p/drive_c/users/Public/اسناد من/موقت"
+ZELVANT_WINEPREFIX="$persian/p" ctest --preset windows-mingw -j"$jobs" \
+  -R '^(tst_box|tst_local_store|tst_entity_repo|tst_attachment_service|tst_keychain_storage)$' 2>&1 |
+  tee "$logs/ctest-windows-paths.log" | grep -E 'tests passed|\*\*\*'
+WINEPREFIX="$persian/p" /usr/lib/wine/wineserver -k 2>/dev/null
+rm -rf "$persian"
 stamp "tests under Wine"
 
 t0=$(date +%s)

@@ -16,9 +16,22 @@ void run(QKeychain::Job& job) {
     loop.exec();
 }
 
+// QtKeychain's Windows backend files an entry under its key alone (the service is not part of
+// the credential's name), and Credential Manager's names are shared by every program of the
+// user: the service goes into the key there.
+QString entryKey(const QString& service, const QString& key) {
+#ifdef Q_OS_WIN
+    return service + QLatin1Char('/') + key;
+#else
+    Q_UNUSED(service);
+    return key;
+#endif
+}
+
 [[noreturn]] void fail(const QKeychain::Job& job) {
-    throw StoreError(StoreError::Kind::SecureStorage,
-                     QStringLiteral("Secure credential storage unavailable: %1").arg(job.errorString()));
+    throw StoreError(
+        StoreError::Kind::SecureStorage,
+        QStringLiteral("Secure credential storage unavailable: %1").arg(job.errorString()));
 }
 }  // namespace
 
@@ -26,7 +39,7 @@ KeychainStorage::KeychainStorage(QString service) : service_(std::move(service))
 
 std::optional<QString> KeychainStorage::read(const QString& key) {
     QKeychain::ReadPasswordJob job(service_);
-    job.setKey(key);
+    job.setKey(entryKey(service_, key));
     run(job);
     if (job.error() == QKeychain::EntryNotFound) return std::nullopt;
     if (job.error() != QKeychain::NoError) fail(job);
@@ -35,7 +48,7 @@ std::optional<QString> KeychainStorage::read(const QString& key) {
 
 void KeychainStorage::write(const QString& key, const QString& value) {
     QKeychain::WritePasswordJob job(service_);
-    job.setKey(key);
+    job.setKey(entryKey(service_, key));
     job.setTextData(value);
     run(job);
     if (job.error() != QKeychain::NoError) fail(job);
@@ -43,7 +56,7 @@ void KeychainStorage::write(const QString& key, const QString& value) {
 
 void KeychainStorage::remove(const QString& key) {
     QKeychain::DeletePasswordJob job(service_);
-    job.setKey(key);
+    job.setKey(entryKey(service_, key));
     run(job);
     if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound) fail(job);
 }

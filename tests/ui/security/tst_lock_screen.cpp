@@ -424,6 +424,7 @@ void TestLockScreen::settingsTurnOnAndChangePin() {
 }
 
 void TestLockScreen::requiredUpdateOffersOnlyExit() {
+    if (!ReferenceServer::isBuilt()) QSKIP("reference server not built");
     ReferenceServer server;
     QVERIFY(server.isRunning());
     QVERIFY(server.admin({QStringLiteral("set-meta"), QStringLiteral("--latest-version"),
