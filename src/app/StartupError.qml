@@ -40,9 +40,11 @@ ApplicationWindow {
             Layout.fillWidth: true
             spacing: 0
             Repeater {
-                model: ["راهاندازی حافظهی برنامه ناموفق بود.", "The app storage could not be opened."]
+                model: ["راه‌اندازی حافظه‌ی برنامه ناموفق بود.", "The app storage could not be opened."]
                 Text {
                     required property string modelData
+                    required property int index
+                    objectName: "failureLine" + index
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

@@ -149,7 +149,7 @@ PdfBlock PdfKit::paragraph(const QString& text) const {
     return [text](PdfFlow& f) {
         const QString prepared = PdfText::prepareParagraph(text);
         if (prepared.isEmpty()) return;
-        const PdfTextRun t = f.text(prepared, 10, false, PdfColors::gray, kWidth);
+        const PdfTextRun t = f.text(prepared, 10, false, PdfColors::gray, kWidth, Align::Natural);
         // Line by line, so that a long paragraph continues on the next page.
         PangoLayoutIter* it = pango_layout_get_iter(t.layout.get());
         std::vector<PdfItem> lines;
@@ -377,7 +377,7 @@ PdfBlock PdfKit::signatures(const QString& dateLabel, const QString& note,
         const QString prepared = PdfText::prepareParagraph(note);
         if (!prepared.isEmpty()) {
             constexpr double pad = 10;
-            auto t = f.text(prepared, 9.5, false, kInk, kWidth - 2 * pad, Align::Start, 1.6);
+            auto t = f.text(prepared, 9.5, false, kInk, kWidth - 2 * pad, Align::Natural, 1.6);
             PdfItem item;
             item.before = 10;
             item.after = 16;

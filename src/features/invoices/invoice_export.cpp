@@ -70,7 +70,7 @@ PdfDocument invoiceDocument(const Sheet& s, const RecordList<Invoice>& invoices,
         QList<PdfBlock> blocks;
         QString dates = t("finance.issue_date") + QStringLiteral(": ") + Formats::date(v.issueDate);
         if (v.dueDate)
-            dates += QStringLiteral("   ·   ") + t("finance.due_date") + QStringLiteral(": ") +
+            dates += Formats::wideDot() + t("finance.due_date") + QStringLiteral(": ") +
                      Formats::date(*v.dueDate);
         QStringList lines{dates};
         if (!s.clientName.isEmpty()) lines << t("reports.client") + QStringLiteral(": ") + s.clientName;
@@ -156,7 +156,7 @@ ListContents listContents(const std::vector<Invoice>& listed,
         QStringList caption{i.number};
         if (!client.isEmpty()) caption << client;
         caption << Finance::invoiceStatusLabel(Finance::displayedStatus(i));
-        d.caption = caption.join(QStringLiteral("   ·   "));
+        d.caption = caption.join(Formats::wideDot());
         for (const InvoiceItem& item : i.items) d.items << itemCells(item);
         for (const PaymentRecord& p : payments)
             if (p.invoiceUuid == i.uuid) d.payments << paymentCells(p, scope.invoices());

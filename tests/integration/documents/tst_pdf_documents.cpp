@@ -21,7 +21,9 @@ QByteArray run(const QString& program, const QStringList& args) {
 // Extracted text may hold presentation forms and direction marks; compare logical text.
 QString logical(const QString& text) {
     QString s = text.normalized(QString::NormalizationForm_KC);
-    s.remove(QRegularExpression(QStringLiteral("[\u200E\u200F\u202A-\u202E]")));
+    // The zero-width non-joiner is drawn (it keeps "پروژه‌ها" apart) but has no glyph of its
+    // own, so the extractor gives the word back without it: both sides leave it out.
+    s.remove(QRegularExpression(QStringLiteral("[\u200C\u200E\u200F\u202A-\u202E]")));
     return s;
 }
 
@@ -248,7 +250,7 @@ void TestPdfDocuments::metadata_data() {
     QTest::addColumn<bool>("rtl");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("language");
-    QTest::newRow("fa") << true << QStringLiteral("گزارش پروژه ها") << QStringLiteral("fa");
+    QTest::newRow("fa") << true << QStringLiteral("گزارش پروژه\u200Cها") << QStringLiteral("fa");
     QTest::newRow("en") << false << QStringLiteral("Project report") << QStringLiteral("en");
 }
 
