@@ -124,6 +124,15 @@ PdfBlock PdfKit::subsectionTitle(const QString& text) const {
 }
 
 PdfBlock PdfKit::line(const QString& text, double size, const QColor& color, double before) const {
+    return textLine(text, size, color, before, false);
+}
+
+PdfBlock PdfKit::caption(const QString& text, double size, const QColor& color, double before) const {
+    return textLine(text, size, color, before, true);
+}
+
+PdfBlock PdfKit::textLine(const QString& text, double size, const QColor& color, double before,
+                          bool keep) const {
     return [=](PdfFlow& f) {
         const QString clean = PdfText::safe(text);
         if (clean.isEmpty()) return;
@@ -131,6 +140,7 @@ PdfBlock PdfKit::line(const QString& text, double size, const QColor& color, dou
         PdfItem item;
         item.before = before;
         item.height = run.height;
+        item.keepWithNext = keep;
         item.draw = [run](cairo_t* cr, double x, double y) { pdfDrawText(cr, run, x, y); };
         f.add(std::move(item));
     };
@@ -276,6 +286,8 @@ PdfBlock PdfKit::table(const QString& emptyText, const QStringList& headers,
                 makeRow(cells, h + 2 * padV,
                         r % 2 == 1 ? std::optional(PdfColors::inkSoft) : std::nullopt, 0);
             item.repeatHeader = header;
+            // The last row never stands alone on a page: it takes the one before along.
+            item.keepWithNext = r == rows.size() - 2;
             if (r == rows.size() - 1) item.after = 6;
             f.add(std::move(item));
         }

@@ -185,13 +185,13 @@ PdfDocument listDocument(const ListContents& c, const PdfKit& kit) {
             blocks << kit.sectionTitle(t("finance.invoice_details_section"));
             for (const ListContents::Detail& d : c.details) {
                 blocks << kit.subsectionTitle(d.caption);
-                blocks << kit.line(t("finance.items_section"), 9, PdfColors::gray, 2);
+                blocks << kit.caption(t("finance.items_section"), 9, PdfColors::gray, 2);
                 blocks << kit.table(t("reports.pdf_empty"), itemHeaders(), d.items,
                                     {{0, PdfColumnWidth::flex(4)},
                                      {1, PdfColumnWidth::fixed(45)},
                                      {2, PdfColumnWidth::fixed(80)},
                                      {3, PdfColumnWidth::fixed(80)}});
-                blocks << kit.line(t("finance.payments_section"), 9, PdfColors::gray, 4);
+                blocks << kit.caption(t("finance.payments_section"), 9, PdfColors::gray, 4);
                 blocks << kit.table(t("finance.no_payments"), paymentHeaders(), d.payments,
                                     {{0, PdfColumnWidth::fixed(80)},
                                      {1, PdfColumnWidth::fixed(75)},

@@ -110,9 +110,9 @@ PdfDocument document(const Contents& c, const PdfKit& kit) {
             blocks << kit.subsectionTitle(i.heading);
             if (!i.meta.isEmpty()) blocks << kit.line(i.meta, 10, PdfColors::gray);
             if (!i.note.isEmpty())
-                blocks << kit.line(noteLabel, 9, PdfColors::gray, 2) << kit.paragraph(i.note);
+                blocks << kit.caption(noteLabel, 9, PdfColors::gray, 2) << kit.paragraph(i.note);
             if (!i.checklist.isEmpty()) {
-                blocks << kit.line(checklistLabel, 9, PdfColors::gray, 4);
+                blocks << kit.caption(checklistLabel, 9, PdfColors::gray, 4);
                 for (const QString& line : i.checklist) blocks << kit.line(line, 10, PdfColors::ink);
             }
         }
