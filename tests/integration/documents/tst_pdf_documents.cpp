@@ -22,8 +22,9 @@ QByteArray run(const QString& program, const QStringList& args) {
 QString logical(const QString& text) {
     QString s = text.normalized(QString::NormalizationForm_KC);
     // The zero-width non-joiner is drawn (it keeps "پروژه‌ها" apart) but has no glyph of its
-    // own, so the extractor gives the word back without it: both sides leave it out.
-    s.remove(QRegularExpression(QStringLiteral("[\u200C\u200E\u200F\u202A-\u202E]")));
+    // own, so the extractor gives the word back without it (and without the break opportunity
+    // the kit puts after it): both sides leave them out.
+    s.remove(QRegularExpression(QStringLiteral("[\u200B\u200C\u200E\u200F\u202A-\u202E]")));
     return s;
 }
 
