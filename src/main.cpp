@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "db/local_store.h"
 #include "quick_file_dialogs.h"
+#include "qt_translations.h"
 #include "db/memory_secure_storage.h"
 #include "desktop_notifiers.h"
 #include "keychain_storage.h"
@@ -197,6 +198,7 @@ int main(int argc, char* argv[]) {
                      parser.isSet(QStringLiteral("minimised"))});
     startup.setLocalAuth([] { return makePlatformLocalAuth(); });
     startup.run();
+    const QtTranslations qtTexts(l10n);  // Qt's own dialogs in the language run() read back
     armStartupTiming(startup, sinceMain);
     armScreenshot(startup);
     return app.exec();

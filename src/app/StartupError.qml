@@ -46,9 +46,11 @@ ApplicationWindow {
                 model: window.emptied
                        ? ["بخشی از داده‌های ذخیره‌شده هنگام باز شدن برنامه خالی بود؛ آنچه به حسابتان رسیده بود با همگام‌سازی بعدی برمی‌گردد.",
                           "Some saved data was empty when the app opened; what had reached your account comes back with the next sync."]
-                       : ["راهاندازی حافظهی برنامه ناموفق بود.", "The app storage could not be opened."]
+                       : ["راه‌اندازی حافظه‌ی برنامه ناموفق بود.", "The app storage could not be opened."]
                 Text {
                     required property string modelData
+                    required property int index
+                    objectName: "failureLine" + index
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

@@ -370,5 +370,5 @@ QString FinanceScope::describe() const {
         parts << tr_(QStringLiteral("reports.all_projects"));
     else if (const Project* p = findByUuid(*projects_, filter_.projectUuid))
         parts << tr_(QStringLiteral("reports.project")) + QStringLiteral(": ") + p->title;
-    return parts.join(QStringLiteral("   ·   "));
+    return parts.join(Formats::wideDot());
 }

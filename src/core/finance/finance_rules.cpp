@@ -143,10 +143,14 @@ QString expenseCategoryLabel(ExpenseCategory c) {
 QString paymentReminderText(qint64 amount, const QString& clientName,
                             const QStringList& invoiceNumbers, const QString& me) {
     const QString joiner = Formats::isFa() ? QStringLiteral("\u060C ") : QStringLiteral(", ");
+    // Each number in its own left-to-right piece: the text is pasted into messengers, which
+    // would otherwise show "1405-003" after Persian words as "003-1405".
+    QStringList numbers;
+    for (const QString& n : invoiceNumbers) numbers << Formats::code(n);
     return tr_(QStringLiteral("finance.reminder_message"),
                {{QStringLiteral("client"), clientName},
                 {QStringLiteral("amount"), Formats::money(amount)},
-                {QStringLiteral("invoices"), invoiceNumbers.join(joiner)},
+                {QStringLiteral("invoices"), numbers.join(joiner)},
                 {QStringLiteral("me"), me}});
 }
 

@@ -150,7 +150,7 @@ QString text(const Invoice& invoice, const QString& clientName,
     const QString toman = tr_(QStringLiteral("common.toman"));
     const QString colon = QStringLiteral(": ");
     QStringList lines;
-    lines << tr_(QStringLiteral("finance.invoice_number")) + colon + invoice.number;
+    lines << tr_(QStringLiteral("finance.invoice_number")) + colon + Formats::code(invoice.number);
     lines << tr_(QStringLiteral("finance.issue_date")) + colon + Formats::date(invoice.issueDate);
     if (!clientName.isEmpty()) lines << tr_(QStringLiteral("clients.name")) + colon + clientName;
     lines << rule;

@@ -1,4 +1,5 @@
 #include "pdf/pdf_flow.h"
+#include "pdf/pdf_text.h"
 
 #include <cairo-pdf.h>
 #include <fontconfig/fontconfig.h>
@@ -267,19 +268,27 @@ PdfTextRun PdfFlow::text(const QString& text, double size, bool bold, const QCol
         if (u == '\n' || u == '\t' || FcCharSetHasChar(fonts_->coverage, u))
             shown.append(QString::fromUcs4(&u, 1));
     }
+    shown = PdfText::isolateCodes(shown);
+    // A narrow cell may wrap a word kept apart by a non-joiner ("پرداخت‌شده") at the non-joiner,
+    // as it would at the blank that once stood there, rather than between two letters.
+    shown.replace(QChar(0x200C), QStringLiteral("\u200C\u200B"));
+    const bool ownDirection = hasStrongDirection(shown);
     // In a right-to-left document a text without a single letter (a signed amount, a range of
     // numbers) would put its sign on the far side of the digits; it keeps the left-to-right
     // order the screen shows it in.
-    if (rtl_ && !hasStrongDirection(shown)) shown.prepend(QChar(0x200E));
+    if (rtl_ && !ownDirection) shown.prepend(QChar(0x200E));
     const QByteArray utf8 = shown.toUtf8();
 
     PdfTextRun run;
     run.layout =
         PdfLayoutPtr(pango_layout_new(context_), [](PangoLayout* l) { g_object_unref(l); });
     PangoLayout* layout = run.layout.get();
-    // The paragraph direction is the document's, so that alignment is too (an automatic
-    // direction would right-align a Latin line of a Persian table differently from its row).
-    pango_layout_set_auto_dir(layout, FALSE);
+    // Each paragraph reads in the direction of its own first strong character, as on screen (a
+    // Latin title in a Persian document keeps its quotes where they belong). Pango then swaps
+    // left and right for a paragraph against the document's direction, so a block placed by
+    // the document (a cell, a heading) is aligned against that swap and keeps the document's
+    // edge; a Natural paragraph keeps the swap and starts at its own edge.
+    pango_layout_set_auto_dir(layout, TRUE);
     pango_layout_set_font_description(layout, font(size, bold));
     if (width > 0) {
         pango_layout_set_width(layout, int(width * PANGO_SCALE));
@@ -287,7 +296,10 @@ PdfTextRun PdfFlow::text(const QString& text, double size, bool bold, const QCol
     }
     PangoAlignment a = PANGO_ALIGN_CENTER;
     if (align != Align::Center) {
-        const bool right = (align == Align::Start) == rtl_;
+        bool right = (align == Align::End) != rtl_;
+        // A text without a letter of its own (an amount) stands at the document's edge.
+        const bool natural = align == Align::Natural && ownDirection;
+        if (!natural && PdfText::firstStrongRtl(shown).value_or(rtl_) != rtl_) right = !right;
         a = right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
     }
     pango_layout_set_alignment(layout, a);

@@ -52,7 +52,9 @@ public:
 
     bool rtl() const { return rtl_; }
 
-    enum class Align { Start, End, Center };
+    // Start and End are the document's edges whatever the text's own direction; Natural is the
+    // start edge of each paragraph's own direction (notes, free text).
+    enum class Align { Start, End, Center, Natural };
     // Sets `text` (filtered down to what the fonts can draw) at `size` points, wrapped at `width`
     // points (no wrapping when width <= 0).
     PdfTextRun text(const QString& text, double size, bool bold, const QColor& color, double width,

@@ -124,6 +124,15 @@ PdfBlock PdfKit::subsectionTitle(const QString& text) const {
 }
 
 PdfBlock PdfKit::line(const QString& text, double size, const QColor& color, double before) const {
+    return textLine(text, size, color, before, false);
+}
+
+PdfBlock PdfKit::caption(const QString& text, double size, const QColor& color, double before) const {
+    return textLine(text, size, color, before, true);
+}
+
+PdfBlock PdfKit::textLine(const QString& text, double size, const QColor& color, double before,
+                          bool keep) const {
     return [=](PdfFlow& f) {
         const QString clean = PdfText::safe(text);
         if (clean.isEmpty()) return;
@@ -131,6 +140,7 @@ PdfBlock PdfKit::line(const QString& text, double size, const QColor& color, dou
         PdfItem item;
         item.before = before;
         item.height = run.height;
+        item.keepWithNext = keep;
         item.draw = [run](cairo_t* cr, double x, double y) { pdfDrawText(cr, run, x, y); };
         f.add(std::move(item));
     };
@@ -149,7 +159,7 @@ PdfBlock PdfKit::paragraph(const QString& text) const {
     return [text](PdfFlow& f) {
         const QString prepared = PdfText::prepareParagraph(text);
         if (prepared.isEmpty()) return;
-        const PdfTextRun t = f.text(prepared, 10, false, PdfColors::gray, kWidth);
+        const PdfTextRun t = f.text(prepared, 10, false, PdfColors::gray, kWidth, Align::Natural);
         // Line by line, so that a long paragraph continues on the next page.
         PangoLayoutIter* it = pango_layout_get_iter(t.layout.get());
         std::vector<PdfItem> lines;
@@ -276,6 +286,8 @@ PdfBlock PdfKit::table(const QString& emptyText, const QStringList& headers,
                 makeRow(cells, h + 2 * padV,
                         r % 2 == 1 ? std::optional(PdfColors::inkSoft) : std::nullopt, 0);
             item.repeatHeader = header;
+            // The last row never stands alone on a page: it takes the one before along.
+            item.keepWithNext = r == rows.size() - 2;
             if (r == rows.size() - 1) item.after = 6;
             f.add(std::move(item));
         }
@@ -377,7 +389,7 @@ PdfBlock PdfKit::signatures(const QString& dateLabel, const QString& note,
         const QString prepared = PdfText::prepareParagraph(note);
         if (!prepared.isEmpty()) {
             constexpr double pad = 10;
-            auto t = f.text(prepared, 9.5, false, kInk, kWidth - 2 * pad, Align::Start, 1.6);
+            auto t = f.text(prepared, 9.5, false, kInk, kWidth - 2 * pad, Align::Natural, 1.6);
             PdfItem item;
             item.before = 10;
             item.after = 16;

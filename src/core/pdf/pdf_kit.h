@@ -100,6 +100,8 @@ public:
     PdfBlock paragraph(const QString& text) const;
     // One short text (wrapped at the page width) in its own size and colour; a label or an item.
     PdfBlock line(const QString& text, double size, const QColor& color, double before = 0) const;
+    // The same as a label of what follows ("Note", "Items"): never left alone at a page's foot.
+    PdfBlock caption(const QString& text, double size, const QColor& color, double before = 0) const;
     // Empty space between blocks.
     PdfBlock gap(double points) const;
     PdfBlock table(const QString& emptyText, const QStringList& headers,
@@ -127,6 +129,8 @@ public:
     static constexpr double contentBottom() { return kPageHeight - kMarginBottom; }
 
 private:
+    PdfBlock textLine(const QString& text, double size, const QColor& color, double before,
+                      bool keep) const;
     PdfKit(bool rtl, QString language, std::shared_ptr<PdfFonts> fonts)
         : rtl_(rtl), language_(std::move(language)), fonts_(std::move(fonts)) {}
     bool rtl_;

@@ -1,6 +1,7 @@
 #include "pdf/pdf_text.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <array>
 
@@ -171,9 +172,7 @@ QString PdfText::safe(const QString& text) {
         }
         if (c == 0x06C0 || c == 0x06D5) c = 0x0647;
         if (isCombiningMark(c) || isInvisibleFormat(c) || isDropped(c)) continue;
-        if (c == 0x200C) {
-            out += QLatin1Char(' ');
-        } else if (c == 0x2028 || c == 0x2029) {
+        if (c == 0x2028 || c == 0x2029) {
             out += QLatin1Char('\n');
         } else if (const char* sym = symbolReplacement(c)) {
             out += QString::fromUtf8(sym);
@@ -182,6 +181,33 @@ QString PdfText::safe(const QString& text) {
         }
     }
     return out;
+}
+
+QString PdfText::isolateCodes(const QString& text) {
+    static const QRegularExpression code(QStringLiteral(
+        "(?<![\\p{L}\\p{Nd}\u200E\\-\u2010\u2011])[A-Za-z\\p{Nd}]*\\p{Nd}[A-Za-z\\p{Nd}]*(?:[-\u2010\u2011][A-Za-z\\p{Nd}]+)+"));
+    if (!text.contains(QLatin1Char('-')) && !text.contains(QChar(0x2010)) && !text.contains(QChar(0x2011)))
+        return text;
+    QString out;
+    qsizetype from = 0;
+    for (auto it = code.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(from, m.capturedStart() - from);
+        out += QChar(0x200E) + m.captured() + QChar(0x200E);
+        from = m.capturedEnd();
+    }
+    out += text.mid(from);
+    return out;
+}
+
+std::optional<bool> PdfText::firstStrongRtl(const QString& text) {
+    for (const char32_t u : text.toUcs4()) {
+        const QChar::Direction d = QChar::direction(u);
+        if (d == QChar::DirL || d == QChar::DirLRE || d == QChar::DirLRO) return false;
+        if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO)
+            return true;
+    }
+    return std::nullopt;
 }
 
 QString PdfText::clip(const QString& text, int n) {

@@ -94,6 +94,10 @@ QString Formats::dot() {
     return isFa() ? QStringLiteral("\u200F، ") : QStringLiteral(" · ");
 }
 
+QString Formats::wideDot() {
+    return isFa() ? QStringLiteral("   ،   ") : QStringLiteral("   ·   ");
+}
+
 QString Formats::directed(const QString& line) {
     if (!isFa() || line.startsWith(QChar(0x200F))) return line;
     return QChar(0x200F) + line;

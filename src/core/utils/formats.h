@@ -45,6 +45,9 @@ public:
     // digits reads as a zero ("۱۴ · ۱۸" looks like "۱۴۰۱۸"), so Persian takes its own comma,
     // led by a right-to-left mark so that digits after a Latin part are not pulled into it.
     static QString dot();
+    // The wider separator of a document's header or caption ("   ·   "), with the same Persian
+    // comma in Persian.
+    static QString wideDot();
     // A line that may hold no letter at all ("×۱، ۸٬۰۰۰"), or that starts with a Latin name,
     // takes the paragraph direction of the language, not that of its first letter.
     static QString directed(const QString& line);

@@ -46,8 +46,9 @@ QVariantList InvoiceActions::transferTargets(const QString& sourceUuid) const {
 }
 
 QString InvoiceActions::numberOf(const QString& invoiceUuid) const {
+    // Set inside a Persian sentence ("مازاد فاکتور …"): kept in one left-to-right piece.
     const auto i = invoicesRepoProvider().byUuid(invoiceUuid);
-    return i ? i->number : QString();
+    return i ? Formats::code(i->number) : QString();
 }
 
 bool InvoiceActions::transfer(const QString& sourceUuid, const QString& targetUuid) {

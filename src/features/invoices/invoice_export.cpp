@@ -70,7 +70,7 @@ PdfDocument invoiceDocument(const Sheet& s, const RecordList<Invoice>& invoices,
         QList<PdfBlock> blocks;
         QString dates = t("finance.issue_date") + QStringLiteral(": ") + Formats::date(v.issueDate);
         if (v.dueDate)
-            dates += QStringLiteral("   ·   ") + t("finance.due_date") + QStringLiteral(": ") +
+            dates += Formats::wideDot() + t("finance.due_date") + QStringLiteral(": ") +
                      Formats::date(*v.dueDate);
         QStringList lines{dates};
         if (!s.clientName.isEmpty()) lines << t("reports.client") + QStringLiteral(": ") + s.clientName;
@@ -156,7 +156,7 @@ ListContents listContents(const std::vector<Invoice>& listed,
         QStringList caption{i.number};
         if (!client.isEmpty()) caption << client;
         caption << Finance::invoiceStatusLabel(Finance::displayedStatus(i));
-        d.caption = caption.join(QStringLiteral("   ·   "));
+        d.caption = caption.join(Formats::wideDot());
         for (const InvoiceItem& item : i.items) d.items << itemCells(item);
         for (const PaymentRecord& p : payments)
             if (p.invoiceUuid == i.uuid) d.payments << paymentCells(p, scope.invoices());
@@ -185,13 +185,13 @@ PdfDocument listDocument(const ListContents& c, const PdfKit& kit) {
             blocks << kit.sectionTitle(t("finance.invoice_details_section"));
             for (const ListContents::Detail& d : c.details) {
                 blocks << kit.subsectionTitle(d.caption);
-                blocks << kit.line(t("finance.items_section"), 9, PdfColors::gray, 2);
+                blocks << kit.caption(t("finance.items_section"), 9, PdfColors::gray, 2);
                 blocks << kit.table(t("reports.pdf_empty"), itemHeaders(), d.items,
                                     {{0, PdfColumnWidth::flex(4)},
                                      {1, PdfColumnWidth::fixed(45)},
                                      {2, PdfColumnWidth::fixed(80)},
                                      {3, PdfColumnWidth::fixed(80)}});
-                blocks << kit.line(t("finance.payments_section"), 9, PdfColors::gray, 4);
+                blocks << kit.caption(t("finance.payments_section"), 9, PdfColors::gray, 4);
                 blocks << kit.table(t("finance.no_payments"), paymentHeaders(), d.payments,
                                     {{0, PdfColumnWidth::fixed(80)},
                                      {1, PdfColumnWidth::fixed(75)},

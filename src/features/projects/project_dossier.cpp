@@ -131,7 +131,7 @@ Contents contents(const Inputs& in) {
     Contents c;
     c.title = t("projects.dossier_title") + QStringLiteral(" — ") + p.title;
 
-    const QString dot = QStringLiteral("   ·   ");
+    const QString dot = Formats::wideDot();
     if (in.client) {
         QString line = t("reports.client") + QStringLiteral(": ") + in.client->name;
         if (!in.client->company.isEmpty()) line += QStringLiteral(" (") + in.client->company + u')';

@@ -219,7 +219,7 @@ ReportContents contents(const ReportData& d, const ReportFilter& filter,
     const Project* project = byUuid(s.projects, filter.projectUuid);
     c.filterLine = tr_(QStringLiteral("reports.client")) + QStringLiteral(": ") +
                    (client ? client->name : tr_(QStringLiteral("reports.all_clients"))) +
-                   QStringLiteral("   ·   ") + tr_(QStringLiteral("reports.project")) +
+                   Formats::wideDot() + tr_(QStringLiteral("reports.project")) +
                    QStringLiteral(": ") +
                    (project ? project->title : tr_(QStringLiteral("reports.all_projects")));
     c.emptyText = tr_(QStringLiteral("reports.pdf_empty"));

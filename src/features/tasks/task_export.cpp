@@ -10,8 +10,6 @@ namespace TaskExport {
 
 namespace {
 
-const QString kMetaJoin = QStringLiteral("   ·   ");
-
 QString checklistLine(const ChecklistItem& i) {
     return (i.done ? QStringLiteral("[×]") : QStringLiteral("[  ]")) + u' ' + i.text;
 }
@@ -53,7 +51,7 @@ Contents contents(const std::vector<const TaskItem*>& shown, TaskDoneChoice choi
             (filteredClient ? filteredClient->name : tr_(QStringLiteral("reports.all_clients"))),
         tr_(QStringLiteral("reports.project")) + QStringLiteral(": ") +
             (filteredProject ? filteredProject->title : tr_(QStringLiteral("reports.all_projects"))),
-        tr_(choiceKey(choice))}.join(kMetaJoin);
+        tr_(choiceKey(choice))}.join(Formats::wideDot());
     out.lines << tr_(QStringLiteral("tasks.pdf_count")) + QStringLiteral(": ") +
                      Formats::number(qint64(list.size()));
 
@@ -78,7 +76,7 @@ Contents contents(const std::vector<const TaskItem*>& shown, TaskDoneChoice choi
         if (c) meta << tr_(QStringLiteral("reports.client")) + QStringLiteral(": ") + c->name;
         if (t->dueAt) meta << tr_(QStringLiteral("tasks.due")) + QStringLiteral(": ") + due;
         if (t->doneAt) meta << tr_(QStringLiteral("tasks.status_done")) + QStringLiteral(": ") + doneDate;
-        item.meta = meta.join(kMetaJoin);
+        item.meta = meta.join(Formats::wideDot());
         item.note = t->note.trimmed();
         for (const ChecklistItem& i : t->checklist) item.checklist << checklistLine(i);
         const qint64 seconds = tracked.value(t->uuid);
@@ -112,9 +110,9 @@ PdfDocument document(const Contents& c, const PdfKit& kit) {
             blocks << kit.subsectionTitle(i.heading);
             if (!i.meta.isEmpty()) blocks << kit.line(i.meta, 10, PdfColors::gray);
             if (!i.note.isEmpty())
-                blocks << kit.line(noteLabel, 9, PdfColors::gray, 2) << kit.paragraph(i.note);
+                blocks << kit.caption(noteLabel, 9, PdfColors::gray, 2) << kit.paragraph(i.note);
             if (!i.checklist.isEmpty()) {
-                blocks << kit.line(checklistLabel, 9, PdfColors::gray, 4);
+                blocks << kit.caption(checklistLabel, 9, PdfColors::gray, 4);
                 for (const QString& line : i.checklist) blocks << kit.line(line, 10, PdfColors::ink);
             }
         }

@@ -21,7 +21,10 @@ QByteArray run(const QString& program, const QStringList& args) {
 // Extracted text may hold presentation forms and direction marks; compare logical text.
 QString logical(const QString& text) {
     QString s = text.normalized(QString::NormalizationForm_KC);
-    s.remove(QRegularExpression(QStringLiteral("[\u200E\u200F\u202A-\u202E]")));
+    // The zero-width non-joiner is drawn (it keeps "پروژه‌ها" apart) but has no glyph of its
+    // own, so the extractor gives the word back without it (and without the break opportunity
+    // the kit puts after it): both sides leave them out.
+    s.remove(QRegularExpression(QStringLiteral("[\u200B\u200C\u200E\u200F\u202A-\u202E]")));
     return s;
 }
 
@@ -95,6 +98,7 @@ private slots:
     void missingGlyphsLeftOut();
     void tableHeaderOnEveryPage_data();
     void tableHeaderOnEveryPage();
+    void noLabelOrRowLeftAlone();
     void firstColumnStandsAtTheStart_data();
     void firstColumnStandsAtTheStart();
     void cellColorUsesLogicalColumns_data();
@@ -248,7 +252,7 @@ void TestPdfDocuments::metadata_data() {
     QTest::addColumn<bool>("rtl");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("language");
-    QTest::newRow("fa") << true << QStringLiteral("گزارش پروژه ها") << QStringLiteral("fa");
+    QTest::newRow("fa") << true << QStringLiteral("گزارش پروژه\u200Cها") << QStringLiteral("fa");
     QTest::newRow("en") << false << QStringLiteral("Project report") << QStringLiteral("en");
 }
 
@@ -351,6 +355,36 @@ void TestPdfDocuments::signedAmountKeepsItsSignOnTheLeft() {
     QVERIFY(!d.isEmpty());
     QCOMPARE(s.right(), d.right());
     QVERIFY2(s.left() < d.left() - 2, "the sign stands to the left of the digits");
+}
+
+// Wherever the page breaks, a caption stays with the table it introduces and a table's last row
+// is not alone on the next page.
+void TestPdfDocuments::noLabelOrRowLeftAlone() {
+    QTemporaryDir dir;
+    const PdfKit kit = PdfKit::load(false);
+    const QString pdf = dir.filePath(QStringLiteral("b.pdf"));
+    auto pageOf = [&](const QString& word, int pages) {
+        for (int p = 1; p <= pages; ++p)
+            if (pageText(pdf, p).contains(word)) return p;
+        return 0;
+    };
+    for (double above = 640; above <= 764; above += 4) {
+        kit.document([&] {
+               return QList<PdfBlock>{
+                   kit.gap(above), kit.caption(QStringLiteral("CAPTIONX"), 9, PdfColors::gray, 2),
+                   kit.table(QString(), {QStringLiteral("HEADX"), QStringLiteral("Amount")},
+                             {{QStringLiteral("ROWONE"), QStringLiteral("1")},
+                              {QStringLiteral("ROWTWO"), QStringLiteral("2")},
+                              {QStringLiteral("ROWTHREE"), QStringLiteral("3")}},
+                             {})};
+           }).save(pdf);
+        const int pages = pageCount(pdf);
+        const QString at = QStringLiteral("with %1 points above").arg(above);
+        QVERIFY2(pageOf(QStringLiteral("CAPTIONX"), pages) == pageOf(QStringLiteral("ROWONE"), pages),
+                 qPrintable(at));
+        QVERIFY2(pageOf(QStringLiteral("ROWTWO"), pages) == pageOf(QStringLiteral("ROWTHREE"), pages),
+                 qPrintable(at));
+    }
 }
 
 void TestPdfDocuments::tableHeaderOnEveryPage_data() {

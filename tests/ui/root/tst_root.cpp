@@ -183,6 +183,10 @@ void TestRoot::failureScreenAndRetry() {
     auto* text = find("errorText");
     QVERIFY(text);
     QVERIFY(text->property("text").toString().contains(QStringLiteral("unavailable")));
+    // The Persian line keeps its zero-width non-joiners ("راه‌اندازی", "حافظه‌ی").
+    QCOMPARE(find("failureLine0")->property("text").toString(),
+             QStringLiteral("راه\u200Cاندازی حافظه\u200Cی برنامه ناموفق بود."));
+    QCOMPARE(find("failureLine1")->property("text").toString(), QStringLiteral("The app storage could not be opened."));
     secure->failing = false;
     QMetaObject::invokeMethod(startup_->window(), "retry");
     QTRY_VERIFY(!startup_->failed());

@@ -16,6 +16,10 @@ private slots:
     void paragraph();
     void cell_data();
     void cell();
+    void isolateCodes_data();
+    void isolateCodes();
+    void firstStrongRtl_data();
+    void firstStrongRtl();
     void fileNamePart_data();
     void fileNamePart();
 };
@@ -61,8 +65,10 @@ void TestPdfText::safe_data() {
         << QStringLiteral("a\u06D6\u06EF\u08D3\u08FFb") << QStringLiteral("ab");
     QTest::newRow("madda alone") << QStringLiteral("\u0628\u0653") << QStringLiteral("\u0628");
     // steps 4 to 7
-    QTest::newRow("zero-width non-joiner to blank")
-        << QStringLiteral("می\u200Cروم") << QStringLiteral("می روم");
+    QTest::newRow("zero-width non-joiner kept")
+        << QStringLiteral("می\u200Cروم") << QStringLiteral("می\u200Cروم");
+    QTest::newRow("non-joiners of a name and a status kept")
+        << QStringLiteral("کتاب\u200Cیار پرداخت\u200Cشده") << QStringLiteral("کتاب\u200Cیار پرداخت\u200Cشده");
     QTest::newRow("line and paragraph separators")
         << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("a\nb\nc");
     QTest::newRow("invisible format characters")
@@ -152,7 +158,7 @@ void TestPdfText::paragraph_data() {
         << QString(3000, QLatin1Char('x'))
         << QString(2400, QLatin1Char('x')) + QStringLiteral("...");
     QTest::newRow("cleaned after bounding")
-        << QStringLiteral("می\u200Cروم 😀") << QStringLiteral("می روم ");
+        << QStringLiteral("می\u200Cروم 😀") << QStringLiteral("می\u200Cروم ");
 }
 
 void TestPdfText::paragraph() {
@@ -180,6 +186,48 @@ void TestPdfText::cell() {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(PdfText::prepareCell(text), expected);
+}
+
+// Codes keep their order beside Persian words: each one between left-to-right marks.
+void TestPdfText::isolateCodes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString m = QStringLiteral("\u200E");
+    QTest::newRow("invoice number in a title")
+        << QStringLiteral("شماره فاکتور 1405-003") << QStringLiteral("شماره فاکتور ") + m + "1405-003" + m;
+    QTest::newRow("transfer note") << QStringLiteral("انتقال به فاکتور 1405-005")
+                                   << QStringLiteral("انتقال به فاکتور ") + m + "1405-005" + m;
+    QTest::newRow("two codes") << QStringLiteral("1404-0009 و INV-7")
+                               << m + "1404-0009" + m + QStringLiteral(" و INV-7");
+    QTest::newRow("card number") << QStringLiteral("6037-9911-2233-4455") << m + "6037-9911-2233-4455" + m;
+    QTest::newRow("Persian digits") << QStringLiteral("۱۴۰۵-۰۰۳") << m + QStringLiteral("۱۴۰۵-۰۰۳") + m;
+    QTest::newRow("Persian word with a hyphen stays") << QStringLiteral("فاز-۲") << QStringLiteral("فاز-۲");
+    QTest::newRow("a minus sign is no code") << QStringLiteral("-500") << QStringLiteral("-500");
+    QTest::newRow("no digits") << QStringLiteral("well-known") << QStringLiteral("well-known");
+    QTest::newRow("no hyphen") << QStringLiteral("1405 003") << QStringLiteral("1405 003");
+}
+
+void TestPdfText::isolateCodes() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(PdfText::isolateCodes(text), expected);
+    QCOMPARE(PdfText::isolateCodes(expected), expected);  // marked once
+}
+
+void TestPdfText::firstStrongRtl_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");  // 1 right to left, 0 left to right, -1 none
+    QTest::newRow("Latin title with quotes") << QStringLiteral("\"Fix login, then deploy\"") << 0;
+    QTest::newRow("Persian note after digits") << QStringLiteral("۳۰٪ پیش پرداخت") << 1;
+    QTest::newRow("Persian, then Latin") << QStringLiteral("طرح Logo") << 1;
+    QTest::newRow("Latin, then Persian") << QStringLiteral("Logo طرح") << 0;
+    QTest::newRow("digits only") << QStringLiteral("۱۲٬۰۰۰ −۵") << -1;
+}
+
+void TestPdfText::firstStrongRtl() {
+    QFETCH(QString, text);
+    const std::optional<bool> got = PdfText::firstStrongRtl(text);
+    QTEST(got ? int(*got) : -1, "expected");
 }
 
 void TestPdfText::fileNamePart_data() {

@@ -222,7 +222,11 @@ private slots:
         QVERIFY(!en.contains('{'));
         Localization::instance().setLanguage(QStringLiteral("fa"));
         const QString fa = Finance::paymentReminderText(1250000, "Sara", numbers, "");
-        QVERIFY2(fa.contains(QStringLiteral("A-1\u060C A-2")), qPrintable(fa));
+        QVERIFY2(fa.contains(QStringLiteral("A-1\u200E\u060C \u200EA-2")), qPrintable(fa));
+        // A copied reminder goes to a messenger: each number is its own left-to-right piece, so
+        // 1405-003 does not read 003-1405 after the Persian words.
+        const QString persian = Finance::paymentReminderText(1250000, "Sara", {"1405-003"}, "");
+        QVERIFY2(persian.contains(QStringLiteral("\u200E1405-003\u200E")), qPrintable(persian));
         QVERIFY(fa.contains(Formats::money(1250000)));
         QVERIFY(fa.contains(QChar(0x06F1)));  // Persian digits
         QVERIFY(!fa.contains('{'));

@@ -353,6 +353,11 @@ private slots:
         pay(31, 1000000 + surplus, 1);
         const InvoiceActions actions;
         QCOMPARE(actions.surplusOf(testUuid(1)), surplus);
+        // The sheet's header sets the number in a Persian sentence: one left-to-right piece.
+        QCOMPARE(actions.numberOf(testUuid(2)), QStringLiteral("T-500"));
+        Localization::instance().setLanguage(QStringLiteral("fa"));
+        QCOMPARE(actions.numberOf(testUuid(2)), QStringLiteral("\u200ET-500\u200E"));
+        Localization::instance().setLanguage(QStringLiteral("en"));
         const QVariantList rows = actions.transferTargets(testUuid(1));
         QTEST(column(rows, "number"), "expected");
         if (!rows.isEmpty()) {
