@@ -65,6 +65,11 @@ public:
     static bool isSyncableUuid(const QString& text);
     static int purgeInvalidUuids();
     static void clearAllData();
+    // Copies every dirty envelope into a box file of its own in the store folder,
+    // "unsent-<yyyyMMdd-HHmmsszzz>.zvb" (key "<collection>/<uuid>", encrypted with the store's
+    // key), which the store never opens and the inspector reads. Its path, or empty when
+    // nothing was dirty.
+    static QString keepUnsentAside();
 
     static std::optional<QString> getSetting(const QString& key);
     static void setSetting(const QString& key, const std::optional<QString>& value);

@@ -54,6 +54,15 @@ QCoro::Task<void> SessionController::logout(bool remote) {
     }
     for (const char* key : {"token", "user", "sync_cursor", "last_sync_at"})
         LocalStore::setSetting(QString::fromLatin1(key), std::nullopt);
+    // Signed out by the server (or after the account's deletion) nothing could be pushed first
+    // and nobody was asked: what is unsent is kept aside rather than wiped.
+    if (!remote) {
+        try {
+            LocalStore::keepUnsentAside();
+        } catch (const std::exception& e) {
+            qCWarning(lcSession) << "could not keep the unsent records aside:" << e.what();
+        }
+    }
     LocalStore::clearAllData();
     emit storeCleared();
     setState(SessionState::signedOut());
