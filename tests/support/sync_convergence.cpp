@@ -279,7 +279,10 @@ private:
     void noteEdit(const QString& key, const Fields& before, const std::string& field,
                   const std::string& value) {
         auto& open = candidates_[key][field];
-        if (auto it = before.find(field); it != before.end()) open.erase(it->second);
+        if (auto it = before.find(field); it != before.end()) {
+            open.erase(it->second);
+            settled_[key][field].erase(it->second);
+        }
         open.insert(value);
     }
 
@@ -337,8 +340,9 @@ private:
         if (records.empty()) return false;
         const auto& [c, uuid] = records[size_t(rng_.below(int(records.size())))];
         const QString key = keyOf(c, uuid);
+        // Settled, not forgotten: should an edit bring the record back, these values stand again.
         for (const auto& [field, value] : fieldsOf(LocalStore::record(c, uuid)->payload))
-            candidates_[key][field].erase(value);
+            if (candidates_[key][field].erase(value)) settled_[key][field].insert(value);
         LocalStore::softDelete(c, uuid);
         return true;
     }
@@ -357,17 +361,19 @@ private:
                     got = value == held->second.second.end()
                               ? QStringLiteral("(no field)")
                               : QString::fromStdString(value->second);
-                    ok = value != held->second.second.end() && open.count(value->second) != 0;
+                    ok = value != held->second.second.end() &&
+                         (open.count(value->second) != 0 || settled_[key][field].count(value->second) != 0);
                 } else if (held != serverHeld_.end()) {
                     got = QStringLiteral("(deleted)");
                 }
                 if (ok) continue;
                 ++lost;
+                QStringList expected;
+                for (const std::string& v : open) expected << QString::fromStdString(v);
                 if (details.size() < kMaxDetails)
-                    details << QStringLiteral(
-                                   "lost edit %1 %2: server holds %3, expected one of %4")
-                                   .arg(key, QString::fromStdString(field), got)
-                                   .arg(int(open.size()));
+                    details << QStringLiteral("lost edit %1 %2: server holds %3, expected %4")
+                                   .arg(key, QString::fromStdString(field), got,
+                                        expected.join(QStringLiteral(" or ")));
             }
         }
         return lost;
@@ -383,6 +389,8 @@ private:
     int lastId_ = 0;
     // Per record and field, the edits that may stand at the end.
     std::map<QString, std::map<std::string, std::set<std::string>>> candidates_;
+    // Values a deletion went with; they may stand again if the record comes back.
+    std::map<QString, std::map<std::string, std::set<std::string>>> settled_;
     std::map<QString, std::pair<bool, Fields>> serverHeld_;  // deleted, fields
 };
 

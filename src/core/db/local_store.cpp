@@ -6,6 +6,7 @@
 #include "utils/trusted_clock.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -641,6 +642,26 @@ int LocalStore::purgeInvalidUuids() {
     setSetting(QStringLiteral("uuid_purge_done"), QStringLiteral("1"));
     if (removed) qCInfo(lcStore) << "removed" << removed << "records without a valid uuid";
     return removed;
+}
+
+QString LocalStore::keepUnsentAside() {
+    Box::Entries entries;
+    for (Collection c : kAllCollections)
+        boxOf(c).forEach([&](const QString& key, const BoxValue& value) {
+            if (value && isDirtyText(c, key, *value)) entries.emplace_back(collectionName(c) + u'/' + key, value);
+        });
+    if (entries.empty()) return {};
+    const QString name =
+        QStringLiteral("unsent-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+    QString path;
+    {
+        auto aside = Box::open(state().folder, name, state().cipher);
+        aside->putAll(entries);
+        path = aside->dataPath();
+    }
+    QFile::remove(Box::filePaths(state().folder, name).last());  // its lock file
+    qCDebug(lcStore) << "kept" << entries.size() << "unsent records aside in" << path;
+    return path;
 }
 
 void LocalStore::clearAllData() {

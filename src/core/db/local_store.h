@@ -67,6 +67,11 @@ public:
     static bool isSyncableUuid(const QString& text);
     static int purgeInvalidUuids();
     static void clearAllData();
+    // Copies every dirty envelope into a box file of its own in the store folder,
+    // "unsent-<yyyyMMdd-HHmmsszzz>.zvb" (key "<collection>/<uuid>", encrypted with the store's
+    // key), which the store never opens and the inspector reads. Its path, or empty when
+    // nothing was dirty.
+    static QString keepUnsentAside();
 
     // Makes every write so far durable: the record boxes first, then the settings, so a setting
     // written after this call (a sync cursor) never reaches the disk ahead of the records

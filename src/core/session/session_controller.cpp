@@ -55,6 +55,15 @@ QCoro::Task<void> SessionController::logout(bool remote) {
         }
         if (!self) co_return;
     }
+    // Signed out by the server (or after the account's deletion) nothing could be pushed first
+    // and nobody was asked: what is unsent is kept aside rather than wiped.
+    if (!remote) {
+        try {
+            LocalStore::keepUnsentAside();
+        } catch (const std::exception& e) {
+            qCWarning(lcSession) << "could not keep the unsent records aside:" << e.what();
+        }
+    }
     // Token, profile, cursor and last-sync time go with the records, in an order no power cut
     // tears.
     LocalStore::clearAccountData();

@@ -193,6 +193,15 @@ void SyncEngine::setForeground(bool foreground) {
     pullIfIdle();
 }
 
+QCoro::Task<int> SyncEngine::pushBeforeSignOut() {
+    QPointer<SyncEngine> self(this);
+    while (self && info_.syncing) co_await QCoro::sleepFor(50ms);
+    if (!self || !LocalStore::isOpen()) co_return 0;
+    if (session_.isAuthenticated() && LocalStore::syncCounts() > 0) co_await sync();
+    if (!self || !LocalStore::isOpen()) co_return 0;
+    co_return LocalStore::syncCounts();
+}
+
 void SyncEngine::pullIfIdle() {
     if (info_.syncing || !session_.isAuthenticated() || backingOff()) return;
     sync();

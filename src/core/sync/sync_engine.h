@@ -91,6 +91,9 @@ public:
     // While the window is in front: a pull at once and then every freshPull; never while a sync
     // runs or while a failure's back-off lasts.
     void setForeground(bool foreground);
+    // Before a sign-out: waits for a sync under way, then syncs once more whatever the back-off;
+    // the records still unsent afterwards (what the sign-out would lose).
+    QCoro::Task<int> pushBeforeSignOut();
     void pullIfIdle();
     // Whether a sync of this session has pulled every page. `fn` runs at once unless the first
     // sync is under way, then once it has pulled every page or failed (not after `context` is

@@ -57,14 +57,26 @@ SyncLine syncLine(const SyncInfo& info) {
         return {tr_(QStringLiteral("dashboard.sync_receiving"),
                     {{QStringLiteral("count"), Formats::number(info.received)}}),
                 false};
-    if (info.pendingCount > 0)
-        return {tr_(QStringLiteral("dashboard.pending_changes"),
-                    {{QStringLiteral("count"), Formats::number(info.pendingCount)}}),
-                true};
-    if (!info.lastSyncAt) return {tr_(QStringLiteral("dashboard.never_synced")), false};
-    return {tr_(QStringLiteral("dashboard.last_sync"),
-                {{QStringLiteral("time"), Formats::time(*info.lastSyncAt)}}),
-            false};
+    const QString pending = tr_(QStringLiteral("dashboard.pending_changes"),
+                                {{QStringLiteral("count"), Formats::number(info.pendingCount)}});
+    const QString last = info.lastSyncAt ? tr_(QStringLiteral("dashboard.last_sync"),
+                                               {{QStringLiteral("time"), Formats::time(*info.lastSyncAt)}})
+                                         : tr_(QStringLiteral("dashboard.never_synced"));
+    // After a failure: offline or why it fails, what waits, and when it last worked; "offline"
+    // and "about to sync" must not look alike.
+    if (info.lastFailed && !info.syncing) {
+        QStringList parts;
+        if (info.failure == QLatin1String("network") || info.failure.isEmpty())
+            parts << tr_(QStringLiteral("dashboard.sync_offline"));
+        else
+            parts << tr_(QStringLiteral("dashboard.sync_failing"),
+                         {{QStringLiteral("reason"), tr_(QStringLiteral("dashboard.sync_reason_") + info.failure)}});
+        if (info.pendingCount > 0) parts << pending;
+        parts << last;
+        return {parts.join(QStringLiteral(" · ")), true};
+    }
+    if (info.pendingCount > 0) return {pending, true};
+    return {last, false};
 }
 
 qint64 unpaidAmount(const std::vector<Invoice>& invoices, const std::vector<PaymentRecord>& payments) {

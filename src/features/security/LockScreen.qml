@@ -17,12 +17,17 @@ Item {
         pad.start()
     }
 
-    function askForgotten() {
-        const dialog = Sheets.confirm(content, L10n.t("security.forgot_confirm"), "", true, function(ok) {
-            if (ok) pad.forgetPin()
-            else content.forceActiveFocus()  // the pad takes the keys again
-        })
-        if (dialog) dialog.z = cover.z + 1
+    // A last push first; the question then counts what signing out would still lose.
+    function askForgotten() { pad.prepareForget() }
+    Connections {
+        target: pad
+        function onForgetAsked(question) {
+            const dialog = Sheets.confirm(content, question, "", true, function(ok) {
+                if (ok) pad.forgetPin()
+                else content.forceActiveFocus()  // the pad takes the keys again
+            })
+            if (dialog) dialog.z = cover.z + 1
+        }
     }
 
     Popup {

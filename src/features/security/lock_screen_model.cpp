@@ -3,7 +3,9 @@
 #include "app_context.h"
 #include "security/app_lock.h"
 #include "session/session_controller.h"
+#include "sync/sync_engine.h"
 #include "utils/digits.h"
+#include "utils/formats.h"
 #include "utils/haptics.h"
 #include "utils/localization.h"
 
@@ -79,6 +81,29 @@ QCoro::Task<void> LockScreenModel::prompt() {
         Haptics::success();
         lock_.unlock();
     }
+}
+
+QString LockScreenModel::forgetQuestion(int unsent) {
+    const QString question = tr_(QStringLiteral("security.forgot_confirm"));
+    if (unsent <= 0) return question;
+    const QString count = Formats::faDigitsIfFa(QString::number(unsent));
+    return question + QStringLiteral("\n\n") +
+           tr_(QStringLiteral("settings.logout_pending"), {{QStringLiteral("count"), count}});
+}
+
+void LockScreenModel::prepareForget() {
+    if (busy_ || preparing_) return;
+    askForget();
+}
+
+QCoro::Task<void> LockScreenModel::askForget() {
+    preparing_ = true;
+    QPointer<LockScreenModel> self(this);
+    int unsent = 0;
+    if (AppContext::instance()) unsent = co_await app().sync().pushBeforeSignOut();
+    if (!self) co_return;
+    preparing_ = false;
+    emit forgetAsked(forgetQuestion(unsent));
 }
 
 void LockScreenModel::forgetPin() {

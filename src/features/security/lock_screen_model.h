@@ -38,14 +38,20 @@ public:
     Q_INVOKABLE void biometric();
     // Signs out (emptying the local data) and then removes the lock; the pad stays up until then.
     Q_INVOKABLE void forgetPin();
+    // Before the forgotten-PIN question: a last push, then forgetAsked with the question, which
+    // counts the changes the sign-out would still lose.
+    Q_INVOKABLE void prepareForget();
+    static QString forgetQuestion(int unsent);
 
 signals:
     void changed();
+    void forgetAsked(const QString& question);
 
 private:
     QCoro::Task<void> probeAndPrompt();
     QCoro::Task<void> prompt();
     QCoro::Task<void> signOut();
+    QCoro::Task<void> askForget();
 
     AppLockController& lock_;
     QString pin_;
@@ -53,4 +59,5 @@ private:
     bool available_ = false;
     bool prompting_ = false;
     bool busy_ = false;
+    bool preparing_ = false;
 };

@@ -49,9 +49,14 @@ ScreenPage {
                                    function(time) { if (time) settings.setReminderTime(time.hour, time.minute) })
     }
     function showAbout() { return Sheets.showAppSheet(page, aboutSheet, {}) }
-    function askSignOut() {
-        return Sheets.confirm(page, settings.logoutQuestion(), L10n.t("auth.logout"), true,
-                              function(ok) { if (ok) settings.signOut() })
+    // A last push first; the question then counts what signing out would still lose.
+    function askSignOut() { settings.prepareSignOut() }
+    Connections {
+        target: settings
+        function onSignOutAsked(question) {
+            Sheets.confirm(page, question, L10n.t("auth.logout"), true,
+                           function(ok) { if (ok) settings.signOut() })
+        }
     }
 
     Component { id: reminderTimeSheet; ReminderTimeSheet {} }
@@ -266,6 +271,7 @@ ScreenPage {
                     title: L10n.t("auth.logout")
                     tone: Theme.error
                     chevron: false
+                    enabled: !settings.preparingSignOut  // while the last push runs
                     onActivated: page.askSignOut()
                 }
             }

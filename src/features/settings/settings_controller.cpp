@@ -100,6 +100,19 @@ QString SettingsController::logoutQuestion() const {
            tr_(QStringLiteral("settings.logout_pending"), {{QStringLiteral("count"), count}});
 }
 
+void SettingsController::prepareSignOut() {
+    if (preparingSignOut_) return;
+    preparingSignOut_ = true;
+    emit preparingSignOutChanged();
+    Reminders::detach([](QPointer<SettingsController> self) -> QCoro::Task<void> {
+        if (AppContext::instance()) co_await app().sync().pushBeforeSignOut();
+        if (!self) co_return;
+        self->preparingSignOut_ = false;
+        emit self->preparingSignOutChanged();
+        emit self->signOutAsked(self->logoutQuestion());
+    }(this));
+}
+
 void SettingsController::signOut() {
     Reminders::detach([]() -> QCoro::Task<void> {
         if (AppContext::instance()) co_await app().session().logout(true);

@@ -19,6 +19,7 @@ class SettingsController : public QObject {
     Q_PROPERTY(QString reminderTimeText READ reminderTimeText NOTIFY reminderTimeChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(bool checkingUpdate READ checkingUpdate NOTIFY checkingUpdateChanged)
+    Q_PROPERTY(bool preparingSignOut READ preparingSignOut NOTIFY preparingSignOutChanged)
 
 public:
     static constexpr int kDeniedSnackMs = 8000;
@@ -36,6 +37,7 @@ public:
     QString reminderTimeText() const;
     QString version() const;
     bool checkingUpdate() const { return checkingUpdate_; }
+    bool preparingSignOut() const { return preparingSignOut_; }
 
     // Another language switches the interface at once and then tells the server, whose
     // failure is ignored; the current one changes nothing and sends nothing. True when it
@@ -45,6 +47,9 @@ public:
     // The sign-out question; it also says how many changes have not reached the server, which
     // the sign-out would lose with the local store.
     Q_INVOKABLE QString logoutQuestion() const;
+    // A last push first, then signOutAsked with the question (counting what is still unsent),
+    // so that the user can go back before anything is lost.
+    Q_INVOKABLE void prepareSignOut();
     // Through the session, which crosses the session boundary when the stage changes.
     Q_INVOKABLE void signOut();
 
@@ -61,10 +66,13 @@ signals:
     void languageChanged();
     void reminderTimeChanged();
     void checkingUpdateChanged();
+    void preparingSignOutChanged();
+    void signOutAsked(const QString& question);
     // A toast: the text, an optional action ("open_settings" or ""), how long.
     void notice(const QString& message, const QString& action, int durationMs);
 
 private:
+    bool preparingSignOut_ = false;
     void reminderDenied();
 
     bool checkingUpdate_ = false;

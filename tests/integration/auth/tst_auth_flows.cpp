@@ -222,11 +222,19 @@ void TestAuthFlows::errorTexts() {
 }
 
 void TestAuthFlows::resendWaitDigits() {
+    // Without word from the server: its code window of 90 s.
     const ApiException e(QStringLiteral("too_many_requests"), 429);
     Localization::instance().setLanguage(QStringLiteral("fa"));
-    QVERIFY(authErrorMessage(e).contains(QStringLiteral("۱۸۰")));
+    QVERIFY(authErrorMessage(e).contains(QStringLiteral("۹۰")));
     Localization::instance().setLanguage(QStringLiteral("en"));
-    QVERIFY(authErrorMessage(e).contains(QStringLiteral("180")));
+    QVERIFY(authErrorMessage(e).contains(QStringLiteral("90")));
+    // The server's own wait: Retry-After first, else a "retry_after" member.
+    ApiException header(QStringLiteral("too_many_requests"), 429);
+    header.setRetryAfterSeconds(42);
+    QVERIFY(authErrorMessage(header).contains(QStringLiteral("42")));
+    const ApiException member(QStringLiteral("too_many_requests"), 429,
+                              Json::parse(R"({"message":"too_many_requests","retry_after":75})"));
+    QVERIFY(authErrorMessage(member).contains(QStringLiteral("75")));
 }
 
 QTEST_GUILESS_MAIN(TestAuthFlows)

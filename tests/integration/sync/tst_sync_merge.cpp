@@ -1,5 +1,7 @@
 #include "api/api_client.h"
 #include "app_context.h"
+#include "db/box.h"
+#include "db/box_cipher.h"
 #include "finance/ledger.h"
 #include "nav/home_shell.h"
 #include "repos/repos.h"
@@ -10,6 +12,7 @@
 #include "utils/clock.h"
 #include "utils/trusted_clock.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTest>
@@ -94,6 +97,8 @@ private slots:
     void foldedRerunAfterAnEditDuringThePush();
     void generatedLedgerEntryWaitsForTheFullPull();
     void baseSurvivesARestart();
+    void serverSignOutKeepsUnsentAside();
+    void lastPushBeforeSignOut();
     void backOffAndRetryAfter();
     void freshPullsWhileInFront();
 
@@ -355,6 +360,52 @@ void TestSyncMerge::baseSurvivesARestart() {
     LocalStore::putDerived(Collection::LedgerEntries, testUuid(3), task("rent", "todo"));
     QVERIFY(LocalStore::record(Collection::LedgerEntries, testUuid(3))->base->payload["title"] ==
             Json("rent"));
+}
+
+// A 401 ends the session with nothing pushed and nobody asked: the unsent records go to a file
+// of their own, readable with the store's key, instead of being wiped.
+void TestSyncMerge::serverSignOutKeepsUnsentAside() {
+    ScriptedPeer peer;
+    Device a(peer.base(), true);
+    LocalStore::put(Collection::Notes, kTask, task("unsent", "todo"));
+    LocalStore::applyRemote(Collection::Clients, testUuid(5), task("synced", "todo"), 100, false);
+    peer.answer(401, R"({"message":"unauthenticated"})");
+    QVERIFY(!await(a.engine->sync()));
+    QVERIFY(!a.session->isAuthenticated());
+    QVERIFY(LocalStore::records(Collection::Notes, true).empty());
+    const QStringList kept =
+        QDir(a.store.folder()).entryList({QStringLiteral("unsent-*.zvb")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const auto key = a.store.secure()->read(LocalStore::kKeyEntry);
+    QVERIFY(key);
+    auto cipher = std::make_shared<const BoxCipher>(QByteArray::fromBase64(key->toLatin1()));
+    const QString name = kept.first().chopped(Box::dataSuffix().size());
+    {
+        auto box = Box::open(a.store.folder(), name, cipher);
+        QCOMPARE(box->size(), 1);  // the dirty record only
+        const BoxValue* value = box->get(QStringLiteral("notes/") + kTask);
+        QVERIFY(value && *value);
+        const StoredRecord r = StoredRecord::decode(**value);
+        QVERIFY(r.dirty && r.payload["title"] == Json("unsent"));
+    }
+    Box::deleteFiles(a.store.folder(), name);
+}
+
+// Before a sign-out the engine pushes what it can and says what would still be lost.
+void TestSyncMerge::lastPushBeforeSignOut() {
+    ScriptedPeer peer;
+    Device a(peer.base(), true);
+    LocalStore::put(Collection::Notes, kTask, task("unsent", "todo"));
+    LocalStore::box(Collection::Notes)
+        .put(QStringLiteral("not-a-uuid"),
+             StoredRecord{QStringLiteral("not-a-uuid"), Json::object(), 5, false, true}.encode());
+    peer.answer(200, R"({"pull":{},"has_more":false})");
+    QCOMPARE(await(a.engine->pushBeforeSignOut()), 1);  // only the record that can never be sent
+    QVERIFY(!LocalStore::record(Collection::Notes, kTask)->dirty);
+    // Offline: nothing goes, everything is counted.
+    LocalStore::put(Collection::Notes, kTask, task("again", "todo"));
+    a.client.setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:9/api/v1/")));
+    QCOMPARE(await(a.engine->pushBeforeSignOut()), 2);
 }
 
 // After failures the engine waits longer each time, at least what the server asks for, and a

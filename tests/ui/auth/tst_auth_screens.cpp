@@ -330,7 +330,7 @@ void TestAuthScreens::throttledResendOnOpenLeavesResendUsable() {
     QObject* flow = flowOf(QStringLiteral("verifyScreen"));
     QTRY_VERIFY(!flow->property("busy").toBool());
     QCOMPARE(textOf(QStringLiteral("errorBannerText")),
-             t("auth.resend_wait", {{"seconds", "180"}}));
+             t("auth.resend_wait", {{"seconds", "90"}}));  // the server's code window
     QObject* countdown = find(QStringLiteral("verifyScreen"))
                              ->findChild<QObject*>(QStringLiteral("resendCountdown"));
     QCOMPARE(countdown->property("remaining").toInt(), 0);

@@ -167,12 +167,15 @@ void TestSettingsScreen::signOutSaysWhatIsNotSent() {
         note.title = QStringLiteral("unsent %1").arg(n);
         notesRepoProvider().save(note);
     }
+    // The last push before the question fails: the two notes would be lost.
+    peer_->answer(503, R"({"message":"maintenance"})");
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsLogout")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("confirmDialog")));
     const QString message = find(QStringLiteral("confirmMessage"))->property("text").toString();
     QVERIFY2(message.contains(Localization::instance().t(QStringLiteral("settings.logout_pending"),
                                                          {{QStringLiteral("count"), QStringLiteral("2")}})),
              qPrintable(message));
+    uitest::qmlProblems().removeIf([](const QString& line) { return line.startsWith(QLatin1String("sync failed: ")); });
     peer_->answer(200, R"({"message":"logged_out"})");
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(find(QStringLiteral("loginScreen")));

@@ -157,6 +157,13 @@ void TestDashboardRules::syncLine_data() {
     QTest::newRow("pulling, fa digits") << "fa" << true << 0 << 1500 << false << "در حال دریافت… ۱۵۰۰ مورد رسید" << false;
     QTest::newRow("syncing, nothing received yet") << "en" << true << 0 << 0 << true << "Last synced at 09:05" << false;
     QTest::newRow("progress kept only while running") << "en" << false << 0 << 40 << true << "Last synced at 09:05" << false;
+    // After a failure (the reason in the last column's place is given by failure below).
+    QTest::newRow("offline, pending") << "en" << false << 2 << 0 << true
+                                      << "Offline · 2 changes waiting to be sent · Last synced at 09:05" << true;
+    QTest::newRow("offline, never synced") << "en" << false << 0 << 0 << false << "Offline · Not synced yet" << true;
+    QTest::newRow("server failing, fa") << "fa" << false << 0 << 0 << true << "همگام‌سازی ناموفق: خطای سرور · آخرین همگام‌سازی: ۰۹:۰۵" << true;
+    QTest::newRow("certificate") << "en" << false << 1 << 0 << true
+                                 << "Sync failing: certificate refused · 1 changes waiting to be sent · Last synced at 09:05" << true;
 }
 
 void TestDashboardRules::syncLine() {
@@ -173,6 +180,11 @@ void TestDashboardRules::syncLine() {
     info.pendingCount = pending;
     info.received = received;
     if (synced) info.lastSyncAt = QDateTime(kToday, QTime(9, 5));
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    if (row.startsWith(QLatin1String("offline"))) info.failure = QStringLiteral("network");
+    if (row.startsWith(QLatin1String("server"))) info.failure = QStringLiteral("server");
+    if (row.startsWith(QLatin1String("certificate"))) info.failure = QStringLiteral("certificate");
+    info.lastFailed = !info.failure.isEmpty();
     const SyncLine line = Dashboard::syncLine(info);
     QCOMPARE(line.text, expected);
     QCOMPARE(line.pending, pendingTone);
