@@ -215,6 +215,18 @@ void TestTaskFormSheet::titleRequiredBringsBackTheTaskTab() {
     QCOMPARE(sheet->property("tab").toInt(), 0);
     QTRY_VERIFY(find(QStringLiteral("taskTitleField")));
     QCOMPARE(tasksRepoProvider().items()->size(), 0);
+    // The toast leaves Save in view, and the title field has the keys: typing goes there.
+    QQuickItem* toast = SnackHost::instance()->toast();
+    QQuickItem* save = find(QStringLiteral("taskSave"));
+    QVERIFY(toast && save);
+    QVERIFY(ui_->waitSettled(toast));
+    const QRectF t = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
+    const QRectF b = save->mapRectToScene(QRectF(0, 0, save->width(), save->height()));
+    QVERIFY2(!t.intersects(b), qPrintable(QStringLiteral("toast %1..%2, save %3..%4")
+                                              .arg(t.top()).arg(t.bottom()).arg(b.top()).arg(b.bottom())));
+    QTRY_VERIFY(find(QStringLiteral("taskTitleField"))->hasActiveFocus());
+    ui_->typeText(QStringLiteral("Call"));
+    QCOMPARE(form()->property("title").toString(), QStringLiteral("Call"));
     closeForm();
 }
 
