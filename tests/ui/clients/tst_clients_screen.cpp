@@ -348,15 +348,13 @@ void TestClientsScreen::longPressDeletesWithUndo() {
     QQuickItem* add = find(QStringLiteral("clientsAdd"));
     QVERIFY(action && add);
     QVERIFY(ui_->waitSettled(add));
-    const QRectF a = action->mapRectToScene(QRectF(0, 0, action->width(), action->height()));
-    const QRectF b = add->mapRectToScene(QRectF(0, 0, add->width(), add->height()));
-    QVERIFY2(!a.intersects(b), qPrintable(QStringLiteral("undo at %1,%2, add button at %3,%4")
-                                              .arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y())));
+    const QRectF a = uitest::sceneRect(action), b = uitest::sceneRect(add);
+    QVERIFY2(!a.intersects(b), qPrintable(QStringLiteral("undo %1, add %2").arg(uitest::describe(a), uitest::describe(b))));
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("toastAction")));
     QTRY_VERIFY(clientsRepoProvider().byUuid(testUuid(2)));
     QVERIFY(!opened(QStringLiteral("clientFormSheet")));
     // With the toast gone the button is back in its place.
-    QTRY_VERIFY(add->mapRectToScene(QRectF(0, 0, add->width(), add->height())).bottom() > b.bottom() + 1);
+    QTRY_VERIFY(uitest::sceneRect(add).bottom() > b.bottom() + 1);
 }
 
 void TestClientsScreen::statementExport() {

@@ -220,10 +220,8 @@ void TestTaskFormSheet::titleRequiredBringsBackTheTaskTab() {
     QQuickItem* save = find(QStringLiteral("taskSave"));
     QVERIFY(toast && save);
     QVERIFY(ui_->waitSettled(toast));
-    const QRectF t = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
-    const QRectF b = save->mapRectToScene(QRectF(0, 0, save->width(), save->height()));
-    QVERIFY2(!t.intersects(b), qPrintable(QStringLiteral("toast %1..%2, save %3..%4")
-                                              .arg(t.top()).arg(t.bottom()).arg(b.top()).arg(b.bottom())));
+    const QRectF t = uitest::sceneRect(toast), b = uitest::sceneRect(save);
+    QVERIFY2(!t.intersects(b), qPrintable(QStringLiteral("toast %1, save %2").arg(uitest::describe(t), uitest::describe(b))));
     QTRY_VERIFY(find(QStringLiteral("taskTitleField"))->hasActiveFocus());
     ui_->typeText(QStringLiteral("Call"));
     QCOMPARE(form()->property("title").toString(), QStringLiteral("Call"));
