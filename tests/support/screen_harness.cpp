@@ -21,6 +21,14 @@
 
 namespace uitest {
 
+QRectF sceneRect(const QQuickItem* item) {
+    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+
+QString describe(const QRectF& r) {
+    return QStringLiteral("(%1..%2 × %3..%4)").arg(r.left()).arg(r.right()).arg(r.top()).arg(r.bottom());
+}
+
 const QUrl ScreenHarness::kHarnessUrl(QStringLiteral("qrc:/uitest/ScreenHarness.qml"));
 
 void ScreenHarness::setUpTestCase(std::initializer_list<const char*> alsoCategories) {

@@ -3,6 +3,8 @@
 #include "ui_test_support.h"
 
 #include <QPointer>
+#include <QRectF>
+#include <QString>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -18,6 +20,10 @@ class Startup;
 class TempStore;
 
 namespace uitest {
+
+// The item's rectangle in the window, and that rectangle as text for a failure message.
+QRectF sceneRect(const QQuickItem* item);
+QString describe(const QRectF& r);
 
 // One screen test's window, driven by objectName: either the real program's root on a store
 // (startRoot) or a QML window (load; by default tests/support/ScreenHarness.qml) with a

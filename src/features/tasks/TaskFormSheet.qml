@@ -59,6 +59,8 @@ AppSheet {
             if (error === "validation.title_required") {
                 sheet.overview = false
                 sheet.tab = 0
+                // The field at fault takes the keys, so the next typing lands in it.
+                titleField.forceActiveFocus()
             }
             Sheets.showSnack(sheet.contentItem, L10n.t(error))
             form.clearError()

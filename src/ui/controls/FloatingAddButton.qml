@@ -21,6 +21,13 @@ RoundButton {
     ToolTip.delay: 500
     ToolTip.text: fab.toolTip
 
+    // Up out of the toast's way while one shows, as a platform's snackbar pushes its button:
+    // the toast's action would otherwise lie over this button, and a late tap on Undo would add.
+    transform: Translate {
+        y: -SnackHost.clearance
+        Behavior on y { NumberAnimation { duration: Theme.durationShort; easing.type: Easing.OutCubic } }
+    }
+
     // About 3 down and 8 soft, in widening rings under the face.
     Repeater {
         model: 4

@@ -16,6 +16,9 @@ Item {
     readonly property real baseLine: Math.max(aboveChrome && SnackHost.bottomInset > 0 ? SnackHost.bottomInset : 0,
                                               keyboardTop)
     property real slide: 16
+    // Over an open sheet or dialog the toast sits at the top of the window, where it covers
+    // neither the sheet's main button nor its fields (a sheet's buttons are at its bottom).
+    property bool overSheet: false
 
     // Parented to the window's root, so the language's direction is set here.
     LayoutMirroring.enabled: L10n.rtl
@@ -24,10 +27,23 @@ Item {
     x: 16
     width: (parent ? parent.width : 0) - 32
     height: box.height
-    y: (parent ? parent.height : 0) - baseLine - 12 - height + slide
+    y: overSheet ? 12 - slide : (parent ? parent.height : 0) - baseLine - 12 - height + slide
     opacity: 0
 
-    Component.onCompleted: appear.start()
+    Component.onCompleted: {
+        toast.overSheet = Sheets.openSurfaces.some((s) => s && s.visible)
+        appear.start()
+    }
+
+    // The keyboard's way to the action (the undo of a deletion), also over an open sheet or
+    // dialog: an application shortcut is not held back by a modal popup. A focused text field
+    // keeps Ctrl+Z for its own text.
+    Shortcut {
+        sequences: [StandardKey.Undo]
+        context: Qt.ApplicationShortcut
+        enabled: toast.actionLabel.length > 0 && toast.visible
+        onActivated: SnackHost.triggerAction()
+    }
     ParallelAnimation {
         id: appear
         NumberAnimation { target: toast; property: "opacity"; to: 1; duration: Theme.durationToast; easing.type: Easing.OutCubic }

@@ -97,11 +97,13 @@ void SnackHost::show(QQuickWindow* window, QQmlEngine* engine, bool aboveChrome,
     item->setParent(window->contentItem());
     item->setParentItem(window->contentItem());
     toast_ = item;
+    connect(item, &QQuickItem::heightChanged, this, &SnackHost::clearanceChanged);
     message_ = message;
     onAction_ = onAction;
     const bool hasAction = !actionLabel.isEmpty();
     timer_.start(durationMs > 0 ? durationMs : (hasAction ? kDefaultWithActionMs : kDefaultMs));
     emit currentChanged();
+    emit clearanceChanged();
 }
 
 void SnackHost::dismiss() {
@@ -112,10 +114,12 @@ void SnackHost::dismiss() {
     QQuickItem* old = toast_;
     toast_ = nullptr;
     old->setVisible(false);
+    disconnect(old, nullptr, this, nullptr);
     old->setParentItem(nullptr);
     old->deleteLater();
     message_.clear();
     emit currentChanged();
+    emit clearanceChanged();
 }
 
 void SnackHost::triggerAction() {

@@ -344,6 +344,18 @@ void TestClientsScreen::longPressDeletesWithUndo() {
     QVERIFY(!clientsRepoProvider().byUuid(testUuid(2)));
     QVERIFY(find(QStringLiteral("client-") + testUuid(1)));
     QTRY_COMPARE(snack(), t("common.deleted"));
+    // The add button moves out from under the toast: a tap meant for Undo is Undo.
+    QQuickItem* action = find(QStringLiteral("toastAction"));
+    QQuickItem* add = find(QStringLiteral("clientsAdd"));
+    QVERIFY(action && add);
+    QVERIFY(ui_->waitSettled(add));
+    const QRectF a = uitest::sceneRect(action), b = uitest::sceneRect(add);
+    QVERIFY2(!a.intersects(b), qPrintable(QStringLiteral("undo %1, add %2").arg(uitest::describe(a), uitest::describe(b))));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("toastAction")));
+    QTRY_VERIFY(clientsRepoProvider().byUuid(testUuid(2)));
+    QVERIFY(!opened(QStringLiteral("clientFormSheet")));
+    // With the toast gone the button is back in its place.
+    QTRY_VERIFY(uitest::sceneRect(add).bottom() > b.bottom() + 1);
 }
 
 void TestClientsScreen::statementExport() {

@@ -27,6 +27,8 @@ private slots:
     void secondToastReplacesFirst();
     void toastDefaultsAndAction();
     void capturedHostOutlivesItsView();
+    void toastActionReachableOverASheet_data();
+    void toastActionReachableOverASheet();
     void pickingCurrentOptionReportsNothing();
     void searchablePickerNoneAndNoMatch();
     void jalaliPickerEsfand_data();
@@ -148,6 +150,45 @@ void TestControls::toastDefaultsAndAction() {
     click(action);
     QTRY_VERIFY(!host->showing());  // closed first, then the action ran
     QCOMPARE(prop("reports").toInt(), 1);
+}
+
+void TestControls::toastActionReachableOverASheet_data() {
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QVariant>("arg");
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("sheet, tapped") << "openDate" << QVariant() << false;
+    QTest::newRow("dialog, tapped") << "openConfirm" << QVariant(true) << false;
+    QTest::newRow("sheet, Ctrl+Z") << "openDate" << QVariant() << true;
+}
+
+// A toast's action over an open sheet or dialog is the toast's: the tap (or Ctrl+Z) runs the
+// undo and leaves the sheet open, instead of closing the sheet as a tap outside it.
+void TestControls::toastActionReachableOverASheet() {
+    QFETCH(QString, open);
+    QFETCH(QVariant, arg);
+    QFETCH(bool, byKey);
+    SnackHost* host = SnackHost::instance();
+    auto* sheet = qvariant_cast<QObject*>(call(open.toLatin1().constData(), {arg}));
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    call("toastWithAction", {QStringLiteral("deleted")});
+    QVERIFY(host->showing());
+    if (byKey) {
+        if (!window_->isActive()) {
+            window_->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(window_));
+        }
+        QTest::keyClick(window_, Qt::Key_Z, Qt::ControlModifier);
+    } else {
+        auto* action = find(QStringLiteral("toastAction"));
+        QVERIFY(action);
+        QTRY_COMPARE(host->toast()->opacity(), 1.0);
+        click(action);
+    }
+    QTRY_VERIFY(!host->showing());
+    QCOMPARE(prop("reports").toInt(), 1);  // the undo, and no dismissal of the sheet
+    QVERIFY(sheet->property("visible").toBool());
+    QVERIFY(!sheet->property("closing").toBool() || sheet->property("opened").toBool());
 }
 
 void TestControls::capturedHostOutlivesItsView() {

@@ -217,17 +217,11 @@ void TestProjectDetailScreen::moneyRowsCentredInBothDirections() {
     const QString name = QStringLiteral("income-") + pay.uuid;
     QTRY_VERIFY(find(name) && find(QStringLiteral("projectMoneyList")));
     uitest::ScreenHarness::settle(find(name));
-    QQuickItem* list = find(QStringLiteral("projectMoneyList"));
-    const QRectF l = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-    QQuickItem* row = find(name);
-    const QRectF r = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+    const QRectF l = uitest::sceneRect(find(QStringLiteral("projectMoneyList")));
+    const QRectF r = uitest::sceneRect(find(name));
     QVERIFY2(r.left() >= l.left() && r.right() <= l.right() &&
                  qAbs((r.left() - l.left()) - (l.right() - r.right())) <= 1,
-             qPrintable(QStringLiteral("row %1..%2 in a list %3..%4")
-                            .arg(r.left())
-                            .arg(r.right())
-                            .arg(l.left())
-                            .arg(l.right())));
+             qPrintable(QStringLiteral("row %1 in a list %2").arg(uitest::describe(r), uitest::describe(l))));
 }
 
 void TestProjectDetailScreen::screenshots() {

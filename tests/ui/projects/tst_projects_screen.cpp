@@ -63,6 +63,7 @@ private slots:
     void finishedSectionOpens();
     void cardsGoTwoToARowWhenWide_data();
     void cardsGoTwoToARowWhenWide();
+    void templatePickerDeletesWithUndoAndApplies_data();
     void templatePickerDeletesWithUndoAndApplies();
     void saveAsTemplateFromTheProjectPage();
     void searchShortcutFocusesTheProjectsSearch();
@@ -315,8 +316,15 @@ void TestProjectsScreen::cardsGoTwoToARowWhenWide() {
     QCOMPARE(a.x() < b.x(), language == QLatin1String("en"));
 }
 
+void TestProjectsScreen::templatePickerDeletesWithUndoAndApplies_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 520;
+    QTest::newRow("wide: the toast's action beside the sheet") << 1500;
+}
+
 void TestProjectsScreen::templatePickerDeletesWithUndoAndApplies() {
-    start(QStringLiteral("en"), {520, 1700});
+    QFETCH(int, width);
+    start(QStringLiteral("en"), {width, 1000});
     ProjectTemplate t(testUuid(50));
     t.name = QStringLiteral("Logo pack");
     t.budgetType = BudgetType::retainer;
@@ -336,8 +344,10 @@ void TestProjectsScreen::templatePickerDeletesWithUndoAndApplies() {
     QTRY_VERIFY(!find(QStringLiteral("template-") + t.uuid));
     QTRY_VERIFY(find(QStringLiteral("templatesEmpty")));
     QTRY_VERIFY(SnackHost::instance()->showing());
-    SnackHost::instance()->triggerAction();
+    // The toast's Undo, tapped over the open picker, is the toast's: the picker stays.
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("toastAction")));
     QTRY_VERIFY(find(QStringLiteral("template-") + t.uuid));  // back in the open picker
+    QVERIFY(opened(QStringLiteral("templatePickerSheet")));
 
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("template-") + t.uuid));
     QTRY_VERIFY(!popup(QStringLiteral("templatePickerSheet")));

@@ -23,10 +23,6 @@ namespace {
 const QDate kToday(2025, 6, 15);
 const qint64 kNow = QDateTime(kToday, QTime(12, 0)).toMSecsSinceEpoch();
 
-QRectF sceneRect(QQuickItem* item) {
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
-
 void seedOneOfEach() {
     TaskItem t(testUuid(1));
     t.title = QStringLiteral("Logo sketches");
@@ -136,8 +132,8 @@ void TestHomeTabs::rowsLieUnderTheirSearchField() {
         app().homeTab().setTab(tab);
     QTRY_VERIFY(find(search) && find(row));
     uitest::ScreenHarness::settle(find(row));
-    const QRectF field = sceneRect(find(search));
-    const QRectF card = sceneRect(find(row));
+    const QRectF field = uitest::sceneRect(find(search));
+    const QRectF card = uitest::sceneRect(find(row));
     // Wide projects are a grid of two columns: the first card starts the row.
     const bool grid = tab == HomeTabController::kProjects && width > 900;
     const bool rtl = language == QLatin1String("fa");
@@ -169,7 +165,7 @@ void TestHomeTabs::tasksHeaderOnFirstShow() {
     uitest::ScreenHarness::settle(title);
     QCOMPARE(title->property("text").toString(),
              Localization::instance().t(QStringLiteral("tasks.title")));
-    const QRectF t = sceneRect(title);
+    const QRectF t = uitest::sceneRect(title);
     QVERIFY2(t.width() >= title->property("contentWidth").toReal() - 1,
              qPrintable(QStringLiteral("title %1 wide for %2")
                             .arg(t.width())
@@ -177,7 +173,7 @@ void TestHomeTabs::tasksHeaderOnFirstShow() {
     if (width > 900) {
         QQuickItem* tabs = find(QStringLiteral("tasksViewTabs"));
         QVERIFY(tabs);
-        const QRectF v = sceneRect(tabs);
+        const QRectF v = uitest::sceneRect(tabs);
         QVERIFY2(!v.intersects(t), qPrintable(QStringLiteral("tabs %1..%2, title %3..%4")
                                                   .arg(v.left())
                                                   .arg(v.right())
@@ -200,7 +196,7 @@ void TestHomeTabs::financeTabBarMarksTheShownTab() {
         QQuickItem* mark = find(QStringLiteral("financeTabMark"));
         QQuickItem* button = find(QStringLiteral("financeTab-%1").arg(index));
         if (!mark || !button) return false;
-        const QRectF m = sceneRect(mark), b = sceneRect(button);
+        const QRectF m = uitest::sceneRect(mark), b = uitest::sceneRect(button);
         return qAbs(m.left() - b.left()) <= 1 && qAbs(m.right() - b.right()) <= 1 &&
                qAbs(m.bottom() - b.bottom()) <= 1;
     };

@@ -216,6 +216,16 @@ void TestTaskFormSheet::titleRequiredBringsBackTheTaskTab() {
     QCOMPARE(sheet->property("tab").toInt(), 0);
     QTRY_VERIFY(find(QStringLiteral("taskTitleField")));
     QCOMPARE(tasksRepoProvider().items()->size(), 0);
+    // The toast leaves Save in view, and the title field has the keys: typing goes there.
+    QQuickItem* toast = SnackHost::instance()->toast();
+    QQuickItem* save = find(QStringLiteral("taskSave"));
+    QVERIFY(toast && save);
+    QVERIFY(ui_->waitSettled(toast));
+    const QRectF t = uitest::sceneRect(toast), b = uitest::sceneRect(save);
+    QVERIFY2(!t.intersects(b), qPrintable(QStringLiteral("toast %1, save %2").arg(uitest::describe(t), uitest::describe(b))));
+    QTRY_VERIFY(find(QStringLiteral("taskTitleField"))->hasActiveFocus());
+    ui_->typeText(QStringLiteral("Call"));
+    QCOMPARE(form()->property("title").toString(), QStringLiteral("Call"));
     closeForm();
 }
 
