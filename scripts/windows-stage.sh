@@ -49,3 +49,10 @@ t0=$(date +%s)
 echo $? >"$logs/windows-installer.status"
 tail -n 5 "$logs/windows-installer.log"
 stamp "installer"
+
+# Needs the Linux build's server, store inspector and journey (the ci stage before this one).
+t0=$(date +%s)
+./scripts/windows-first-sync.sh build/windows-mingw build/ci "$logs" >"$logs/windows-first-sync.log" 2>&1
+echo $? >"$logs/windows-first-sync.status"
+tail -n 4 "$logs/windows-first-sync.log"
+stamp "first sync"
