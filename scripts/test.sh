@@ -115,7 +115,7 @@ windows_status=$?
 for part in core ui paths; do
   [ -f "$logs/ctest-windows-$part.log" ] && count_ctest "$logs/ctest-windows-$part.log" "ctest (windows $part)"
 done
-for step in build installer; do
+for step in build installer first-sync; do
   [ -f "$logs/windows-$step.status" ] && record "windows $step" "$(cat "$logs/windows-$step.status")"
 done
 [ "$windows_status" -eq 0 ] || [ -f "$logs/windows-build.status" ] || record "windows stage" 1

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows stage of scripts/test.sh: cross-builds the program and its tests (preset
-# windows-mingw, ccache like the Linux build), runs the core tests, the screen tests and the
-# program's self-test under wine64, then builds the installer, installs it silently into a fresh Wine prefix and
-# starts the installed program's self-test.
+# windows-mingw, ccache like the Linux build) and runs under wine64: the core tests, the screen
+# tests and the program's self-test, the store tests under a Persian-named folder, the installer
+# (silent install into a fresh prefix, the installed program's self-test, silent uninstall), and
+# the first sync of a Windows device against the Linux reference server, read back by the Linux
+# store inspector and a Linux second device.
 #   windows-stage.sh <log-dir> <jobs>
 # Writes ctest-windows-*.log (counted by the caller) and windows-<step>.status files.
 set -uo pipefail
@@ -49,3 +51,10 @@ t0=$(date +%s)
 echo $? >"$logs/windows-installer.status"
 tail -n 5 "$logs/windows-installer.log"
 stamp "installer"
+
+# Needs the Linux build's server, store inspector and journey (the ci stage before this one).
+t0=$(date +%s)
+./scripts/windows-first-sync.sh build/windows-mingw build/ci "$logs" >"$logs/windows-first-sync.log" 2>&1
+echo $? >"$logs/windows-first-sync.status"
+tail -n 4 "$logs/windows-first-sync.log"
+stamp "first sync"

@@ -25,6 +25,11 @@ if [ ! -f "$WINEPREFIX/.zelvant-ready" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+# Wine links the user's Documents (and the other shell folders) to the Unix home, and may again
+# when it updates the prefix; the programs and tests run here write into the prefix only.
+for link in "$WINEPREFIX"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
+done
 # A server started by the first program would hold that program's output pipes open (and the
 # caller waiting) until it exits; one started here, detached, outlives them all by 30 s.
 "$(dirname "$wine")/wineserver" -p30 </dev/null >/dev/null 2>&1 || true

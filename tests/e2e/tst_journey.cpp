@@ -861,6 +861,10 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral("Zelvant"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvant"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZELVANT_VERSION));
+#ifdef Q_OS_WIN
+    // The journey answers Qt Quick's own file dialog; Windows' native one is not its to click.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+#endif
     TestJourney test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -6,6 +6,8 @@
 #include "utils/file_dialogs.h"
 
 #include <QRegularExpression>
+#include <QSet>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -452,8 +454,12 @@ void TestAttachmentService::atMostTwoDownloads() {
         return std::all_of(results.begin(), results.end(),
                            [](const auto& r) { return r.has_value(); });
     }));
+    // First come, first served. The first two leave together on two connections, so which one
+    // the server sees first is the network's choice (under Wine it often differs); every later
+    // one leaves alone, when an answer frees its slot.
+    QCOMPARE(QSet<QString>({order[0], order[1]}), QSet<QString>({files[0].uuid, files[1].uuid}));
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(order[i], files[i].uuid);  // first come, first served
+        if (i >= 2) QCOMPARE(order[i], files[i].uuid);
         QCOMPARE(*results[i], "bytes of " + files[i].uuid.toLatin1());
     }
 }
