@@ -195,9 +195,12 @@ void SyncEngine::setForeground(bool foreground) {
 
 QCoro::Task<int> SyncEngine::pushBeforeSignOut() {
     QPointer<SyncEngine> self(this);
-    while (self && info_.syncing) co_await QCoro::sleepFor(50ms);
+    // A sync stuck on a silent server does not hold the sign-out for ever.
+    QElapsedTimer waited;
+    waited.start();
+    while (self && info_.syncing && waited.elapsed() < 30000) co_await QCoro::sleepFor(50ms);
     if (!self || !LocalStore::isOpen()) co_return 0;
-    if (session_.isAuthenticated() && LocalStore::syncCounts() > 0) co_await sync();
+    if (session_.isAuthenticated() && LocalStore::syncCounts() > 0 && !info_.syncing) co_await sync();
     if (!self || !LocalStore::isOpen()) co_return 0;
     co_return LocalStore::syncCounts();
 }

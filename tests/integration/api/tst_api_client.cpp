@@ -1,5 +1,6 @@
 #include "api/api_cache.h"
 #include "api/api_client.h"
+#include "scripted_peer.h"
 #include "session/user_profile.h"
 #include "test_support.h"
 
@@ -99,6 +100,7 @@ private slots:
     void getCached();
     void cacheTtlBoundary();
     void againstReferenceServer();
+    void redirectsOnlyToAllowedBases();
     void allowedBases_data();
     void allowedBases();
 
@@ -329,6 +331,27 @@ void TestApiClient::allowedBases() {
     QCOMPARE(ApiClient::isAllowedBase(QUrl(url)), allowed);
     ApiClient client;
     if (!allowed) QVERIFY_THROWS_EXCEPTION(ApiException, client.setBaseUrl(QUrl(url)));
+}
+
+// A redirect is followed only to an address the client may talk to: loopback to loopback goes on,
+// plain HTTP elsewhere is refused before any request is made there.
+void TestApiClient::redirectsOnlyToAllowedBases() {
+    ScriptedPeer target;
+    target.answer(200, R"({"ok":true})");
+    ScriptedPeer redirecting;
+    redirecting.answer(307, "{}");
+    redirecting.extraHeaders = "Location: " + target.base().toString().toUtf8() + "me\r\n";
+    ApiClient client;
+    client.setBaseUrl(redirecting.base());
+    QVERIFY(await(client.get(QStringLiteral("me"))) == nlohmann::ordered_json({{"ok", true}}));
+    QCOMPARE(target.seen.size(), 1);
+
+    redirecting.extraHeaders = "Location: http://zelvant.example/api/v1/me\r\n";
+    const ApiException e = failure(client.get(QStringLiteral("me")));
+    QCOMPARE(e.statusCode(), std::optional<int>(307));  // stopped at the redirect, not a failed lookup there
+    QVERIFY(!ApiClient::followRedirect(QUrl(QStringLiteral("http://zelvant.example/api/v1/"))));
+    QVERIFY(ApiClient::followRedirect(QUrl(QStringLiteral("https://zelvant.example/api/v1/"))));
+    QVERIFY(ApiClient::followRedirect(QUrl(QStringLiteral("http://localhost:8080/api/v1/"))));
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

@@ -6,6 +6,7 @@
 #include "app/app_root_controller.h"
 #include "app/startup.h"
 #include "app_context.h"
+#include "db/local_store.h"
 #include "nav/home_shell.h"
 #include "security/app_lock.h"
 #include "session/session_controller.h"
@@ -15,6 +16,7 @@
 #include "ui/controls/snack_host.h"
 #include "ui_test_support.h"
 #include "update/update_checker.h"
+#include "utils/formats.h"
 #include "utils/haptics.h"
 #include "utils/localization.h"
 
@@ -327,8 +329,15 @@ void TestLockScreen::biometricKeyOnlyWhenAvailable() {
 
 void TestLockScreen::forgottenPinSignsOut() {
     lockNow();
+    // A change the last push cannot send (no server here): the question counts it.
+    LocalStore::put(Collection::Notes, testUuid(77), nlohmann::ordered_json{{"uuid", testUuid(77).toStdString()}});
     click(find("forgotPin"));
     QTRY_VERIFY(find("confirmAction"));
+    const QString question = find("confirmMessage")->property("text").toString();
+    QVERIFY2(question.startsWith(Localization::instance().t(QStringLiteral("security.forgot_confirm"))) &&
+                 question.contains(Localization::instance().t(QStringLiteral("settings.logout_pending"),
+                                                              {{QStringLiteral("count"), Formats::faDigitsIfFa(QStringLiteral("1"))}})),
+             qPrintable(question));
     // The question sits above the lock screen, which covers everything else.
     click(find("confirmAction"));
     QTRY_VERIFY(find("loginScreen"));
