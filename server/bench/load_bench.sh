@@ -62,7 +62,7 @@ http {
   client_body_temp_path $work/ng/body; proxy_temp_path $work/ng/proxy;
   fastcgi_temp_path $work/ng/fcgi; uwsgi_temp_path $work/ng/uwsgi; scgi_temp_path $work/ng/scgi;
   upstream zelvant {
-$upstreams    keepalive 4;
+$upstreams    keepalive 16;
     keepalive_timeout 1s;
   }
   server {

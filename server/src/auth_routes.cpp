@@ -326,13 +326,13 @@ void AuthController::mount(Router& router) {
     using C = const Caller&;
     const auto open = Access::open;
     const auto signedIn = Access::signedIn;
-    const size_t json = limits::kJsonBodyBytes;
+    const size_t json = limits::kSmallBodyBytes;
     auto add = [&](const char* method, const char* path, Access access,
                    void (AuthController::*handler)(R, W, C)) {
         router.add({method,
                     path,
                     access,
-                    json,
+                    access == Access::open ? limits::kSignInBodyBytes : json,
                     [this, handler](R q, W s, C c) { (this->*handler)(q, s, c); },
                     {}});
     };

@@ -246,6 +246,70 @@ TEST_CASE("process: two servers on one database agree on cursors, limits, clock 
     std::filesystem::remove_all(dir, ec);
 }
 
+TEST_CASE("process: a push in chunks on one server, others on the second: nothing skipped") {
+    const auto dir = tempDir("chunks");
+    TestDatabase db(dir);
+    Process a(dir, db, {"--local"});
+    Process b(dir, db, {"--local"});
+    REQUIRE(a.port > 0);
+    REQUIRE(b.port > 0);
+    const Json who{{"first_name", "a"},        {"last_name", "b"},        {"mobile", "09120000002"},
+                   {"email", "k@example.com"}, {"password", "password1"}, {"locale", "fa"}};
+    REQUIRE(a.call("POST", "auth/register", who).status == 201);
+    const auto mail = admin(db, {"take-mail"});
+    std::smatch m;
+    REQUIRE(std::regex_search(mail, m, std::regex(R"re("code":"(\d{6})")re")));
+    auto v = a.call("POST", "auth/verify", Json{{"email", "k@example.com"}, {"code", m[1].str()}});
+    REQUIRE(v.status == 200);
+    const std::string token = v["token"];
+    // The large pusher's device must get, from its answers and the pulls after them, every
+    // record the other device pushed meanwhile: none may fall between its chunks.
+    std::set<std::string> large, small, seenByLarge;
+    std::atomic<bool> pushing{true};
+    std::thread other([&] {
+        for (int n = 0; pushing || n < 5; ++n) {
+            const auto uuid = uuidN(900000 + n);
+            if (b.call("POST", "sync",
+                       Json{{"last_pulled_ms", 0},
+                            {"changes", {{"notes", {wire(uuid, {{"n", n}}, 5)}}}}},
+                       token)
+                    .status == 200)
+                small.insert(uuid);
+        }
+    });
+    int64_t cursor = 0;
+    for (int round = 0; round < 3; ++round) {
+        Json list = Json::array();
+        for (int k = 0; k < 2500; ++k) {
+            list.push_back(wire(uuidN(round * 10000 + k), {{"k", k}}, 7));
+            large.insert(uuidN(round * 10000 + k));
+        }
+        auto r = a.call("POST", "sync",
+                        Json{{"last_pulled_ms", cursor}, {"changes", {{"tasks", list}}}}, token);
+        CHECK_EQ(r.status, 200);
+        if (r.status != 200) break;
+        for (auto& rec : r.json["pull"]["notes"])
+            seenByLarge.insert(rec["uuid"].get<std::string>());
+        cursor = r["next_cursor_ms"].get<int64_t>();
+    }
+    pushing = false;
+    other.join();
+    for (int page = 0; page < 100; ++page) {
+        auto r = a.call("POST", "sync", Json{{"last_pulled_ms", cursor}}, token);
+        REQUIRE(r.status == 200);
+        for (auto& rec : r.json["pull"]["notes"])
+            seenByLarge.insert(rec["uuid"].get<std::string>());
+        cursor = r["next_cursor_ms"].get<int64_t>();
+        if (!r["has_more"].get<bool>()) break;
+    }
+    size_t missed = 0;
+    for (const auto& uuid : small) missed += seenByLarge.count(uuid) ? 0 : 1;
+    CHECK_EQ(missed, size_t(0));
+    CHECK(small.size() >= 5);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 int main(int argc, char** argv) {
     const char* path = std::getenv("ZELVANT_SERVER_BINARY");
     if (!path) {
