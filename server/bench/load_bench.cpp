@@ -190,10 +190,22 @@ int main(int argc, char** argv) {
                     return std::nullopt;
                 }
                 kind.add(since(start));
-                auto answer = Json::parse(r->body, nullptr, false);
-                if (!answer.is_object()) return std::nullopt;
-                for (auto& [name, list] : answer["pull"].items())
-                    pulledRecords += static_cast<int64_t>(list.size());
+                // Only the members the device acts on, read without parsing the pulled records:
+                // decoding every page would make the devices, not the server, the bottleneck.
+                const std::string& b = r->body;
+                const auto rejectedEnd = b.find("],\"pull\":");
+                const auto cursorAt = b.rfind("\"next_cursor_ms\":");
+                if (b.rfind("{\"size_rejected\":", 0) != 0 || rejectedEnd == std::string::npos ||
+                    cursorAt == std::string::npos)
+                    return std::nullopt;
+                Json answer{
+                    {"size_rejected", Json::parse(b.substr(17, rejectedEnd - 16), nullptr, false)},
+                    {"next_cursor_ms", std::stoll(b.substr(cursorAt + 17))},
+                    {"has_more", b.find("\"has_more\":true", cursorAt) != std::string::npos}};
+                // One wire record per "payload" member (the maps themselves have none).
+                for (size_t at = b.find("\",\"payload\":", rejectedEnd); at != std::string::npos;
+                     at = b.find("\",\"payload\":", at + 1))
+                    ++pulledRecords;
                 dev->cursor = answer["next_cursor_ms"].get<int64_t>();
                 return answer;
             };

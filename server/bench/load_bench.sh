@@ -33,7 +33,7 @@ free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1
 
 # start_server DB LOG: starts one process (its pid appended to pids); sets `port`.
 start_server() {
-  "$server" --db "$1" --data "$work/data" --port 0 --bind 127.0.0.1 --outbox none >"$2" 2>&1 &
+  "$server" --db "$1" --data "$work/data" --port 0 --bind 127.0.0.1 --trusted-proxy 127.0.0.1 --outbox none >"$2" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 500); do
     if port=$(grep -oE 'listening on http://127\.0\.0\.1:[0-9]+' "$2" | grep -oE '[0-9]+$'); then
