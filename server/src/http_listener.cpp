@@ -77,8 +77,12 @@ int64_t HttpListener::nowMs() {
 }
 
 int HttpListener::bind(const std::string& host, int port) {
-    if (port == 0) return http_.bind_to_any_port(host);
-    return http_.bind_to_port(host, port) ? port : -1;
+    const int bound =
+        port == 0 ? http_.bind_to_any_port(host) : (http_.bind_to_port(host, port) ? port : -1);
+    // The library listens with a backlog of 5: a burst of connections overflows it and the
+    // kernel drops their SYNs, which the clients resend only a second later.
+    if (bound > 0) ::listen((http_.*stolen(SocketTag{})).load(), limits_.backlog);
+    return bound;
 }
 
 bool HttpListener::counted(const std::string& address) const {

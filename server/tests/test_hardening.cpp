@@ -530,16 +530,20 @@ TEST_CASE("load: tens of devices with slow clients among them, a fresh request n
     for (int d = 0; d < kDevices; ++d)
         devices.emplace_back([&, d] {
             const auto& acc = accounts[static_cast<size_t>(d) % accounts.size()];
+            // Each device from its own address, as on the internet.
+            auto c = s.client();
+            c->set_interface(("127.0.1." + std::to_string(d + 1)).c_str());
             int64_t cursor = 0;
             for (int r = 0; r < kRounds; ++r) {
                 Json tasks = Json::array();
                 for (int i = 0; i < 20; ++i)
                     tasks.push_back(
                         wire(uuidN(d * 1000 + r * 20 + i), Json{{"title", "t"}}, 1000 + r));
-                auto reply = s.call(
-                    "POST", "sync",
-                    Json{{"last_pulled_ms", cursor}, {"changes", {{"tasks", tasks}}}}, acc.token);
+                const Json body{{"last_pulled_ms", cursor}, {"changes", {{"tasks", tasks}}}};
+                auto reply = TestServer::toReply(c->Post(
+                    "/api/v1/sync", TestServer::auth(acc.token), body.dump(), "application/json"));
                 if (reply.status != 200) {
+                    std::cerr << "device " << d << ": " << reply.status << " " << reply.raw << "\n";
                     ++failures;
                     continue;
                 }
