@@ -269,15 +269,26 @@ std::optional<User> AuthService::signInUser(const httplib::Request& req, const s
 }
 
 // Counted for every address, so known and unknown addresses answer alike, status included.
-bool AuthService::mailAllowed(const std::string& purpose, const std::string& email) {
+bool AuthService::mailAllowed(const std::string& purpose, const std::string& email,
+                              const std::string& client) {
     std::lock_guard lock(mailMutex_);
     if (lastMailRequest_.size() > 100000)
         std::erase_if(lastMailRequest_,
                       [&](const auto& e) { return now() - e.second >= limits::kResendWindowMs; });
-    auto& last = lastMailRequest_[purpose + '\n' + email];
-    if (last != 0 && now() - last < limits::kResendWindowMs) return false;
-    last = now();
+    auto recent = [&](const std::string& key) {
+        auto it = lastMailRequest_.find(key);
+        return it != lastMailRequest_.end() && now() - it->second < limits::kResendWindowMs;
+    };
+    const auto key = purpose + '\n' + email;
+    if (recent(key) || recent(key + '\n' + client)) return false;
+    lastMailRequest_[key] = now();
     return true;
+}
+
+void AuthService::noteMailSent(const std::string& purpose, const std::string& email,
+                               const std::string& client) {
+    std::lock_guard lock(mailMutex_);
+    lastMailRequest_[purpose + '\n' + email + '\n' + client] = now();
 }
 
 std::string AuthService::hash(const std::string& password) const {

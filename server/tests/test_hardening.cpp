@@ -179,15 +179,19 @@ TEST_CASE("proxy: X-Forwarded-For is believed only from a trusted proxy") {
     }
 }
 
-TEST_CASE("enumeration: resend answers a fresh registration like an unknown address") {
+TEST_CASE("enumeration: a stranger's resend answers a fresh registration like an unknown one") {
     TestServer s;
     s.registerUser("new@example.com", "09120000001");
     const int mails = s.mailCount();
-    const auto known = s.call("POST", "auth/resend", Json{{"email", "new@example.com"}});
-    const auto unknown = s.call("POST", "auth/resend", Json{{"email", "ghost@example.com"}});
+    From stranger(s, "127.0.0.2");
+    const auto known = stranger.post("auth/resend", Json{{"email", "new@example.com"}});
+    const auto unknown = stranger.post("auth/resend", Json{{"email", "ghost@example.com"}});
+    CHECK_EQ(known.status, 200);
     CHECK_EQ(known.status, unknown.status);
     CHECK_EQ(known.raw, unknown.raw);
     CHECK_EQ(s.mailCount(), mails);  // the registration's code still stands
+    // The registering client itself is told to wait, as the program expects.
+    CHECK_EQ(s.call("POST", "auth/resend", Json{{"email", "new@example.com"}}).status, 429);
 }
 
 TEST_CASE("framing: conflicting or malformed Content-Length answers 400 and closes") {

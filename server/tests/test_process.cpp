@@ -138,8 +138,6 @@ TEST_CASE("process: debug clock moves code expiry") {
                 {"email", "a@example.com"},
                 {"password", "password1"},
                 {"locale", "fa"}});
-    // The first resend answers like an unknown address (the registration's code still stands).
-    CHECK_EQ(p.call("POST", "auth/resend", Json{{"email", "a@example.com"}}).status, 200);
     CHECK_EQ(p.call("POST", "auth/resend", Json{{"email", "a@example.com"}}).status, 429);
     CHECK_EQ(p.call("POST", "debug/clock", Json{{"advance_ms", 90000}}).status, 200);
     CHECK_EQ(p.call("POST", "auth/resend", Json{{"email", "a@example.com"}}).status, 200);
