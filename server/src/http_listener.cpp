@@ -150,7 +150,11 @@ bool HttpListener::listen() {
         std::unique_lock lock(mutex_);
         for (auto& c : connections_)
             if (!c->inRequest) ::shutdown(c->fd, SHUT_RDWR);
-        idle_.wait_for(lock, std::chrono::seconds(30), [&] { return connections_.empty(); });
+        if (!idle_.wait_for(lock, std::chrono::seconds(30), [&] { return connections_.empty(); })) {
+            // Answers that would not finish: ended, and waited for.
+            for (auto& c : connections_) ::shutdown(c->fd, SHUT_RDWR);
+            idle_.wait(lock, [&] { return connections_.empty(); });
+        }
     }
     stopping_ = true;
     wake_.notify_all();
