@@ -38,6 +38,9 @@ namespace limits {
 constexpr int64_t kCodeLifetimeMs = 10 * 60 * 1000;
 constexpr int64_t kResendWindowMs = 90 * 1000;
 constexpr int kCodeAttempts = 5;
+// Sign-in tokens end after this long unused; use renews them (stored at most hourly).
+constexpr int64_t kTokenIdleMs = 90LL * 24 * 3600 * 1000;
+constexpr int64_t kTokenTouchMs = 3600LL * 1000;
 // Wrong codes across all of an account's codes per day, and per client address per day.
 constexpr int kAccountCodeFailuresPerDay = 20;
 constexpr int kAddressCodeFailuresPerDay = 50;

@@ -77,8 +77,12 @@ int64_t HttpListener::nowMs() {
 }
 
 int HttpListener::bind(const std::string& host, int port) {
-    if (port == 0) return http_.bind_to_any_port(host);
-    return http_.bind_to_port(host, port) ? port : -1;
+    const int bound =
+        port == 0 ? http_.bind_to_any_port(host) : (http_.bind_to_port(host, port) ? port : -1);
+    // The library listens with a backlog of 5: a burst of connections overflows it and the
+    // kernel drops their SYNs, which the clients resend only a second later.
+    if (bound > 0) ::listen((http_.*stolen(SocketTag{})).load(), limits_.backlog);
+    return bound;
 }
 
 bool HttpListener::counted(const std::string& address) const {
@@ -146,7 +150,11 @@ bool HttpListener::listen() {
         std::unique_lock lock(mutex_);
         for (auto& c : connections_)
             if (!c->inRequest) ::shutdown(c->fd, SHUT_RDWR);
-        idle_.wait_for(lock, std::chrono::seconds(30), [&] { return connections_.empty(); });
+        if (!idle_.wait_for(lock, std::chrono::seconds(30), [&] { return connections_.empty(); })) {
+            // Answers that would not finish: ended, and waited for.
+            for (auto& c : connections_) ::shutdown(c->fd, SHUT_RDWR);
+            idle_.wait(lock, [&] { return connections_.empty(); });
+        }
     }
     stopping_ = true;
     wake_.notify_all();

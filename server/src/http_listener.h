@@ -27,6 +27,7 @@ struct ConnectionLimits {
         10'000;  // from connecting (or the last answer) to a request's end of headers
     int64_t keepAliveMs = 5'000;  // an idle connection between requests
     int64_t minBodyBytesPerSecond = 16 * 1024;
+    int backlog = 1024;  // connections waiting to be accepted
 };
 
 class HttpListener {

@@ -283,6 +283,9 @@ void Router::install() {
                 stashedFor = &q;
             } catch (const HttpError& err) {
                 return refuse([&] { sendJson(s, err.status, err.body); });
+            } catch (const StorageFull& err) {
+                logLine(std::string("disk full: ") + err.what());
+                return refuse([&] { sendJson(s, 507, Json{{"message", "server_storage_full"}}); });
             } catch (const std::exception& err) {
                 logLine(std::string("error: ") + err.what());
                 return refuse([&] { sendJson(s, 503, Json{{"message", "server_busy"}}); });

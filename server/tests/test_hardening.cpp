@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "admin.h"
 #include "harness.h"
@@ -178,15 +179,19 @@ TEST_CASE("proxy: X-Forwarded-For is believed only from a trusted proxy") {
     }
 }
 
-TEST_CASE("enumeration: resend answers a fresh registration like an unknown address") {
+TEST_CASE("enumeration: a stranger's resend answers a fresh registration like an unknown one") {
     TestServer s;
     s.registerUser("new@example.com", "09120000001");
     const int mails = s.mailCount();
-    const auto known = s.call("POST", "auth/resend", Json{{"email", "new@example.com"}});
-    const auto unknown = s.call("POST", "auth/resend", Json{{"email", "ghost@example.com"}});
+    From stranger(s, "127.0.0.2");
+    const auto known = stranger.post("auth/resend", Json{{"email", "new@example.com"}});
+    const auto unknown = stranger.post("auth/resend", Json{{"email", "ghost@example.com"}});
+    CHECK_EQ(known.status, 200);
     CHECK_EQ(known.status, unknown.status);
     CHECK_EQ(known.raw, unknown.raw);
     CHECK_EQ(s.mailCount(), mails);  // the registration's code still stands
+    // The registering client itself is told to wait, as the program expects.
+    CHECK_EQ(s.call("POST", "auth/resend", Json{{"email", "new@example.com"}}).status, 429);
 }
 
 TEST_CASE("framing: conflicting or malformed Content-Length answers 400 and closes") {
@@ -417,6 +422,159 @@ TEST_CASE("disk full: 507 on the writing routes, nothing half-written left") {
     ::umount(dir.c_str());
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+TEST_CASE("tokens: ninety days unused end a token, use renews it; the admin lists and revokes") {
+    TestServer s;
+    auto a = s.account("a@example.com", "09120000001");
+    const int64_t day = 24 * 3600 * 1000LL;
+    s.clock().advance(60 * day);
+    CHECK_EQ(s.call("GET", "me", nullptr, a.token).status, 200);  // renewed
+    s.clock().advance(60 * day);
+    CHECK_EQ(s.call("GET", "me", nullptr, a.token).status, 200);
+    s.clock().advance(91 * day);
+    CHECK_EQ(s.call("GET", "me", nullptr, a.token).message(), std::string("unauthenticated"));
+
+    auto second = s.call("POST", "auth/login", Json{{"email", a.email}, {"password", a.password}});
+    auto third = s.call("POST", "auth/login", Json{{"email", a.email}, {"password", a.password}});
+    const std::string keep = second["token"], drop = third["token"];
+    const auto db = s.db();
+    // The listing names each token by the start of its hash, never the token itself.
+    std::ostringstream listed;
+    auto* old = std::cout.rdbuf(listed.rdbuf());
+    const int rc = zs::runAdmin({"--db", db, "tokens", "--email", a.email});
+    std::cout.rdbuf(old);
+    CHECK_EQ(rc, 0);
+    CHECK(listed.str().find(zs::crypto::sha256Hex(drop).substr(0, 12)) != std::string::npos);
+    CHECK(listed.str().find(drop) == std::string::npos);
+    CHECK_EQ(zs::runAdmin({"--db", db, "revoke-token", "--email", a.email, "--id",
+                           zs::crypto::sha256Hex(drop).substr(0, 12)}),
+             0);
+    CHECK_EQ(s.call("GET", "me", nullptr, drop).status, 401);
+    CHECK_EQ(s.call("GET", "me", nullptr, keep).status, 200);
+    CHECK_EQ(zs::runAdmin({"--db", db, "revoke-token", "--email", a.email, "--id", "all"}), 0);
+    CHECK_EQ(s.call("GET", "me", nullptr, keep).status, 401);
+}
+
+TEST_CASE("connections: silent, idle and slow clients are bounded and never starve a fresh one") {
+    zs::ServerConfig config;
+    config.connections.perAddress = 8;
+    config.connections.headerMs = 1500;
+    TestServer s(config);
+    // One address opens more than its share: the extra ones are turned away at once.
+    std::vector<int> held;
+    auto open = [&](const char* from) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(s.port()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        held.push_back(fd);
+        return fd;
+    };
+    for (int i = 0; i < 8; ++i) open("127.0.0.9");
+    const int extra = open("127.0.0.9");
+    timeval tv{3, 0};
+    ::setsockopt(extra, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char buf[256] = {};
+    CHECK(::recv(extra, buf, sizeof buf - 1, 0) > 0);
+    CHECK(std::string(buf).find(" 503 ") != std::string::npos);
+    // A slowloris connection is closed once its headers take longer than the header time-out.
+    const int slow = open("127.0.0.10");
+    ::setsockopt(slow, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::send(slow, "GET /api/v1/app/meta HTTP/1.1\r\nX-A: ", 36, MSG_NOSIGNAL);
+    const auto started = std::chrono::steady_clock::now();
+    bool closed = false;
+    for (int i = 0; i < 5 && !closed; ++i) {
+        ::send(slow, "a", 1, MSG_NOSIGNAL);
+        closed = ::recv(slow, buf, sizeof buf, MSG_DONTWAIT) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    CHECK(closed);
+    CHECK(std::chrono::steady_clock::now() - started < std::chrono::seconds(4));
+    for (int fd : held) ::close(fd);
+}
+
+TEST_CASE("load: tens of devices with slow clients among them, a fresh request never waits 1 s") {
+    TestServer s;
+    constexpr int kDevices = 30, kSlow = 100, kRounds = 8;
+    std::vector<Account> accounts;
+    for (int i = 0; i < kDevices / 3; ++i)
+        accounts.push_back(s.account("d" + std::to_string(i) + "@example.com",
+                                     "091200000" + std::to_string(10 + i)));
+    // Slow and silent clients from many addresses: half drip a header byte now and then.
+    std::vector<int> slow;
+    for (int i = 0; i < kSlow; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(0x7f000000u | static_cast<uint32_t>(0x010000 + i));
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(s.port()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) slow.push_back(fd);
+    }
+    std::atomic<bool> done{false};
+    std::thread drip([&] {
+        const std::string head = "POST /api/v1/sync HTTP/1.1\r\nHost: x\r\n";
+        for (size_t k = 0; !done; ++k) {
+            for (size_t i = 0; i < slow.size(); i += 2)
+                ::send(slow[i], head.data() + k % head.size(), 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    // The devices push and pull; a prober meanwhile times a fresh connection's request.
+    std::atomic<int> failures{0};
+    std::vector<std::thread> devices;
+    for (int d = 0; d < kDevices; ++d)
+        devices.emplace_back([&, d] {
+            const auto& acc = accounts[static_cast<size_t>(d) % accounts.size()];
+            // Each device from its own address, as on the internet.
+            auto c = s.client();
+            c->set_interface(("127.0.1." + std::to_string(d + 1)).c_str());
+            int64_t cursor = 0;
+            for (int r = 0; r < kRounds; ++r) {
+                Json tasks = Json::array();
+                for (int i = 0; i < 20; ++i)
+                    tasks.push_back(
+                        wire(uuidN(d * 1000 + r * 20 + i), Json{{"title", "t"}}, 1000 + r));
+                const Json body{{"last_pulled_ms", cursor}, {"changes", {{"tasks", tasks}}}};
+                auto reply = TestServer::toReply(c->Post(
+                    "/api/v1/sync", TestServer::auth(acc.token), body.dump(), "application/json"));
+                if (reply.status != 200) {
+                    std::cerr << "device " << d << ": " << reply.status << " " << reply.raw << "\n";
+                    ++failures;
+                    continue;
+                }
+                cursor = reply["next_cursor_ms"].get<int64_t>();
+            }
+        });
+    double worst = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto c = s.client();
+        auto r = c->Get("/api/v1/app/meta");
+        worst = std::max(
+            worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        CHECK(r && r->status == 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (auto& t : devices) t.join();
+    done = true;
+    drip.join();
+    for (int fd : slow) ::close(fd);
+    CHECK_EQ(failures.load(), 0);
+    // Starvation, not speed: a queued request waits for a whole slow client (seconds).
+    if (worst >= 1.0)
+        report(__FILE__, __LINE__, "a fresh request waited " + std::to_string(worst) + " s");
+    std::cerr << "load: worst fresh request " << worst << " s\n";
 }
 
 int main(int argc, char** argv) {

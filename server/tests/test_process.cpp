@@ -155,8 +155,6 @@ TEST_CASE("process: debug clock moves code expiry") {
                 {"email", "a@example.com"},
                 {"password", "password1"},
                 {"locale", "fa"}});
-    // The first resend answers like an unknown address (the registration's code still stands).
-    CHECK_EQ(p.call("POST", "auth/resend", Json{{"email", "a@example.com"}}).status, 200);
     CHECK_EQ(p.call("POST", "auth/resend", Json{{"email", "a@example.com"}}).status, 429);
     CHECK_EQ(p.call("POST", "debug/clock", Json{{"advance_ms", 90000}}).status, 200);
     CHECK_EQ(p.call("POST", "auth/resend", Json{{"email", "a@example.com"}}).status, 200);
@@ -170,6 +168,8 @@ TEST_CASE("process: debug clock moves code expiry") {
 TEST_CASE("process: two servers on one database agree on cursors, limits, clock and mail") {
     const auto dir = tempDir("pair");
     TestDatabase db(dir);
+    // Several processes share a PostgreSQL database; a SQLite file belongs to one process.
+    if (!db.isPostgres()) return;
     Process a(dir, db, {"--local", "--debug-clock"});
     Process b(dir, db, {"--local", "--debug-clock"});
     REQUIRE(a.port > 0);
@@ -183,10 +183,9 @@ TEST_CASE("process: two servers on one database agree on cursors, limits, clock 
     REQUIRE(std::regex_search(
         mail, m, std::regex(R"re("to":"p@example\.com","purpose":"verify","code":"(\d{6})")re")));
     CHECK(admin(db, {"take-mail"}).empty());  // taken once
-    // The resend window started on the second process holds on the first; the clock moved on
-    // the first moves the second's.
-    CHECK_EQ(b.call("POST", "auth/resend", Json{{"email", "p@example.com"}}).status, 200);
-    CHECK_EQ(a.call("POST", "auth/resend", Json{{"email", "p@example.com"}}).status, 429);
+    // The registering client's mail window, started on the first process, holds on the second;
+    // the clock moved on the first moves the second's.
+    CHECK_EQ(b.call("POST", "auth/resend", Json{{"email", "p@example.com"}}).status, 429);
     CHECK_EQ(a.call("POST", "debug/clock", Json{{"advance_ms", 90000}}).status, 200);
     CHECK_EQ(b.call("POST", "auth/resend", Json{{"email", "p@example.com"}}).status, 200);
     const auto fresh = admin(db, {"take-mail"});
@@ -249,6 +248,7 @@ TEST_CASE("process: two servers on one database agree on cursors, limits, clock 
 TEST_CASE("process: a push in chunks on one server, others on the second: nothing skipped") {
     const auto dir = tempDir("chunks");
     TestDatabase db(dir);
+    if (!db.isPostgres()) return;  // as above
     Process a(dir, db, {"--local"});
     Process b(dir, db, {"--local"});
     REQUIRE(a.port > 0);
