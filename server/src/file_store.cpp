@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -184,6 +185,7 @@ void placeFile(const fs::path& temp, const fs::path& target) {
 }
 
 void removeOrphanFiles(const ServerConfig& config, Storage& store) {
+    constexpr auto kOrphanAge = std::chrono::hours(1);
     const fs::path users = fs::path(config.dataDir) / "users";
     std::error_code ec;
     if (!fs::is_directory(users, ec)) return;
@@ -214,6 +216,11 @@ void removeOrphanFiles(const ServerConfig& config, Storage& store) {
             std::error_code fe;
             for (const auto& f : fs::directory_iterator(userDir.path() / folder, fe)) {
                 const auto name = f.path().filename().string();
+                // Several processes share the folder: a file written within the hour may be a
+                // request's in another process, whose row is not committed yet.
+                std::error_code te;
+                const auto written = fs::last_write_time(f.path(), te);
+                if (te || fs::file_time_type::clock::now() - written < kOrphanAge) continue;
                 if (name.find(kTempMark) != std::string::npos || !known->count(name))
                     drop(f.path());
             }

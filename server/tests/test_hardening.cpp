@@ -337,12 +337,19 @@ TEST_CASE("files: a start removes temporary files, files no row names and delete
     fs::create_directories(mine);
     fs::create_directories(gone);
     for (const auto& p :
-         {mine / uuidN(1), mine / uuidN(2), mine / (uuidN(3) + ".tmp-abc"), gone / uuidN(1)})
+         {mine / uuidN(1), mine / uuidN(2), mine / (uuidN(3) + ".tmp-abc"), gone / uuidN(1)}) {
         std::ofstream(p) << "pdf";
+        fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+    // Written a moment ago: another process's request may still commit the row naming it.
+    std::ofstream(mine / (uuidN(4) + ".tmp-def")) << "pdf";
+    std::ofstream(mine / uuidN(5)) << "pdf";
     { zs::ApiServer server(storage, config, clock, mailer); }
     CHECK(fs::exists(mine / uuidN(1)));
     CHECK(!fs::exists(mine / uuidN(2)));
     CHECK(!fs::exists(mine / (uuidN(3) + ".tmp-abc")));
+    CHECK(fs::exists(mine / (uuidN(4) + ".tmp-def")));
+    CHECK(fs::exists(mine / uuidN(5)));
     CHECK(!fs::exists(gone.parent_path()));
     std::error_code ec;
     fs::remove_all(dir, ec);
