@@ -12,8 +12,9 @@ cmd=${1:-}; dir=${2:-}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [ -x "$bin/initdb" ] || { echo "pg-cluster: PostgreSQL is not installed (package postgresql)" >&2; exit 1; }
 
+runuser=$(command -v runuser || echo /usr/sbin/runuser)  # root's PATH may lack /usr/sbin
 as_owner() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then "$runuser" -u postgres -- "$@"; else "$@"; fi
 }
 
 case "$cmd" in

@@ -78,7 +78,7 @@ int main() {
         const auto token = zs::crypto::newToken();
         storage.transaction([&] {
             u.id = storage.insertUser(u);
-            storage.insertToken(zs::crypto::sha256Hex(token), u.id, 0);
+            storage.insertToken(zs::crypto::sha256Hex(token), u.id, clock.nowMs());
         });
 
         httplib::Client client("127.0.0.1", port);

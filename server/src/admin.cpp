@@ -4,6 +4,7 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "clock.h"
 #include "crypto.h"
@@ -25,6 +26,9 @@ commands:
   disable --email E [--reason TEXT]       disable an account (its sessions end at once)
   enable --email E                        enable a disabled account
   storage-limit --email E --bytes N|unlimited|default
+  tokens --email E                        list the account's sign-in tokens (id, created,
+                                          last used)
+  revoke-token --email E --id ID|all      end one session (by the id tokens lists) or all
   reply --ticket ID --body TEXT           reply to a ticket as support
   set-meta [--latest-version V] [--force-update true|false] [--update-message TEXT]
            [--link KEY=URL]... [--clear-links]
@@ -166,6 +170,36 @@ int runAdmin(const std::vector<std::string>& argv) {
             if (!found) return std::cerr << "error: no account " << email << "\n", 1;
             if (!error.empty()) return usage(error);
             std::cout << command << ": " << email << "\n";
+            return 0;
+        }
+        if (command == "tokens" || command == "revoke-token") {
+            const auto email = toLower(trim(a.get("email")));
+            const auto id = trim(a.get("id"));
+            if (command == "revoke-token" && id.empty()) return usage("--id is required");
+            std::optional<User> user;
+            std::vector<TokenInfo> tokens;
+            int revoked = 0;
+            store.transaction([&] {
+                user = store.userByEmail(email);
+                if (!user) return;
+                tokens = store.tokensOfUser(user->id);
+                if (command != "revoke-token") return;
+                for (const auto& t : tokens)
+                    if (id == "all" || t.hash.rfind(id, 0) == 0) {
+                        store.deleteToken(t.hash);
+                        ++revoked;
+                    }
+            });
+            if (!user) return std::cerr << "error: no account " << email << "\n", 1;
+            if (command == "tokens") {
+                // The id is the start of the token's hash: enough to name it, useless to sign in.
+                for (const auto& t : tokens)
+                    std::cout << t.hash.substr(0, 12) << "  created " << isoUtc(t.createdMs)
+                              << "  last used " << isoUtc(t.lastUsedMs) << "\n";
+                return 0;
+            }
+            if (revoked == 0) return std::cerr << "error: no token " << id << "\n", 1;
+            std::cout << "revoked " << revoked << " token(s) of " << email << "\n";
             return 0;
         }
         if (command == "reply") {

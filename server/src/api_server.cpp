@@ -4,6 +4,7 @@
 
 #include "auth_service.h"
 #include "controllers.h"
+#include "file_store.h"
 #include "http_plumbing.h"
 #include "server_context.h"
 #include "sync_service.h"
@@ -21,6 +22,7 @@ struct ApiServer::Impl {
     TicketController ticketRoutes;
     MetaController metaRoutes;
     Router router;
+    HttpListener listener;
 
     Impl(Storage& s, ServerConfig c, Clock& cl, Mailer& m)
         : ctx{s, std::move(c), cl, m},
@@ -34,7 +36,9 @@ struct ApiServer::Impl {
           metaRoutes(ctx),
           router(
               *http, [this](const httplib::Request& q) { return auth.authenticate(q); },
-              [this] { return ctx.now(); }) {
+              [this] { return ctx.now(); }),
+          listener(*http, ctx.config.connections, ctx.config.trustedProxies,
+                   !ctx.config.tlsCert.empty()) {
         m.queueIn(s);
         authRoutes.mount(router);
         syncRoutes.mount(router);
@@ -42,6 +46,7 @@ struct ApiServer::Impl {
         ticketRoutes.mount(router);
         metaRoutes.mount(router);
         router.install();
+        removeOrphanFiles(ctx.config, ctx.store);
     }
 
     static std::unique_ptr<httplib::Server> makeHttp(const ServerConfig& config) {
@@ -63,18 +68,17 @@ ApiServer::ApiServer(Storage& storage, ServerConfig config, Clock& clock, Mailer
 ApiServer::~ApiServer() = default;
 
 int ApiServer::bind(const std::string& host, int port) {
-    if (port == 0) return d->http->bind_to_any_port(host);
-    return d->http->bind_to_port(host, port) ? port : -1;
+    return d->listener.bind(host, port);
 }
 
 bool ApiServer::listen() {
-    return d->http->listen_after_bind();
+    return d->listener.listen();
 }
 void ApiServer::stop() {
-    d->http->stop();
+    d->listener.stop();
 }
 bool ApiServer::isRunning() const {
-    return d->http->is_running();
+    return d->listener.isRunning();
 }
 
 }  // namespace zs

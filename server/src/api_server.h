@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "http_listener.h"
 #include "mailer.h"
 #include "storage.h"
 
@@ -29,6 +30,7 @@ struct ServerConfig {
     std::vector<std::string> trustedProxies;
     // The wait of every sign-in try for an account under a spread guessing attack.
     int64_t accountSlowDownMs = 1000;
+    ConnectionLimits connections;
 };
 
 // Limits and rules that the routes share with the tests.
@@ -36,13 +38,19 @@ namespace limits {
 constexpr int64_t kCodeLifetimeMs = 10 * 60 * 1000;
 constexpr int64_t kResendWindowMs = 90 * 1000;
 constexpr int kCodeAttempts = 5;
+// Sign-in tokens end after this long unused; use renews them (stored at most hourly).
+constexpr int64_t kTokenIdleMs = 90LL * 24 * 3600 * 1000;
+constexpr int64_t kTokenTouchMs = 3600LL * 1000;
 // Wrong codes across all of an account's codes per day, and per client address per day.
 constexpr int kAccountCodeFailuresPerDay = 20;
 constexpr int kAddressCodeFailuresPerDay = 50;
 constexpr size_t kMaxRecordBytes = 256 * 1024;
 constexpr int kPullPage = 1000;
 constexpr int64_t kTicketImageBytes = 4 * 1024 * 1024;
+// Body limits, applied from Content-Length before a byte is read.
 constexpr size_t kJsonBodyBytes = 1024 * 1024;
+constexpr size_t kSignInBodyBytes = 32 * 1024;  // sign-in, registration, codes
+constexpr size_t kSmallBodyBytes = 64 * 1024;   // profile, password and the other small routes
 constexpr size_t kSyncBodyBytes = 64 * 1024 * 1024;
 }  // namespace limits
 

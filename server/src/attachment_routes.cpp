@@ -65,19 +65,19 @@ void AttachmentController::upload(const httplib::Request& req, httplib::Response
         failFileTooLarge(ctx.config.maxFileBytes);
     std::string name = file.filename;
     if (!isValidUtf8(name) || codePoints(name) > 255) name = "file." + lowerExt(name);
-    std::string mime = trim(file.content_type);
-    if (mime.empty() || mime.size() > 100 || mime.find('/') == std::string::npos ||
-        mime == "application/octet-stream")
-        mime = mimeForExt(lowerExt(name));
-    if (isBlockedFile(name, mime, file.content)) fail(422, "file_type_not_allowed");
+    // The type comes from the allow-list by the name's extension; the declared type and the
+    // first bytes can only refuse a file.
+    if (!isAllowedExt(lowerExt(name)) || isBlockedFile(name, trim(file.content_type), file.content))
+        fail(422, "file_type_not_allowed");
+    const std::string mime = mimeForExt(lowerExt(name));
 
     const int64_t size = static_cast<int64_t>(file.content.size());
     const fs::path target = fs::path(dataPath(ctx.config, auth.user.id)) / "attachments" / uuid;
     fs::path temp;
-    writeFileAtomic(target, file.content, temp);
     AttachmentMeta meta{auth.user.id, uuid, owner, name, mime, size, ctx.now()};
     bool full = false;
     try {
+        writeFileAtomic(target, file.content, temp);
         ctx.store.transaction([&] {
             const auto user = ctx.store.userById(auth.user.id);
             if (!user) fail(401, "unauthenticated");
@@ -89,7 +89,7 @@ void AttachmentController::upload(const httplib::Request& req, httplib::Response
                 return;
             }
             ctx.store.putAttachment(meta);
-            fs::rename(temp, target);
+            placeFile(temp, target);  // synced, with its folder, before the row commits
         });
     } catch (...) {
         std::error_code ec;
@@ -115,9 +115,9 @@ void AttachmentController::download(const httplib::Request& req, httplib::Respon
     if (!meta) fail(404, "not_found");
     auto bytes = readFile(fs::path(dataPath(ctx.config, auth.user.id)) / "attachments" / uuid);
     res.status = 200;
-    res.set_header("Content-Disposition",
-                   "attachment; filename=\"" + headerSafeName(meta->name) + "\"");
-    res.set_content(std::move(bytes), meta->mime.c_str());
+    setDownloadHeaders(res, meta->name);
+    // Derived again from the name: rows stored before the allow-list carry the client's type.
+    res.set_content(std::move(bytes), mimeForExt(lowerExt(meta->name)).c_str());
 }
 
 void AttachmentController::removeAttachment(const httplib::Request& req, httplib::Response& res,
@@ -147,7 +147,7 @@ void AttachmentController::mount(Router& router) {
                     [this, handler](R q, W s, C c) { (this->*handler)(q, s, c); },
                     std::move(refuse)});
     };
-    add("GET", "attachments", limits::kJsonBodyBytes, &AttachmentController::storageInfo);
+    add("GET", "attachments", limits::kSmallBodyBytes, &AttachmentController::storageInfo);
     add("POST", "attachments", static_cast<size_t>(maxFile) + 64 * 1024,
         &AttachmentController::upload, [maxFile](HttpResponse& s) {
             try {
@@ -156,9 +156,9 @@ void AttachmentController::mount(Router& router) {
                 sendJson(s, e.status, e.body);
             }
         });
-    add("GET", "attachments/([0-9a-fA-F-]{36})", limits::kJsonBodyBytes,
+    add("GET", "attachments/([0-9a-fA-F-]{36})", limits::kSmallBodyBytes,
         &AttachmentController::download);
-    add("DELETE", "attachments/([0-9a-fA-F-]{36})", limits::kJsonBodyBytes,
+    add("DELETE", "attachments/([0-9a-fA-F-]{36})", limits::kSmallBodyBytes,
         &AttachmentController::removeAttachment);
 }
 

@@ -99,8 +99,9 @@ void AuthController::registerUser(const httplib::Request& req, httplib::Response
         user.id = ctx.store.insertUser(user);
         code = auth_.issueCode(user, "verify");
     });
-    // The code's own age keeps a resend within the window from mailing again; the address's
-    // mail window is left alone, so a resend answers as it would for an unknown address.
+    // The code just mailed starts the resend window for this client only: a stranger asking
+    // to resend to the address gets the answer of an unknown address.
+    auth_.noteMailSent("verify", email, auth_.clientAddress(req));
     if (code) auth_.mail(user, "verify", *code);
     sendJson(res, 201, Json{{"message", "verification_sent"}});
 }
@@ -153,7 +154,8 @@ void AuthController::mailCodeTo(const httplib::Request& req, httplib::Response& 
         f.add("email", "The email must be a valid email address.");
     f.check();
     const auto email = toLower(trim(*emailIn));
-    if (!auth_.mailAllowed(purpose, email)) fail(429, "too_many_requests");
+    if (!auth_.mailAllowed(purpose, email, auth_.clientAddress(req)))
+        fail(429, "too_many_requests");
     std::optional<std::string> code;
     std::optional<User> user;
     ctx.store.transaction([&] {
@@ -326,13 +328,13 @@ void AuthController::mount(Router& router) {
     using C = const Caller&;
     const auto open = Access::open;
     const auto signedIn = Access::signedIn;
-    const size_t json = limits::kJsonBodyBytes;
+    const size_t json = limits::kSmallBodyBytes;
     auto add = [&](const char* method, const char* path, Access access,
                    void (AuthController::*handler)(R, W, C)) {
         router.add({method,
                     path,
                     access,
-                    json,
+                    access == Access::open ? limits::kSignInBodyBytes : json,
                     [this, handler](R q, W s, C c) { (this->*handler)(q, s, c); },
                     {}});
     };

@@ -54,19 +54,30 @@ AuthService::AuthService(ServerContext& ctx)
 
 Caller AuthService::authenticate(const httplib::Request& req) {
     Caller caller;
+    bool expired = false;
     ctx_.store.transaction([&] {
         const auto header = req.get_header_value("Authorization");
         const std::string prefix = "Bearer ";
         if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0)
             fail(401, "unauthenticated");
         const auto hash = crypto::sha256Hex(trim(header.substr(prefix.size())));
-        const auto userId = ctx_.store.tokenUser(hash);
-        if (!userId) fail(401, "unauthenticated");
-        auto user = ctx_.store.userById(*userId);
+        const auto token = ctx_.store.token(hash);
+        if (!token) fail(401, "unauthenticated");
+        // Sliding lifetime: a token unused for the idle limit is gone; use renews it, written
+        // at most hourly so that reads stay reads.
+        if (now() - token->lastUsedMs > limits::kTokenIdleMs) {
+            ctx_.store.deleteToken(hash);
+            expired = true;
+            return;
+        }
+        if (now() - token->lastUsedMs > limits::kTokenTouchMs) ctx_.store.touchToken(hash, now());
+        auto user = ctx_.store.userById(token->userId);
         if (!user) fail(401, "unauthenticated");
         if (user->disabled) failDisabled(*user);
         caller = {*user, hash};
     });
+    // Outside the transaction, so that the expired token's removal is kept.
+    if (expired) fail(401, "unauthenticated");
     return caller;
 }
 
@@ -257,18 +268,29 @@ std::optional<User> AuthService::signInUser(const httplib::Request& req, const s
 }
 
 // Counted for every address, so known and unknown addresses answer alike, status included.
-bool AuthService::mailAllowed(const std::string& purpose, const std::string& email) {
+bool AuthService::mailAllowed(const std::string& purpose, const std::string& email,
+                              const std::string& client) {
     auto& store = ctx_.store;
     bool allowed = false;
     store.transaction([&] {
         store.pruneLimitEntries("mail", now() - limits::kResendWindowMs);
+        auto recent = [&](const std::string& key) {
+            const auto last = store.limitEntry("mail", key);
+            return last && now() - last->last < limits::kResendWindowMs;
+        };
         const auto key = purpose + '\n' + email;
-        const auto last = store.limitEntry("mail", key);
-        if (last && now() - last->last < limits::kResendWindowMs) return;
+        if (recent(key) || recent(key + '\n' + client)) return;
         store.putLimitEntry("mail", key, {now(), now(), 1});
         allowed = true;
     });
     return allowed;
+}
+
+void AuthService::noteMailSent(const std::string& purpose, const std::string& email,
+                               const std::string& client) {
+    ctx_.store.transaction([&] {
+        ctx_.store.putLimitEntry("mail", purpose + '\n' + email + '\n' + client, {now(), now(), 1});
+    });
 }
 
 std::string AuthService::hash(const std::string& password) const {

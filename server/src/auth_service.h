@@ -42,7 +42,11 @@ public:
     std::optional<User> signInUser(const httplib::Request& req, const std::string& email,
                                    const std::string& password);
     // One code mail per address and purpose within the resend window, for every address.
-    bool mailAllowed(const std::string& purpose, const std::string& email);
+    // A window started for one client by noteMailSent holds for that client only.
+    bool mailAllowed(const std::string& purpose, const std::string& email,
+                     const std::string& client);
+    void noteMailSent(const std::string& purpose, const std::string& email,
+                      const std::string& client);
 
     std::string hash(const std::string& password) const;
     static void checkPassword(Fields& f, const std::optional<std::string>& pw,

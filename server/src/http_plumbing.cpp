@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "http_listener.h"
 #include "mailer.h"
 #include "validation.h"
 
@@ -159,11 +160,37 @@ void Fields::add(const std::string& key, const std::string& text) {
 
 namespace {
 
-// Bodies a little over a route's limit are read and then refused, so that the client reliably
-// gets the answer; only far larger ones are refused unread, which closes the connection under a
-// client that is still sending.
-constexpr size_t kReadAnywayBytes = 16 * 1024 * 1024;
+// The largest body any route takes; chunked bodies are refused, so this only bounds what a
+// route's own limit already allows.
 constexpr size_t kLargestBody = 64 * 1024 * 1024;
+// A body a little over its route's limit is still read (after the caller's token passed) and
+// then refused: closing under a client that is still sending resets the connection, and the
+// client would never see the answer. Only far larger bodies are refused unread.
+constexpr size_t kReadOverLimit = 2 * 1024 * 1024;
+
+// The caller found from the headers, handed from the pre-routing step to the route's handler;
+// cpp-httplib runs both on the connection's thread, one request after the other.
+thread_local const httplib::Request* stashedFor = nullptr;
+thread_local Caller stashedCaller;
+
+// The body length a request declares: nothing without a body, absent when the framing is
+// unclear (several or malformed Content-Length headers, or a transfer coding).
+std::optional<size_t> declaredLength(const httplib::Request& req, bool& framingBad) {
+    framingBad = false;
+    const size_t count = req.get_header_value_count("Content-Length");
+    if (req.has_header("Transfer-Encoding")) {
+        framingBad = true;
+        return std::nullopt;
+    }
+    if (count == 0) return size_t(0);
+    const auto header = req.get_header_value("Content-Length");
+    if (count > 1 || header.empty() || header.size() > 18 ||
+        header.find_first_not_of("0123456789") != std::string::npos) {
+        framingBad = true;
+        return std::nullopt;
+    }
+    return static_cast<size_t>(std::stoull(header));
+}
 
 }  // namespace
 
@@ -206,10 +233,18 @@ void Router::install() {
                 for (const auto& [name, part] : req.files) size += part.content.size();
                 if (size > route->bodyLimit) return refuseBody(req, res);
                 Caller caller;
-                if (route->access == Access::signedIn) caller = authenticate_(req);
+                if (stashedFor == &req) {
+                    caller = std::move(stashedCaller);
+                    stashedFor = nullptr;
+                } else if (route->access == Access::signedIn) {
+                    caller = authenticate_(req);
+                }
                 route->handler(req, res, caller);
             } catch (const HttpError& e) {
                 sendJson(res, e.status, e.body);
+            } catch (const StorageFull& e) {
+                logLine(std::string("disk full: ") + e.what());
+                sendJson(res, 507, Json{{"message", "server_storage_full"}});
             } catch (const std::exception& e) {
                 logLine(std::string("error: ") + e.what());
                 sendJson(res, 500, Json{{"message", "server_error"}});
@@ -221,23 +256,43 @@ void Router::install() {
         if (route->method == "DELETE") http_.Delete(full, h);
     }
 
-    http_.set_payload_max_length(kLargestBody);
+    http_.set_payload_max_length(kLargestBody + kReadOverLimit);
     // An answer goes out as headers, then body: with Nagle's rule the body waits for the client's
     // delayed acknowledgement, some 40 ms on every request of a keep-alive connection.
     http_.set_tcp_nodelay(true);
+    // Everything a request's headers decide is decided before its body is read: the framing,
+    // the caller's token and the route's body limit. An answer given here closes the
+    // connection, since the body was left unread.
     http_.set_pre_routing_handler([this](R q, W s) {
-        const auto header = q.get_header_value("Content-Length");
-        size_t length = 0;
-        if (!header.empty() && header.size() < 19 &&
-            header.find_first_not_of("0123456789") == std::string::npos)
-            length = std::stoull(header);
-        else if (!header.empty())
-            length = SIZE_MAX;
-        if (length <= bodyLimit(q) || length <= kReadAnywayBytes)
-            return httplib::Server::HandlerResponse::Unhandled;
-        s.set_header("Connection", "close");
-        refuseBody(q, s);
-        return httplib::Server::HandlerResponse::Handled;
+        stashedFor = nullptr;
+        auto refuse = [&](auto&& answer) {
+            s.set_header("Connection", "close");
+            HttpListener::closeAfterAnswer();
+            answer();
+            return httplib::Server::HandlerResponse::Handled;
+        };
+        bool framingBad = false;
+        const auto length = declaredLength(q, framingBad);
+        if (framingBad) return refuse([&] { sendJson(s, 400, Json{{"message", "bad_request"}}); });
+        HttpListener::headersRead(*length);
+        const Entry* e = find(q);
+        const size_t limit = e ? e->route.bodyLimit : kDefaultBodyBytes;
+        if (e && e->route.access == Access::signedIn) {
+            try {
+                stashedCaller = authenticate_(q);
+                stashedFor = &q;
+            } catch (const HttpError& err) {
+                return refuse([&] { sendJson(s, err.status, err.body); });
+            } catch (const StorageFull& err) {
+                logLine(std::string("disk full: ") + err.what());
+                return refuse([&] { sendJson(s, 507, Json{{"message", "server_storage_full"}}); });
+            } catch (const std::exception& err) {
+                logLine(std::string("error: ") + err.what());
+                return refuse([&] { sendJson(s, 503, Json{{"message", "server_busy"}}); });
+            }
+        }
+        if (*length > limit + kReadOverLimit) return refuse([&] { refuseBody(q, s); });
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     http_.set_error_handler([this](R q, W s) {
         if (!s.body.empty()) return;
@@ -262,6 +317,7 @@ void Router::install() {
     });
     http_.set_logger([this](R q, const httplib::Response& s) {
         // Paths carry no secrets; bodies and headers (passwords, codes, tokens) are never logged.
+        HttpListener::answered();
         logLine(isoUtc(now_()) + " " + q.method + " " + q.path + " " + std::to_string(s.status) +
                 " " + std::to_string(s.body.size()));
     });

@@ -35,14 +35,14 @@ void MetaController::mount(Router& router) {
     router.add({"GET",
                 "app/meta",
                 Access::open,
-                limits::kJsonBodyBytes,
+                limits::kSmallBodyBytes,
                 [this](R q, W s, C c) { appMeta(q, s, c); },
                 {}});
     if (ctx.config.local && ctx.config.debugClock)
         router.add({"POST",
                     "debug/clock",
                     Access::open,
-                    limits::kJsonBodyBytes,
+                    limits::kSmallBodyBytes,
                     [this](R q, W s, C c) { debugClock(q, s, c); },
                     {}});
 }

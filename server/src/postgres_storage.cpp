@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <random>
 #include <thread>
 #include <unordered_map>
@@ -160,13 +161,15 @@ private:
 
 namespace {
 
-// The calling thread's transactions: which storage, on which connection, how deeply nested.
+// The calling thread's connections: which storage, which connection, how deeply nested in
+// transactions (0: a user hold's connection between its transactions). A deque: entries keep
+// their address while others are added.
 struct Bound {
     const PostgresStorage* owner;
     PostgresStorage::Conn* conn;
     int depth;
 };
-thread_local std::vector<Bound> bound;
+thread_local std::deque<Bound> bound;
 
 Bound* boundTo(const PostgresStorage* owner) {
     for (auto& b : bound)
@@ -307,7 +310,7 @@ void PostgresStorage::release(std::unique_ptr<Conn> conn) {
 
 PostgresStorage::Conn& PostgresStorage::current() {
     Bound* b = boundTo(this);
-    if (!b) throw std::logic_error("storage call outside a transaction");
+    if (!b || b->depth == 0) throw std::logic_error("storage call outside a transaction");
     return *b->conn;
 }
 
@@ -316,46 +319,100 @@ PostgresStorage::Query PostgresStorage::query(const char* sql) {
 }
 
 void PostgresStorage::transaction(const std::function<void()>& body) {
-    if (Bound* b = boundTo(this)) {  // nested: part of the outer transaction
-        ++b->depth;
+    Bound* held = boundTo(this);
+    if (held && held->depth > 0) {  // nested: part of the outer transaction
+        ++held->depth;
         struct Leave {
             Bound* b;
             ~Leave() { --b->depth; }
-        } leave{b};
+        } leave{held};
         body();
         return;
     }
     thread_local std::minstd_rand jitter{std::random_device{}()};
     for (int attempt = 1;; ++attempt) {
-        auto conn = acquire();
+        // Within a user hold its connection serves; otherwise one from the pool.
+        std::unique_ptr<Conn> own = held ? nullptr : acquire();
+        Conn* conn = held ? held->conn : own.get();
         bool begun = false;
+        auto leave = [&] {
+            if (begun) {
+                if (held)
+                    held->depth = 0;
+                else
+                    bound.pop_back();
+            }
+            if (own) release(std::move(own));
+        };
         try {
             conn->exec("BEGIN");
             begun = true;
-            bound.push_back({this, conn.get(), 1});
+            if (held)
+                held->depth = 1;
+            else
+                bound.push_back({this, conn, 1});
             body();
             conn->exec("COMMIT");
-            bound.pop_back();
-            release(std::move(conn));
+            leave();
             return;
         } catch (const PgError& e) {
-            if (begun) {
-                bound.pop_back();
-                if (conn->healthy()) PQclear(PQexec(conn->pg, "ROLLBACK"));
-            }
-            const bool stale = !begun && !conn->healthy();  // nothing ran: a fresh connection
-            release(std::move(conn));
+            if (begun && conn->healthy()) PQclear(PQexec(conn->pg, "ROLLBACK"));
+            // Nothing ran on a connection that had gone stale: a fresh one may serve.
+            const bool stale = !begun && !conn->healthy() && !held;
+            leave();
             if (attempt >= kAttempts || !(stale || worthRetrying(e.sqlState))) throw;
             std::this_thread::sleep_for(std::chrono::milliseconds(jitter() % (5 * attempt) + 1));
         } catch (...) {
-            if (begun) {
-                bound.pop_back();
-                if (conn->healthy()) PQclear(PQexec(conn->pg, "ROLLBACK"));
-            }
-            release(std::move(conn));
+            if (begun && conn->healthy()) PQclear(PQexec(conn->pg, "ROLLBACK"));
+            leave();
             throw;
         }
     }
+}
+
+namespace {
+
+// A session advisory lock on the user (key space 91, apart from the one-key locks of the
+// migration and the limits), on a connection the thread keeps until the hold goes.
+class PgUserHold final : public UserHold {
+public:
+    PgUserHold(PostgresStorage& store, std::unique_ptr<PostgresStorage::Conn> conn, int64_t userId,
+               std::function<void(std::unique_ptr<PostgresStorage::Conn>)> release)
+        : store_(store),
+          conn_(std::move(conn)),
+          key_(std::to_string(userId % 2147483647)),
+          release_(std::move(release)) {
+        lock("SELECT pg_advisory_lock(91, ");
+        bound.push_back({&store_, conn_.get(), 0});
+    }
+    ~PgUserHold() override {
+        for (auto it = bound.begin(); it != bound.end(); ++it)
+            if (it->owner == &store_) {
+                bound.erase(it);
+                break;
+            }
+        try {
+            lock("SELECT pg_advisory_unlock(91, ");
+        } catch (...) {  // a broken connection has let the lock go with it
+        }
+        release_(std::move(conn_));
+    }
+
+private:
+    void lock(const char* call) { conn_->exec((call + key_ + ")").c_str()); }
+
+    PostgresStorage& store_;
+    std::unique_ptr<PostgresStorage::Conn> conn_;
+    std::string key_;
+    std::function<void(std::unique_ptr<PostgresStorage::Conn>)> release_;
+};
+
+}  // namespace
+
+std::unique_ptr<UserHold> PostgresStorage::holdUser(int64_t userId) {
+    if (boundTo(this)) throw std::logic_error("a user hold inside a transaction or another hold");
+    return std::make_unique<PgUserHold>(*this, acquire(), userId,
+                                        [this](std::unique_ptr<Conn> c) { release(std::move(c)); });
 }
 
 void PostgresStorage::migrate() {

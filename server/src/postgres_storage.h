@@ -40,6 +40,7 @@ public:
     static int schemaVersion();
 
     void transaction(const std::function<void()>& body) override;
+    std::unique_ptr<UserHold> holdUser(int64_t userId) override;
 
     std::optional<User> userById(int64_t id) override;
     std::optional<User> userByEmail(const std::string& email) override;

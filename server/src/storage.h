@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -124,6 +127,13 @@ struct TicketMessage {
     std::vector<TicketAttachment> attachments;  // filled by reads
 };
 
+// Held by a request whose work spans several transactions (a push stored in chunks); released
+// when it goes.
+class UserHold {
+public:
+    virtual ~UserHold() = default;
+};
+
 // Everything the server keeps, as plain operations. The SQLite backend is the embedded default;
 // another backend (PostgreSQL) implements the same operations. All calls made inside
 // `transaction` are atomic and isolated from other requests; calls outside one are not allowed.
@@ -137,6 +147,16 @@ public:
     // run `body` again after losing a race to another transaction (PostgreSQL does), so a body
     // keeps its effects outside the store to its last steps.
     virtual void transaction(const std::function<void()>& body) = 0;
+    // One holder per user at a time, in every process on the store; the holder's transactions
+    // run as usual meanwhile. The default serves one process (the embedded SQLite file).
+    virtual std::unique_ptr<UserHold> holdUser(int64_t userId) {
+        struct Local final : UserHold {
+            explicit Local(std::mutex& m) : lock(m) {}
+            std::lock_guard<std::mutex> lock;
+        };
+        static std::array<std::mutex, 64> stripes;
+        return std::make_unique<Local>(stripes[static_cast<size_t>(userId) % stripes.size()]);
+    }
 
     // Users
     virtual std::optional<User> userById(int64_t id) = 0;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,16 @@ public:
     explicit SyncService(Storage& store) : store_(store) {}
 
     // Stores the pushed records that win by stamp and returns the page of changes after
-    // `cursor` that the client does not have yet.
+    // `cursor` that the client does not have yet. A large push is stored in several
+    // transactions of kChunk records, so that other requests get the database in between; one
+    // user's pushes run one at a time, which keeps the sequence numbers of a push contiguous.
     PullPage exchange(int64_t userId, int64_t cursor, std::vector<PushedRecord> pushes);
+
+    static constexpr size_t kChunk = 1000;
 
 private:
     Storage& store_;
+    std::array<std::mutex, 64> userLocks_;
 };
 
 }  // namespace zs

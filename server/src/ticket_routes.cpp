@@ -71,6 +71,8 @@ void TicketController::storeTicketMessage(
     const std::vector<std::pair<std::string, std::string>>& images) {
     const fs::path folder = fs::path(dataPath(ctx.config, user.id)) / "tickets";
     std::vector<std::pair<std::string, fs::path>> written;  // stored name, temp file
+    // A new ticket and its first message are one write: a failure leaves neither.
+    const bool isNew = ticket.id == 0;
     try {
         for (const auto& [name, bytes] : images) {
             fs::path temp;
@@ -79,6 +81,7 @@ void TicketController::storeTicketMessage(
             written.emplace_back(stored, temp);
         }
         ctx.store.transaction([&] {
+            if (isNew) ticket.id = ctx.store.insertTicket(ticket);
             TicketMessage m{0, ticket.id, fromAdmin, body, ctx.now(), false, {}};
             m.id = ctx.store.insertTicketMessage(m);
             for (size_t i = 0; i < images.size(); ++i) {
@@ -93,11 +96,13 @@ void TicketController::storeTicketMessage(
             }
             ticket.lastMessageMs = m.createdMs;
             ctx.store.updateTicket(ticket);
-            for (const auto& [stored, temp] : written) fs::rename(temp, folder / stored);
+            // Synced, with their folder, before the rows naming them commit.
+            for (const auto& [stored, temp] : written) placeFile(temp, folder / stored);
         });
     } catch (...) {
         std::error_code ec;
         for (const auto& w : written) fs::remove(w.second, ec);
+        if (isNew) ticket.id = 0;
         throw;
     }
 }
@@ -132,7 +137,6 @@ void TicketController::ticketCreate(const httplib::Request& req, httplib::Respon
              ctx.now(),
              0,
              0};
-    ctx.store.transaction([&] { t.id = ctx.store.insertTicket(t); });
     storeTicketMessage(auth.user, t, trim(*body), false, images);
     ctx.store.transaction([&] { t = *ctx.store.ticket(t.id); });
     sendJson(res, 201, Json{{"ticket", ticketJson(t)}});
@@ -204,16 +208,15 @@ void TicketController::ticketAttachmentBytes(const httplib::Request& req, httpli
     if (!a) fail(404, "not_found");
     auto bytes = readFile(fs::path(dataPath(ctx.config, auth.user.id)) / "tickets" / a->storedName);
     res.status = 200;
-    res.set_header("Content-Disposition",
-                   "attachment; filename=\"" + headerSafeName(a->name) + "\"");
-    res.set_content(std::move(bytes), a->mime.c_str());
+    setDownloadHeaders(res, a->name);
+    res.set_content(std::move(bytes), mimeForExt(lowerExt(a->name)).c_str());
 }
 
 void TicketController::mount(Router& router) {
     using R = const HttpRequest&;
     using W = HttpResponse&;
     using C = const Caller&;
-    const size_t json = limits::kJsonBodyBytes;
+    const size_t json = limits::kSmallBodyBytes;
     const size_t multipart = 3 * limits::kTicketImageBytes + 256 * 1024;
     auto add = [&](const char* method, const char* path, size_t limit,
                    void (TicketController::*handler)(R, W, C)) {
@@ -229,7 +232,7 @@ void TicketController::mount(Router& router) {
     add("GET", R"(tickets/attachments/(\d{1,18}))", json, &TicketController::ticketAttachmentBytes);
     add("GET", R"(tickets/(\d{1,18}))", json, &TicketController::ticketThread);
     add("POST", R"(tickets/(\d{1,18})/messages)", multipart, &TicketController::ticketReply);
-    add("POST", R"(tickets/(\d{1,18})/close)", multipart, &TicketController::ticketClose);
+    add("POST", R"(tickets/(\d{1,18})/close)", json, &TicketController::ticketClose);
 }
 
 }  // namespace zs

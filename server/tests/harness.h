@@ -21,6 +21,7 @@
 #include "api_server.h"
 #include "crypto.h"
 #include "open_storage.h"
+#include "sqlite_storage.h"
 
 namespace zt {
 

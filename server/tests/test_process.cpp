@@ -155,8 +155,6 @@ TEST_CASE("process: debug clock moves code expiry") {
                 {"email", "a@example.com"},
                 {"password", "password1"},
                 {"locale", "fa"}});
-    // The first resend answers like an unknown address (the registration's code still stands).
-    CHECK_EQ(p.call("POST", "auth/resend", Json{{"email", "a@example.com"}}).status, 200);
     CHECK_EQ(p.call("POST", "auth/resend", Json{{"email", "a@example.com"}}).status, 429);
     CHECK_EQ(p.call("POST", "debug/clock", Json{{"advance_ms", 90000}}).status, 200);
     CHECK_EQ(p.call("POST", "auth/resend", Json{{"email", "a@example.com"}}).status, 200);
@@ -170,6 +168,8 @@ TEST_CASE("process: debug clock moves code expiry") {
 TEST_CASE("process: two servers on one database agree on cursors, limits, clock and mail") {
     const auto dir = tempDir("pair");
     TestDatabase db(dir);
+    // Several processes share a PostgreSQL database; a SQLite file belongs to one process.
+    if (!db.isPostgres()) return;
     Process a(dir, db, {"--local", "--debug-clock"});
     Process b(dir, db, {"--local", "--debug-clock"});
     REQUIRE(a.port > 0);
@@ -183,10 +183,9 @@ TEST_CASE("process: two servers on one database agree on cursors, limits, clock 
     REQUIRE(std::regex_search(
         mail, m, std::regex(R"re("to":"p@example\.com","purpose":"verify","code":"(\d{6})")re")));
     CHECK(admin(db, {"take-mail"}).empty());  // taken once
-    // The resend window started on the second process holds on the first; the clock moved on
-    // the first moves the second's.
-    CHECK_EQ(b.call("POST", "auth/resend", Json{{"email", "p@example.com"}}).status, 200);
-    CHECK_EQ(a.call("POST", "auth/resend", Json{{"email", "p@example.com"}}).status, 429);
+    // The registering client's mail window, started on the first process, holds on the second;
+    // the clock moved on the first moves the second's.
+    CHECK_EQ(b.call("POST", "auth/resend", Json{{"email", "p@example.com"}}).status, 429);
     CHECK_EQ(a.call("POST", "debug/clock", Json{{"advance_ms", 90000}}).status, 200);
     CHECK_EQ(b.call("POST", "auth/resend", Json{{"email", "p@example.com"}}).status, 200);
     const auto fresh = admin(db, {"take-mail"});
@@ -242,6 +241,71 @@ TEST_CASE("process: two servers on one database agree on cursors, limits, clock 
     CHECK_EQ(seen.size(), size_t(kClients * kPushes * kPerPush));
     CHECK_EQ(a.stop(SIGTERM), 0);
     CHECK_EQ(b.stop(SIGTERM), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+TEST_CASE("process: a push in chunks on one server, others on the second: nothing skipped") {
+    const auto dir = tempDir("chunks");
+    TestDatabase db(dir);
+    if (!db.isPostgres()) return;  // as above
+    Process a(dir, db, {"--local"});
+    Process b(dir, db, {"--local"});
+    REQUIRE(a.port > 0);
+    REQUIRE(b.port > 0);
+    const Json who{{"first_name", "a"},        {"last_name", "b"},        {"mobile", "09120000002"},
+                   {"email", "k@example.com"}, {"password", "password1"}, {"locale", "fa"}};
+    REQUIRE(a.call("POST", "auth/register", who).status == 201);
+    const auto mail = admin(db, {"take-mail"});
+    std::smatch m;
+    REQUIRE(std::regex_search(mail, m, std::regex(R"re("code":"(\d{6})")re")));
+    auto v = a.call("POST", "auth/verify", Json{{"email", "k@example.com"}, {"code", m[1].str()}});
+    REQUIRE(v.status == 200);
+    const std::string token = v["token"];
+    // The large pusher's device must get, from its answers and the pulls after them, every
+    // record the other device pushed meanwhile: none may fall between its chunks.
+    std::set<std::string> large, small, seenByLarge;
+    std::atomic<bool> pushing{true};
+    std::thread other([&] {
+        for (int n = 0; pushing || n < 5; ++n) {
+            const auto uuid = uuidN(900000 + n);
+            if (b.call("POST", "sync",
+                       Json{{"last_pulled_ms", 0},
+                            {"changes", {{"notes", {wire(uuid, {{"n", n}}, 5)}}}}},
+                       token)
+                    .status == 200)
+                small.insert(uuid);
+        }
+    });
+    int64_t cursor = 0;
+    for (int round = 0; round < 3; ++round) {
+        Json list = Json::array();
+        for (int k = 0; k < 2500; ++k) {
+            list.push_back(wire(uuidN(round * 10000 + k), {{"k", k}}, 7));
+            large.insert(uuidN(round * 10000 + k));
+        }
+        auto r = a.call("POST", "sync",
+                        Json{{"last_pulled_ms", cursor}, {"changes", {{"tasks", list}}}}, token);
+        CHECK_EQ(r.status, 200);
+        if (r.status != 200) break;
+        for (auto& rec : r.json["pull"]["notes"])
+            seenByLarge.insert(rec["uuid"].get<std::string>());
+        cursor = r["next_cursor_ms"].get<int64_t>();
+    }
+    pushing = false;
+    other.join();
+    for (int page = 0; page < 100; ++page) {
+        auto r = a.call("POST", "sync", Json{{"last_pulled_ms", cursor}}, token);
+        REQUIRE(r.status == 200);
+        for (auto& rec : r.json["pull"]["notes"])
+            seenByLarge.insert(rec["uuid"].get<std::string>());
+        cursor = r["next_cursor_ms"].get<int64_t>();
+        if (!r["has_more"].get<bool>()) break;
+    }
+    size_t missed = 0;
+    for (const auto& uuid : small) missed += seenByLarge.count(uuid) ? 0 : 1;
+    CHECK_EQ(missed, size_t(0));
+    CHECK(small.size() >= 5);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
