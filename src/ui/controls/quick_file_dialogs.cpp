@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -87,6 +88,9 @@ QCoro::Task<std::optional<QString>> QuickFileDialogs::run(bool save, QString sug
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     dialog->setProperty("parentWindow", QVariant::fromValue<QWindow*>(window));
     dialog->setProperty("fileMode", save ? 2 : 0);  // FileDialog.SaveFile : FileDialog.OpenFile
+    // FileDialog.DontConfirmOverwrite: the program asks itself (confirmReplace), once.
+    if (!dialog->setProperty("options", QVariant(0x4)))
+        qDebug() << "file dialog: the overwrite question could not be turned off";
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(documents));
     if (save) {
         dialog->setProperty("selectedFile",
