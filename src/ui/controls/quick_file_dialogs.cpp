@@ -62,7 +62,8 @@ QCoro::Task<bool> QuickFileDialogs::confirmReplace(QString path) {
     QQuickWindow* window = activeWindow();
     QQmlEngine* engine = window ? qmlEngine(window) : nullptr;
     if (!engine) co_return false;
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Zelvant/ui/controls/ConfirmDialog.qml")));
+    QQmlComponent component(engine,
+                            QUrl(QStringLiteral("qrc:/Zelvant/ui/controls/ConfirmDialog.qml")));
     std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
         {{QStringLiteral("parent"), QVariant::fromValue<QObject*>(window->contentItem())},
          {QStringLiteral("message"), tr_(QStringLiteral("common.replace_file_confirm"),
