@@ -45,9 +45,7 @@ class Random {
 public:
     explicit Random(std::uint64_t seed) : rng_(seed) {}
 
-    qint64 pick(qint64 lo, qint64 hi) {
-        return std::uniform_int_distribution<qint64>(lo, hi)(rng_);
-    }
+    qint64 pick(qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng_); }
     // `count` words of `pool`, joined by spaces.
     QString words(const QStringList& pool, int count) {
         QStringList out;
@@ -74,8 +72,7 @@ void storeAll(const std::vector<T>& records) {
     entries.reserve(records.size());
     qint64 stamp = 1'700'000'000'000;
     for (const T& r : records)
-        entries.emplace_back(r.uuid,
-                             StoredRecord{r.uuid, r.toMap(), ++stamp, false, false}.encode());
+        entries.emplace_back(r.uuid, StoredRecord{r.uuid, r.toMap(), ++stamp, false, false}.encode());
     LocalStore::box(T::kCollection).putAll(entries);
 }
 

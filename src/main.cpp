@@ -1,24 +1,24 @@
 #include "app/app_context.h"
 #include "app/startup.h"
 #include "db/local_store.h"
-#include "quick_file_dialogs.h"
-#include "qt_translations.h"
 #include "db/memory_secure_storage.h"
 #include "desktop_notifiers.h"
 #include "keychain_storage.h"
+#include "local_auth_platform.h"
 #include "notifications/autostart_entry.h"
 #include "notifications/reminders.h"
-#include "local_auth_platform.h"
+#include "qt_translations.h"
+#include "quick_file_dialogs.h"
+#include "session/session_controller.h"
 #include "theme/fonts.h"
 #include "utils/clock.h"
-#include "session/session_controller.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -31,8 +31,8 @@
 #include <utility>
 
 #ifdef Q_OS_LINUX
-#include <ctime>
 #include <unistd.h>
+#include <ctime>
 #endif
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)

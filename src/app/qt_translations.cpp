@@ -7,8 +7,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 
-QtTranslations::QtTranslations(Localization& l10n, QObject* parent)
-    : QObject(parent), l10n_(l10n) {
+QtTranslations::QtTranslations(Localization& l10n, QObject* parent) : QObject(parent), l10n_(l10n) {
     connect(&l10n_, &Localization::languageChanged, this, [this] { apply(l10n_.language()); });
     apply(l10n_.language());
 }

@@ -269,8 +269,8 @@ PdfTextRun PdfFlow::text(const QString& text, double size, bool bold, const QCol
             shown.append(QString::fromUcs4(&u, 1));
     }
     shown = PdfText::isolateCodes(shown);
-    // A narrow cell may wrap a word kept apart by a non-joiner ("پرداخت‌شده") at the non-joiner,
-    // as it would at the blank that once stood there, rather than between two letters.
+    // A narrow cell may wrap a word kept apart by a non-joiner ("پرداخت‌شده") at the
+    // non-joiner, as it would at the blank that once stood there, rather than between two letters.
     shown.replace(QChar(0x200C), QStringLiteral("\u200C\u200B"));
     const bool ownDirection = hasStrongDirection(shown);
     // In a right-to-left document a text without a single letter (a signed amount, a range of

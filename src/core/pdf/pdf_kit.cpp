@@ -127,7 +127,8 @@ PdfBlock PdfKit::line(const QString& text, double size, const QColor& color, dou
     return textLine(text, size, color, before, false);
 }
 
-PdfBlock PdfKit::caption(const QString& text, double size, const QColor& color, double before) const {
+PdfBlock PdfKit::caption(const QString& text, double size, const QColor& color,
+                         double before) const {
     return textLine(text, size, color, before, true);
 }
 

@@ -101,7 +101,8 @@ public:
     // One short text (wrapped at the page width) in its own size and colour; a label or an item.
     PdfBlock line(const QString& text, double size, const QColor& color, double before = 0) const;
     // The same as a label of what follows ("Note", "Items"): never left alone at a page's foot.
-    PdfBlock caption(const QString& text, double size, const QColor& color, double before = 0) const;
+    PdfBlock caption(const QString& text, double size, const QColor& color,
+                     double before = 0) const;
     // Empty space between blocks.
     PdfBlock gap(double points) const;
     PdfBlock table(const QString& emptyText, const QStringList& headers,

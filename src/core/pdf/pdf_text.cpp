@@ -184,9 +184,11 @@ QString PdfText::safe(const QString& text) {
 }
 
 QString PdfText::isolateCodes(const QString& text) {
-    static const QRegularExpression code(QStringLiteral(
-        "(?<![\\p{L}\\p{Nd}\u200E\\-\u2010\u2011])[A-Za-z\\p{Nd}]*\\p{Nd}[A-Za-z\\p{Nd}]*(?:[-\u2010\u2011][A-Za-z\\p{Nd}]+)+"));
-    if (!text.contains(QLatin1Char('-')) && !text.contains(QChar(0x2010)) && !text.contains(QChar(0x2011)))
+    static const QRegularExpression code(
+        QStringLiteral("(?<![\\p{L}\\p{Nd}\u200E\\-\u2010\u2011])[A-Za-z\\p{Nd}]*\\p{Nd}[A-Za-z\\p{"
+                       "Nd}]*(?:[-\u2010\u2011][A-Za-z\\p{Nd}]+)+"));
+    if (!text.contains(QLatin1Char('-')) && !text.contains(QChar(0x2010)) &&
+        !text.contains(QChar(0x2011)))
         return text;
     QString out;
     qsizetype from = 0;

@@ -51,6 +51,17 @@ inline qint64 mul(qint64 a, qint64 b) {
                               : std::numeric_limits<qint64>::min();
 }
 
+// A number from QML (a double) as whole toman: rounded, nothing for what is not finite, and
+// held at the ends of 64 bits.
+inline qint64 whole(double amount) {
+    if (!(amount == amount) || amount == std::numeric_limits<double>::infinity() ||
+        amount == -std::numeric_limits<double>::infinity())
+        return 0;
+    if (amount >= 9.2e18) return std::numeric_limits<qint64>::max();
+    if (amount <= -9.2e18) return std::numeric_limits<qint64>::min();
+    return qRound64(amount);
+}
+
 // sum += amount, saturating.
 inline void addTo(qint64& sum, qint64 amount) {
     sum = add(sum, amount);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/money.h"
+
 #include "models/expense.h"
 #include "record_form.h"
 
@@ -15,7 +17,8 @@
 class IncomeForm : public RecordForm {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qint64 amount READ amount WRITE setAmount NOTIFY fieldsChanged)
+    // Whole toman: QML numbers are doubles; the setter rounds.
+    Q_PROPERTY(double amount READ amountValue WRITE setAmountValue NOTIFY fieldsChanged)
     Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY fieldsChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY fieldsChanged)
     Q_PROPERTY(QString method READ method WRITE setMethod NOTIFY fieldsChanged)  // a method name
@@ -34,6 +37,8 @@ public:
 
     qint64 amount() const { return amount_; }
     void setAmount(qint64 amount);
+    double amountValue() const { return double(amount_); }
+    void setAmountValue(double amount) { setAmount(Money::whole(amount)); }
     QDateTime date() const { return date_; }
     void setDate(const QDateTime& date);
     QString dateText() const;
@@ -79,7 +84,8 @@ private:
 class ExpenseForm : public RecordForm {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qint64 amount READ amount WRITE setAmount NOTIFY fieldsChanged)
+    // Whole toman: QML numbers are doubles; the setter rounds.
+    Q_PROPERTY(double amount READ amountValue WRITE setAmountValue NOTIFY fieldsChanged)
     Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY fieldsChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY fieldsChanged)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY fieldsChanged)
@@ -93,6 +99,8 @@ public:
 
     qint64 amount() const { return amount_; }
     void setAmount(qint64 amount);
+    double amountValue() const { return double(amount_); }
+    void setAmountValue(double amount) { setAmount(Money::whole(amount)); }
     QDateTime date() const { return date_; }
     void setDate(const QDateTime& date);
     QString dateText() const;

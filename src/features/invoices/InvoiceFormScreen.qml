@@ -458,7 +458,7 @@ Page {
                     objectName: "invoiceSurplusCard"
                     Layout.fillWidth: true
                     Layout.topMargin: Theme.spacingS
-                    visible: form.surplus > 0
+                    visible: form.hasSurplus
                     implicitHeight: surplusColumn.implicitHeight + 2 * Theme.spacingM
                     radius: Theme.radiusCard
                     color: Theme.tint(Theme.amber, 0.10)

@@ -49,8 +49,8 @@ class InvoiceForm : public RecordForm {
     Q_PROPERTY(QString receivedText READ receivedText NOTIFY changed)
     Q_PROPERTY(QString remainingText READ remainingText NOTIFY changed)
     Q_PROPERTY(bool settled READ settled NOTIFY changed)
-    // Received above the stored invoice's total; 0 when none.
-    Q_PROPERTY(qint64 surplus READ surplus NOTIFY changed)
+    // Received above the stored invoice's total (the transfer sheet reads the amount itself).
+    Q_PROPERTY(bool hasSurplus READ hasSurplus NOTIFY changed)
     Q_PROPERTY(QString surplusText READ surplusText NOTIFY changed)
 
 public:
@@ -94,6 +94,7 @@ public:
     QString remainingText() const;
     bool settled() const;
     QString surplusText() const;
+    bool hasSurplus() const { return surplus() > 0; }
 
     // The invoice the fields make now (what a save would write).
     Invoice value() const;

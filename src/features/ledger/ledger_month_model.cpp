@@ -174,7 +174,8 @@ LedgerExportContents LedgerMonthModel::exportContents() const {
 void LedgerMonthModel::exportAs(QQuickItem* context, const QString& format) {
     if (figures_.entries.empty()) return;
     if (format == QLatin1String("csv")) {
-        Exports::instance()->exportCsv(context, LedgerExport::fileName(monthIndex_, QStringLiteral("csv")),
+        Exports::instance()->exportCsv(context,
+                                       LedgerExport::fileName(monthIndex_, QStringLiteral("csv")),
                                        LedgerExport::csvSections(exportContents()));
     } else if (format == QLatin1String("pdf")) {
         exportPdf(context, exportContents());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/money.h"
+
 #include "project_detail.h"
 #include "record_form.h"
 #include "record_list_model.h"
@@ -235,7 +237,7 @@ class ScopeChangeForm : public RecordForm {
     Q_PROPERTY(QString projectUuid MEMBER projectUuid_ NOTIFY fieldsChanged)
     Q_PROPERTY(QString title MEMBER title_ NOTIFY fieldsChanged)
     Q_PROPERTY(QString description MEMBER description_ NOTIFY fieldsChanged)
-    Q_PROPERTY(qint64 extraCost READ extraCost WRITE setExtraCost NOTIFY fieldsChanged)
+    Q_PROPERTY(double extraCost READ extraCostValue WRITE setExtraCostValue NOTIFY fieldsChanged)
     Q_PROPERTY(QString extraDays MEMBER extraDays_ NOTIFY fieldsChanged)
 
 public:
@@ -245,6 +247,9 @@ public:
         extraCost_ = v;
         emit fieldsChanged();
     }
+    // Whole toman: QML numbers are doubles; the setter rounds.
+    double extraCostValue() const { return double(extraCost_); }
+    void setExtraCostValue(double v) { setExtraCost(Money::whole(v)); }
 
 signals:
     void fieldsChanged();
@@ -266,7 +271,7 @@ class MilestoneForm : public RecordForm {
     QML_ELEMENT
     Q_PROPERTY(QString projectUuid MEMBER projectUuid_ NOTIFY fieldsChanged)
     Q_PROPERTY(QString title MEMBER title_ NOTIFY fieldsChanged)
-    Q_PROPERTY(qint64 amount READ amount WRITE setAmount NOTIFY fieldsChanged)
+    Q_PROPERTY(double amount READ amountValue WRITE setAmountValue NOTIFY fieldsChanged)
     // An invalid date for none.
     Q_PROPERTY(QDateTime due READ due WRITE setDue NOTIFY fieldsChanged)
     Q_PROPERTY(QString dueText READ dueText NOTIFY fieldsChanged)  // "" for none
@@ -278,6 +283,8 @@ public:
         amount_ = v;
         emit fieldsChanged();
     }
+    double amountValue() const { return double(amount_); }
+    void setAmountValue(double v) { setAmount(Money::whole(v)); }
     QDateTime due() const { return due_; }
     void setDue(const QDateTime& d) { due_ = d; emit fieldsChanged(); }
     QString dueText() const;

@@ -25,10 +25,12 @@ PdfDocument document(const ReportContents& c, const PdfKit& kit) {
             for (const ReportTaskDetail& d : c.details) {
                 blocks << kit.subsectionTitle(d.title);
                 if (!d.note.isEmpty())
-                    blocks << kit.caption(noteLabel, 9, PdfColors::gray, 2) << kit.paragraph(d.note);
+                    blocks << kit.caption(noteLabel, 9, PdfColors::gray, 2)
+                           << kit.paragraph(d.note);
                 if (!d.checklist.isEmpty()) {
                     blocks << kit.caption(checklistLabel, 9, PdfColors::gray, 4);
-                    for (const QString& item : d.checklist) blocks << kit.line(item, 10, PdfColors::ink);
+                    for (const QString& item : d.checklist)
+                        blocks << kit.line(item, 10, PdfColors::ink);
                 }
             }
         }

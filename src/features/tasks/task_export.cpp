@@ -45,13 +45,15 @@ Contents contents(const std::vector<const TaskItem*>& shown, TaskDoneChoice choi
     out.title = tr_(QStringLiteral("tasks.pdf_title"));
     const Client* filteredClient = findByUuid(s.clients, filter.clientUuid);
     const Project* filteredProject = findByUuid(s.projects, filter.projectUuid);
-    out.lines << QStringList{
-        tr_(TaskFilter::periodKey(filter.period)),
-        tr_(QStringLiteral("reports.client")) + QStringLiteral(": ") +
-            (filteredClient ? filteredClient->name : tr_(QStringLiteral("reports.all_clients"))),
-        tr_(QStringLiteral("reports.project")) + QStringLiteral(": ") +
-            (filteredProject ? filteredProject->title : tr_(QStringLiteral("reports.all_projects"))),
-        tr_(choiceKey(choice))}.join(Formats::wideDot());
+    out.lines << QStringList{tr_(TaskFilter::periodKey(filter.period)),
+                             tr_(QStringLiteral("reports.client")) + QStringLiteral(": ") +
+                                 (filteredClient ? filteredClient->name
+                                                 : tr_(QStringLiteral("reports.all_clients"))),
+                             tr_(QStringLiteral("reports.project")) + QStringLiteral(": ") +
+                                 (filteredProject ? filteredProject->title
+                                                  : tr_(QStringLiteral("reports.all_projects"))),
+                             tr_(choiceKey(choice))}
+                     .join(Formats::wideDot());
     out.lines << tr_(QStringLiteral("tasks.pdf_count")) + QStringLiteral(": ") +
                      Formats::number(qint64(list.size()));
 
@@ -75,7 +77,8 @@ Contents contents(const std::vector<const TaskItem*>& shown, TaskDoneChoice choi
         if (p) meta << tr_(QStringLiteral("tasks.project")) + QStringLiteral(": ") + p->title;
         if (c) meta << tr_(QStringLiteral("reports.client")) + QStringLiteral(": ") + c->name;
         if (t->dueAt) meta << tr_(QStringLiteral("tasks.due")) + QStringLiteral(": ") + due;
-        if (t->doneAt) meta << tr_(QStringLiteral("tasks.status_done")) + QStringLiteral(": ") + doneDate;
+        if (t->doneAt)
+            meta << tr_(QStringLiteral("tasks.status_done")) + QStringLiteral(": ") + doneDate;
         item.meta = meta.join(Formats::wideDot());
         item.note = t->note.trimmed();
         for (const ChecklistItem& i : t->checklist) item.checklist << checklistLine(i);
@@ -113,7 +116,8 @@ PdfDocument document(const Contents& c, const PdfKit& kit) {
                 blocks << kit.caption(noteLabel, 9, PdfColors::gray, 2) << kit.paragraph(i.note);
             if (!i.checklist.isEmpty()) {
                 blocks << kit.caption(checklistLabel, 9, PdfColors::gray, 4);
-                for (const QString& line : i.checklist) blocks << kit.line(line, 10, PdfColors::ink);
+                for (const QString& line : i.checklist)
+                    blocks << kit.line(line, 10, PdfColors::ink);
             }
         }
         return blocks;

@@ -169,9 +169,11 @@ QString ManualTimeForm::write() {
     if (!existing_) e.projectUuid = projectUuid_;
     e.taskUuid = task_;
     e.startedAt = ManualTimeRules::startMoment(
-        day_, minutes, Clock::now(), existing_ ? std::optional(existing_->startedAt) : std::nullopt);
+        day_, minutes, Clock::now(),
+        existing_ ? std::optional(existing_->startedAt) : std::nullopt);
     // The field shows whole minutes: an edit that leaves them as shown keeps the tracked seconds.
-    const bool minutesKept = existing_ && ManualTimeRules::minutesOf(existing_->durationSeconds) == minutes;
+    const bool minutesKept =
+        existing_ && ManualTimeRules::minutesOf(existing_->durationSeconds) == minutes;
     e.durationSeconds = minutesKept ? existing_->durationSeconds : minutes * 60;
     e.note = note_.trimmed();
     e.billable = billable_;

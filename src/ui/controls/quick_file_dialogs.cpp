@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -61,7 +62,8 @@ QCoro::Task<bool> QuickFileDialogs::confirmReplace(QString path) {
     QQuickWindow* window = activeWindow();
     QQmlEngine* engine = window ? qmlEngine(window) : nullptr;
     if (!engine) co_return false;
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Zelvant/ui/controls/ConfirmDialog.qml")));
+    QQmlComponent component(engine,
+                            QUrl(QStringLiteral("qrc:/Zelvant/ui/controls/ConfirmDialog.qml")));
     std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
         {{QStringLiteral("parent"), QVariant::fromValue<QObject*>(window->contentItem())},
          {QStringLiteral("message"), tr_(QStringLiteral("common.replace_file_confirm"),
@@ -87,6 +89,9 @@ QCoro::Task<std::optional<QString>> QuickFileDialogs::run(bool save, QString sug
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     dialog->setProperty("parentWindow", QVariant::fromValue<QWindow*>(window));
     dialog->setProperty("fileMode", save ? 2 : 0);  // FileDialog.SaveFile : FileDialog.OpenFile
+    // FileDialog.DontConfirmOverwrite: the program asks itself (confirmReplace), once.
+    if (!dialog->setProperty("options", QVariant(0x4)))
+        qDebug() << "file dialog: the overwrite question could not be turned off";
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(documents));
     if (save) {
         dialog->setProperty("selectedFile",

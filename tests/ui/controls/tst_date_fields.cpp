@@ -1,13 +1,16 @@
 // Every date field of every form opens its picker, and a day picked there reaches the form. The
 // sheets open other sheets (a form's date picker) with themselves as the context, which is a
 // popup and no item: the picker must still find its window.
+// ZELVANT_DATE_FIELDS_SHOTS=<dir> (under xvfb-run) saves each opened picker.
 #include "repos/repos.h"
 #include "screen_harness.h"
 #include "test_support.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QDir>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
@@ -87,6 +90,12 @@ private slots:
                                    : QStringLiteral("gregorianPickerSheet");
         QTRY_VERIFY2(ui_->popup(picker) && ui_->popup(picker)->property("opened").toBool(),
                      qPrintable(field + QStringLiteral(" opened no picker")));
+        // ZELVANT_DATE_FIELDS_SHOTS=<dir>: the opened picker over its form, for review.
+        if (const QString dir = qEnvironmentVariable("ZELVANT_DATE_FIELDS_SHOTS"); !dir.isEmpty()) {
+            QTest::qWait(400);
+            QDir().mkpath(dir);
+            ui_->window()->grabWindow().save(QStringLiteral("%1/%2-%3.png").arg(dir, field, language));
+        }
     }
 
 private:

@@ -260,6 +260,12 @@ void TestExportControls::replaceIsAskedInTheProgramsLanguage() {
     QCOMPARE(find(QStringLiteral("confirmMessage"))->property("text").toString(),
              tr_(QStringLiteral("common.replace_file_confirm"), {{QStringLiteral("name"), QStringLiteral("گزارش.pdf")}}));
     QCOMPARE(find(QStringLiteral("confirmAction"))->property("text").toString(), tr_(QStringLiteral("common.replace")));
+    // ZELVANT_EXPORT_SHOTS=<dir> (under xvfb-run): the question as shown.
+    if (const QString dir = qEnvironmentVariable("ZELVANT_EXPORT_SHOTS"); !dir.isEmpty()) {
+        QTest::qWait(400);
+        QDir().mkpath(dir);
+        window_->grabWindow().save(QStringLiteral("%1/replace-%2.png").arg(dir, language));
+    }
     QQuickItem* pressed = find(button);
     uitest::ScreenHarness::settle(pressed);
     click(pressed);
