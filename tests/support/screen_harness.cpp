@@ -16,6 +16,7 @@
 #include <QQmlEngine>
 #include <QPointer>
 #include <QQuickStyle>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -221,6 +222,15 @@ bool ScreenHarness::waitSettled(QQuickItem* item, int timeoutMs) const {
         timeoutMs);
 }
 
+namespace {
+// One frame drawn: layouts polished, a popup that has just closed gone from the scene.
+void drawFrame(QQuickWindow* window) {
+    QSignalSpy frame(window, &QQuickWindow::frameSwapped);
+    window->update();
+    if (!frame.wait(1000)) qWarning("no frame drawn");
+}
+}  // namespace
+
 bool ScreenHarness::clickWhenSettled(const QString& name, int timeoutMs) {
     const auto ready = [&] {
         QQuickItem* item = find(name);
@@ -230,17 +240,21 @@ bool ScreenHarness::clickWhenSettled(const QString& name, int timeoutMs) {
         qWarning("clickWhenSettled: no shown, enabled %s", qPrintable(name));
         return false;
     }
+    drawFrame(window());
     // Scrolled only when out of its page's view, so the click leaves the scroll where it was.
-    for (QQuickItem* item = find(name), *p = item->parentItem(); p; p = p->parentItem()) {
-        if (!p->inherits("QQuickFlickable") || !p->property("interactive").toBool()) continue;
-        const QRectF r = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
-        if (r.top() < 0 || r.bottom() > p->height()) reveal(item);
-        break;
+    if (QQuickItem* item = find(name)) {
+        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable") || !p->property("interactive").toBool()) continue;
+            const QRectF r = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
+            if (r.top() < 0 || r.bottom() > p->height()) reveal(item);
+            break;
+        }
     }
     if (!waitSettled(find(name), timeoutMs)) {
         qWarning("clickWhenSettled: %s kept moving", qPrintable(name));
         return false;
     }
+    drawFrame(window());
     QQuickItem* item = find(name);
     if (!item) return false;
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));

@@ -125,7 +125,8 @@ QList<Chip> termChips(const Project& p) {
                           Formats::money(p.extraRevisionFee),
                       kAmber};
     if (p.prepaymentPercent > 0)
-        chips << Chip{tr_(QStringLiteral("projects.prepayment_percent")) + QStringLiteral(": ") +
+        // The value carries the percent sign; the form's label "(%)" would say it twice.
+        chips << Chip{tr_(QStringLiteral("projects.prepayment")) + QStringLiteral(": ") +
                           Formats::percent(p.prepaymentPercent),
                       kGreen};
     return chips;

@@ -162,7 +162,7 @@ Contents contents(const Inputs& in) {
         c.terms << std::pair{t("projects.billable_value"), moneyToman(f.base)};
     }
     if (!retainer) {
-        c.terms << std::pair{t("projects.prepayment_percent"),
+        c.terms << std::pair{t("projects.prepayment"),
                              Formats::faDigitsIfFa(QString::number(p.prepaymentPercent) + u'%')};
         c.terms << std::pair{t("projects.revisions_included"), Formats::number(p.revisionsIncluded)};
         if (p.extraRevisionFee > 0)

@@ -31,7 +31,7 @@ Item {
     opacity: 0
 
     Component.onCompleted: {
-        toast.overSheet = Sheets.openSurfaces.some((s) => s && s.visible)
+        toast.overSheet = Sheets.openSurfaces.some((s) => s && s.opened)
         appear.start()
     }
 

@@ -137,6 +137,11 @@ void SnackHost::publishInset(qreal height) {
     emit bottomInsetChanged();
 }
 
+qreal SnackHost::clearance() const {
+    if (!toast_ || toast_->property("overSheet").toBool()) return 0;
+    return toast_->height() + 12;
+}
+
 int SnackHost::remainingMs() const {
     return timer_.isActive() ? timer_.remainingTime() : 0;
 }

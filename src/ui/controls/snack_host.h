@@ -38,7 +38,8 @@ class SnackHost : public QObject {
     Q_PROPERTY(qreal bottomInset READ bottomInset NOTIFY bottomInsetChanged)
     Q_PROPERTY(QString message READ message NOTIFY currentChanged)
     Q_PROPERTY(bool showing READ showing NOTIFY currentChanged)
-    // The shown toast's height with its 12 px gap, 0 when none: floating buttons rise by it.
+    // The shown toast's height with its 12 px gap, 0 when none or when it sits at the top (over
+    // a sheet): floating buttons rise by it.
     Q_PROPERTY(qreal clearance READ clearance NOTIFY clearanceChanged)
 
 public:
@@ -63,7 +64,7 @@ public:
     qreal bottomInset() const { return bottomInset_; }
     QString message() const { return message_; }
     bool showing() const { return !toast_.isNull(); }
-    qreal clearance() const { return toast_ ? toast_->height() + 12 : 0; }
+    qreal clearance() const;
     QQuickItem* toast() const { return toast_; }
 
     void show(QQuickWindow* window, QQmlEngine* engine, bool aboveChrome, const QString& message,

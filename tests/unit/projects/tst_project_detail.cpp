@@ -321,11 +321,18 @@ void TestProjectDetail::termsCard() {
     for (QString c : chips) {
         c.replace(QStringLiteral("Revisions included"), tr_(QStringLiteral("projects.revisions_included")));
         c.replace(QStringLiteral("Extra revision fee"), tr_(QStringLiteral("projects.extra_revision_fee")));
-        c.replace(QStringLiteral("Prepayment"), tr_(QStringLiteral("projects.prepayment_percent")));
+        c.replace(QStringLiteral("Prepayment"), tr_(QStringLiteral("projects.prepayment")));
         c.replace(QStringLiteral("30%"), Formats::percent(30));
         expected << c;
     }
     QCOMPARE(texts, expected);
+    // The percent sign once, in Persian as in English ("پیش‌پرداخت (٪): ۳۰٪" said it twice).
+    for (const char* language : {"fa", "en"}) {
+        Localization::instance().setLanguage(QString::fromLatin1(language));
+        for (const ProjectDetail::Chip& c : ProjectDetail::termChips(p))
+            QVERIFY2(c.text.count(u'%') + c.text.count(QChar(0x066A)) <= 1, qPrintable(c.text));
+    }
+    Localization::instance().setLanguage(QStringLiteral("en"));
 }
 
 void TestProjectDetail::approvingOffersTheDueDatePush_data() {
@@ -749,7 +756,7 @@ void TestProjectDetail::dossierTermsAndSummaryByBudgetType_data() {
         << int(BudgetType::fixed)
         << QStringList{k("projects.budget") + "=" + ProjectWords::budgetTypeLabel(BudgetType::fixed),
                        k("projects.budget_amount") + "=10,000,000 toman",
-                       k("projects.prepayment_percent") + "=30%",
+                       k("projects.prepayment") + "=30%",
                        k("projects.revisions_included") + "=2",
                        k("projects.extra_revision_fee") + "=400,000 toman"}
         << QStringList{k("projects.dossier_base_amount") + "=10,000,000 toman",
@@ -764,7 +771,7 @@ void TestProjectDetail::dossierTermsAndSummaryByBudgetType_data() {
                        k("projects.hourly_rate") + "=500,000 toman",
                        k("projects.billable_time") + "=2h 0m",
                        k("projects.billable_value") + "=1,000,000 toman",
-                       k("projects.prepayment_percent") + "=30%",
+                       k("projects.prepayment") + "=30%",
                        k("projects.revisions_included") + "=2",
                        k("projects.extra_revision_fee") + "=400,000 toman"}
         << QStringList{k("projects.dossier_base_amount") + "=1,000,000 toman",
