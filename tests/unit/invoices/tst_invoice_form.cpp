@@ -19,7 +19,9 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -500,6 +502,20 @@ private slots:
         QVERIFY(one.bytes().startsWith("%PDF"));
         QVERIFY(list.bytes().startsWith("%PDF"));
         QCOMPARE(InvoiceExport::invoiceFileName(sheet.invoice), QStringLiteral("1404-0007.pdf"));
+        // Read back as a reader copies it: the numbers in order beside the Persian words of the
+        // header and of the transfer note, not "0007-1404".
+        if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QTemporaryDir tmp;
+            const QString pdf = tmp.filePath(QStringLiteral("one.pdf"));
+            one.save(pdf);
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+            QVERIFY(p.waitForFinished(20000));
+            const QString text = QString::fromUtf8(p.readAllStandardOutput());
+            QVERIFY2(text.contains(QStringLiteral("1404-0007")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("1404-0008")), qPrintable(text));
+            QVERIFY(!text.contains(QStringLiteral("0007-1404")));
+        }
         const QString dir = qEnvironmentVariable("ZELVANT_INVOICES_PDF");
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
