@@ -55,7 +55,9 @@ FocusScope {
     readonly property bool isEmpty: model !== null && model.empty === true
     readonly property bool isNoMatch: model !== null && model.noMatch === true
     // The current row's uuid, or "" when there is none.
-    readonly property string currentUuid: list.currentItem && list.currentItem.uuid !== undefined ? String(list.currentItem.uuid) : ""
+    readonly property string currentUuid: currentRow && currentRow.uuid !== undefined ? String(currentRow.uuid) : ""
+    // Untyped: the rows are the caller's delegates, each with its own `uuid`.
+    readonly property var currentRow: list.currentItem
 
     signal openRequested(string uuid)
     signal deleteRequested(string uuid)

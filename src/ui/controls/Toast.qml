@@ -39,7 +39,7 @@ Item {
     // dialog: an application shortcut is not held back by a modal popup. A focused text field
     // keeps Ctrl+Z for its own text.
     Shortcut {
-        sequences: [StandardKey.Undo]
+        sequences: ["Ctrl+Z"]
         context: Qt.ApplicationShortcut
         enabled: toast.actionLabel.length > 0 && toast.visible
         onActivated: SnackHost.triggerAction()
