@@ -32,6 +32,7 @@ AppSheet {
         width: parent.width
         text: importModel.hasFile ? importModel.fileName : L10n.t("import.choose_file")
         icon.source: Theme.iconUrl("file")
+        font.capitalization: Font.MixedCase
         onClicked: importModel.chooseFile()
     }
 
@@ -218,6 +219,7 @@ AppSheet {
             objectName: "importCancel"
             text: L10n.t("common.cancel")
             flat: true
+            font.capitalization: Font.MixedCase
             onClicked: sheet.dismiss()
         }
         FilledButton {

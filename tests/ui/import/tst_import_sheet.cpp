@@ -154,10 +154,10 @@ void TestImportSheet::previewThenCancelWritesNothing() {
     openSheet();
     QCOMPARE(text(QStringLiteral("importChooseFile")), QStringLiteral("Toggl_time_entries.csv"));
     QCOMPARE(model()->property("formatIndex").toInt(), 0);  // detected: Toggl
-    QCOMPARE(text(QStringLiteral("importEntries")), QStringLiteral("3 time entries"));
-    QCOMPARE(text(QStringLiteral("importCreated-0")), QStringLiteral("0 new"));  // clients
-    QCOMPARE(text(QStringLiteral("importCreated-1")), QStringLiteral("2 new"));  // projects
-    QCOMPARE(text(QStringLiteral("importCreated-2")), QStringLiteral("1 new"));  // tasks
+    QCOMPARE(text(QStringLiteral("importEntries")), QStringLiteral("Time entries: 3"));
+    QCOMPARE(text(QStringLiteral("importCreated-0")), QStringLiteral("new: 0"));  // clients
+    QCOMPARE(text(QStringLiteral("importCreated-1")), QStringLiteral("new: 2"));  // projects
+    QCOMPARE(text(QStringLiteral("importCreated-2")), QStringLiteral("new: 1"));  // tasks
     QVERIFY(text(QStringLiteral("importExisting")).contains(QStringLiteral("ACME")));
     QVERIFY(find(QStringLiteral("importBadRow-5")));
     QVERIFY(text(QStringLiteral("importBadRow-5")).contains(QStringLiteral("March 4th")));
@@ -201,7 +201,7 @@ void TestImportSheet::confirmWritesAllAndUndoTakesItBack() {
     QCOMPARE(clientsRepoProvider().count(), 1);
     QCOMPARE(tasksRepoProvider().count(), 1);
     QTRY_VERIFY(find(QStringLiteral("toastAction")));
-    QCOMPARE(text(QStringLiteral("toastMessage")), QStringLiteral("3 time entries imported"));
+    QCOMPARE(text(QStringLiteral("toastMessage")), QStringLiteral("Time entries imported: 3"));
     ui_->click(find(QStringLiteral("toastAction")));
     QTRY_COMPARE(timeEntriesRepoProvider().count(), 0);
     QCOMPARE(projectsRepoProvider().count(), 0);
