@@ -85,6 +85,18 @@ private:
         QObject* sheet = ui_->popup(QStringLiteral("importSheet"));
         return sheet ? sheet->property("model").value<QObject*>() : nullptr;
     }
+    // The sheet's body scrolls: scrolled to the item until it is in the window, then clicked.
+    void clickInSheet(const QString& name) {
+        QTRY_VERIFY([&] {
+            QQuickItem* item = find(name);
+            if (!item) return false;
+            uitest::ScreenHarness::reveal(item);
+            uitest::ScreenHarness::settle(item);
+            const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            return r.top() >= 0 && r.bottom() <= ui_->window()->height();
+        }());
+        QVERIFY(ui_->clickWhenSettled(name));
+    }
     QString text(const QString& name) const {
         QQuickItem* item = find(name);
         return item ? item->property("text").toString() : QString();
@@ -182,8 +194,11 @@ void TestImportSheet::previewThenCancelWritesNothing() {
     model()->setProperty("formatIndex", 3);
     QTRY_VERIFY(find(QStringLiteral("importMapping")));
     QTRY_VERIFY(find(QStringLiteral("importColumn-1")));
+    // The sheet's layout settles once the new plan is in.
+    QTRY_VERIFY(!model()->property("busy").toBool());
 
-    QVERIFY(ui_->clickWhenSettled(QStringLiteral("importCancel")));
+    // The twelve column rows push the buttons below the window.
+    clickInSheet(QStringLiteral("importCancel"));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("importSheet")));
     QCOMPARE(timeEntriesRepoProvider().count(), 0);
     QCOMPARE(projectsRepoProvider().count(), 0);
@@ -194,7 +209,7 @@ void TestImportSheet::previewThenCancelWritesNothing() {
 void TestImportSheet::confirmWritesAllAndUndoTakesItBack() {
     start();
     openSheet();
-    QVERIFY(ui_->clickWhenSettled(QStringLiteral("importConfirm")));
+    clickInSheet(QStringLiteral("importConfirm"));
     QTRY_VERIFY(!ui_->popup(QStringLiteral("importSheet")));
     QCOMPARE(timeEntriesRepoProvider().count(), 3);
     QCOMPARE(projectsRepoProvider().count(), 2);

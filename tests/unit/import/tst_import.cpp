@@ -454,7 +454,10 @@ void TestImport::planWritesNothingApplyWritesAllUndoRemovesAll() {
     const auto entry = timeEntriesRepoProvider().byUuid(p.newEntries[0].uuid);
     QVERIFY(entry);
     QCOMPARE(*entry, p.newEntries[0]);
-    QCOMPARE(entry->projectUuid, projectsRepoProvider().items()->items()[0].uuid);
+    const auto website =
+        std::find_if(projectsRepoProvider().items()->begin(), projectsRepoProvider().items()->end(),
+                     [](const Project& x) { return x.title == QLatin1String("Website"); });
+    QCOMPARE(entry->projectUuid, website->uuid);
     // Reopening reads the same records back from disk.
     fx_->store().reopen();
     Repos::resetAll();
