@@ -4,6 +4,7 @@
 #include "repos/repos.h"
 #include "utils/clock.h"
 #include "utils/digits.h"
+#include "utils/money.h"
 #include "utils/search.h"
 
 #include <QHash>
@@ -613,7 +614,7 @@ Plan buildPlan(const CsvTable& table, const Settings& settings, const Existing& 
                 } else {
                     rateToman = fromRate ? roundedProduct(*d, *toman)
                                          : scaledRound(*d, *toman, 3600, seconds);
-                    if (!rateToman) {
+                    if (!rateToman || !Money::inRange(*rateToman)) {
                         bad("import.error_rate", text);
                         continue;
                     }

@@ -342,6 +342,8 @@ void TestImport::harvestFile() {
         row("2024-05-03", "Initech", "TPS", "Meetings", "", "0.5", "No", "100"),
         row("2024-05-03", "Initech", "TPS", "Development", "", "0.00", "Yes", "100"),
         row("2024-05-04", "Initech", "TPS", "Development", "", "2", "Yes", "abc"),
+        // Beyond the largest amount money may hold, once in toman.
+        row("2024-05-05", "Initech", "TPS", "Development", "", "2", "Yes", "100000000000000"),
     });
     const Plan p = planFor(bytes, {}, Decimal{65000, 0});
     QCOMPARE(p.format, Format::Harvest);
@@ -352,7 +354,8 @@ void TestImport::harvestFile() {
     QCOMPARE(p.newEntries[0].note, QStringLiteral("Cover sheets\nand more"));
     QCOMPARE(p.newProjects[0].hourlyRate, qint64(6'500'000));
     QCOMPARE(p.billableAmount, qint64(8'125'000));
-    QCOMPARE(p.badRows.size(), std::size_t(2));
+    QCOMPARE(p.badRows.size(), std::size_t(3));
+    QCOMPARE(p.badRows[2].reason, QStringLiteral("import.error_rate"));
     QCOMPARE(p.badRows[0].reason, QStringLiteral("import.error_duration_zero"));
     QCOMPARE(p.badRows[1].reason, QStringLiteral("import.error_rate"));
     QCOMPARE(p.badRows[1].value, QStringLiteral("abc"));
