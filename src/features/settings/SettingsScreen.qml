@@ -59,7 +59,16 @@ ScreenPage {
         }
     }
 
+    // The import's undo outlives its sheet: it stays with the page.
+    ImportUndo { id: importUndo }
+    function showImport() {
+        return Sheets.showAppSheet(page, importSheet, {}, function(message) {
+            if (message) Sheets.showSnack(page, message, L10n.t("common.undo"), function() { importUndo.undo() })
+        })
+    }
+
     Component { id: reminderTimeSheet; ReminderTimeSheet {} }
+    Component { id: importSheet; ImportSheet {} }
     Component { id: aboutSheet; AboutSheet {} }
 
     // The sections, top to bottom, over the page's (empty) list, as on a placeholder page.
@@ -147,6 +156,7 @@ ScreenPage {
                     SettingsRow { objectName: "moreNotes"; glyph: "note"; title: L10n.t("settings.notes"); onActivated: Nav.open(Route.Notes) }
                     SettingsRow { objectName: "moreReports"; glyph: "chart"; title: L10n.t("reports.title"); onActivated: Nav.open(Route.Reports) }
                     SettingsRow { objectName: "moreSupport"; glyph: "support"; title: L10n.t("support.title"); onActivated: Nav.open(Route.Support) }
+                    SettingsRow { objectName: "moreImport"; glyph: "arrow_in"; title: L10n.t("import.entry"); onActivated: page.showImport() }
                 }
             }
             Column {
