@@ -2,6 +2,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTest>
 
 #include <map>
@@ -55,6 +56,7 @@ private slots:
     void damagedFiles_data();
     void damagedFiles();
     void failedRestoreWritesNothing();
+    void inspectorReadsBackup();
 };
 
 // Records (live, tombstones, clean and dirty with their bases), attachments and the account's
@@ -262,6 +264,50 @@ void TestAccountBackup::failedRestoreWritesNothing() {
     }
     QVERIFY_THROWS_EXCEPTION(BackupError,
                              AccountBackup::restoreFile(path + QStringLiteral(".none"), kPass));
+}
+
+// The inspector's "backup" verb lists what the file holds, never a setting's value, and tells a
+// wrong passphrase (77) from a damaged file (65).
+void TestAccountBackup::inspectorReadsBackup() {
+    CoreFixture fx;
+    BackupContents c;
+    c.createdMs = 1767258000000;
+    c.appVersion = QStringLiteral("9.9.9");
+    c.records.push_back({Collection::Clients,
+                         {StoredRecord{testUuid(1), payload(testUuid(1), 1), 7, false, true},
+                          StoredRecord{testUuid(2), payload(testUuid(2), 2), 8, true, false}}});
+    c.settings = {{QStringLiteral("active_timer"), QStringLiteral("secret-value")}};
+    c.attachments.push_back(
+        {testUuid(3), QStringLiteral("x.png"), QStringLiteral("image/png"), QByteArray(12, 'p')});
+    const QDir dir(fx.store().documentsDir());
+    const QString path = dir.filePath(QStringLiteral("b.zvbackup"));
+    AccountBackup::writeFile(path, sealed(c));
+    QByteArray broken = sealed(c);
+    broken[broken.size() - 5] = char(broken[broken.size() - 5] ^ 1);
+    AccountBackup::writeFile(path + QStringLiteral(".bad"), broken);
+
+    auto run = [&](const QString& file, const QString& pass, const QStringList& extra) {
+        QProcess p;
+        p.start(QStringLiteral(INSPECTOR_PATH),
+                QStringList{QStringLiteral("backup"), file} + extra);
+        p.write(pass.toUtf8() + "\n");
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+    };
+    const auto [rc, text] = run(path, kPass, {QStringLiteral("--records")});
+    QCOMPARE(rc, 0);
+    QVERIFY2(text.contains(QStringLiteral("created 2026-01-01T09:00:00.000Z by 9.9.9")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("records clients live 1 tombstones 1 dirty 1")));
+    QVERIFY(text.contains(QStringLiteral("setting active_timer (12 bytes)")));
+    QVERIFY(text.contains(QStringLiteral("attachment ") + testUuid(3) +
+                          QStringLiteral(" image/png 12 bytes x.png")));
+    QVERIFY(text.contains(QStringLiteral("clients {\"uuid\":\"") + testUuid(1)));
+    QVERIFY(!text.contains(QStringLiteral("secret-value")));
+    QCOMPARE(run(path, QStringLiteral("not it"), {}).first, 77);
+    QCOMPARE(run(path + QStringLiteral(".bad"), kPass, {}).first, 65);
+    QCOMPARE(run(path + QStringLiteral(".none"), kPass, {}).first, 66);
 }
 
 QTEST_GUILESS_MAIN(TestAccountBackup)
