@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Zelvant
 
 // "Export everything" and "Restore": the two rows of the settings screen and their sheet. The
