@@ -3,8 +3,11 @@
 // would keep that one, the migration side files beside the folder, and the .lost files.
 //   zelvant-store verify <folder> [--key-file FILE]
 //   zelvant-store dump   <folder> [--key-file FILE]
+//   zelvant-store backup <file> [--passphrase-file FILE] [--records]
+//     (without --passphrase-file the passphrase is the first line of standard input)
 // Without --key-file the key is read from the operating system's credential service.
 // It never writes to the store, takes no lock and prints no setting values.
+#include "backup/account_backup.h"
 #include "db/box.h"
 #include "db/box_cipher.h"
 #include "db/local_store.h"
@@ -15,6 +18,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +99,54 @@ Scan scan(const QString& path, const BoxCipher* cipher) {
 
 void out(const QString& line) { fprintf(stdout, "%s\n", line.toUtf8().constData()); }
 
+// What a backup file holds; setting values are not printed, records only with --records.
+int inspectBackup(const QString& path, const QString& passphraseFile, bool records) {
+    QByteArray pass;
+    if (!passphraseFile.isEmpty()) {
+        QFile f(passphraseFile);
+        if (!f.open(QIODevice::ReadOnly)) {
+            fprintf(stderr, "cannot read passphrase file: %s\n", qPrintable(f.errorString()));
+            return 66;
+        }
+        pass = f.readAll();
+    } else {
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly)) pass = in.readLine();
+    }
+    while (pass.endsWith('\n') || pass.endsWith('\r')) pass.chop(1);
+    BackupContents c;
+    try {
+        c = AccountBackup::open(AccountBackup::readFile(path), QString::fromUtf8(pass));
+    } catch (const BackupError& e) {
+        fprintf(stderr, "%s: %s%s%s\n", qPrintable(path), e.what(), e.detail().isEmpty() ? "" : ": ",
+                qPrintable(e.detail()));
+        return e.kind() == BackupErrorKind::wrongPassphrase ? 77 : e.kind() == BackupErrorKind::io ? 66 : 65;
+    }
+    out(QStringLiteral("backup %1 created %2 by %3")
+            .arg(path, QDateTime::fromMSecsSinceEpoch(c.createdMs, Qt::UTC).toString(Qt::ISODateWithMs),
+                 c.appVersion));
+    for (const auto& group : c.records) {
+        int live = 0, tombstones = 0, dirty = 0;
+        for (const auto& r : group.envelopes) {
+            ++(r.deleted ? tombstones : live);
+            if (r.dirty) ++dirty;
+        }
+        out(QStringLiteral("records %1 live %2 tombstones %3 dirty %4")
+                .arg(collectionName(group.collection)).arg(live).arg(tombstones).arg(dirty));
+    }
+    for (const auto& [key, value] : c.settings)
+        out(QStringLiteral("setting %1 (%2 bytes)").arg(key).arg(value.toUtf8().size()));
+    for (const auto& a : c.attachments)
+        out(QStringLiteral("attachment %1 %2 %3 bytes %4").arg(a.uuid, a.mime).arg(a.bytes.size()).arg(a.name));
+    out(QStringLiteral("total records %1 settings %2 attachments %3")
+            .arg(c.recordCount()).arg(c.settings.size()).arg(c.attachments.size()));
+    if (records)
+        for (const auto& group : c.records)
+            for (const auto& r : group.envelopes)
+                out(collectionName(group.collection) + QLatin1Char(' ') + QString::fromUtf8(r.encode()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -103,11 +155,15 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Read-only inspector for a Zelvant store folder."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("verify or dump"));
-    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("the store folder (…/Documents/zelvant)"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("verify, dump or backup"));
+    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("the store folder (…/Documents/zelvant), or the backup file"));
     parser.addOption({QStringLiteral("key-file"), QStringLiteral("file holding the 44-character Base64 key"), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("passphrase-file"), QStringLiteral("backup: file holding the passphrase (else the first line of standard input)"), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("records"), QStringLiteral("backup: also print every envelope, one line each")});
     parser.process(app);
     const QStringList args = parser.positionalArguments();
+    if (args.size() == 2 && args[0] == QLatin1String("backup"))
+        return inspectBackup(args[1], parser.value(QStringLiteral("passphrase-file")), parser.isSet(QStringLiteral("records")));
     if (args.size() != 2 || (args[0] != QLatin1String("verify") && args[0] != QLatin1String("dump"))) parser.showHelp(64);
 
     QByteArray keyText;

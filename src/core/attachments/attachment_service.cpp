@@ -305,6 +305,12 @@ bool AttachmentService::isCached(const QString& uuid) const {
                        [&](const auto& e) { return e.first == uuid; });
 }
 
+std::optional<QByteArray> AttachmentService::cachedCopy(const QString& uuid) const {
+    for (const auto& [key, bytes] : cache_)
+        if (key == uuid) return bytes;
+    return std::nullopt;
+}
+
 void AttachmentService::clearCache() {
     cache_.clear();
     cachedTotal_ = 0;

@@ -109,6 +109,10 @@ public:
     static AttachmentException fromApi(const ApiException& e);
 
     bool isCached(const QString& uuid) const;
+    // The cached bytes, for a backup of what this machine holds.
+    std::optional<QByteArray> cachedCopy(const QString& uuid) const;
+    // Bytes this machine got otherwise (a restored backup), kept under the cache's rules.
+    void keepBytes(const QString& uuid, const QByteArray& bytes) { remember(uuid, bytes); }
     qint64 cachedBytes() const { return cachedTotal_; }
     void clearCache();
 

@@ -165,6 +165,7 @@ ScreenPage {
                 SectionHeader { width: parent.width; title: L10n.t("settings.storage") }
                 StorageCard { usage: storage }
             }
+            BackupCard { page: page }
             Column {
                 width: parent.width
                 spacing: Theme.spacingS

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+
+// The settings screen's "Export everything" and "Restore": checks the passphrase, asks where
+// to save (an existing file is replaced only after the question) or which file to read, does the
+// costly key derivation and encryption off the UI thread and reports by translation key.
+// `phase` names the step for the progress line: "", "preparing", "encrypting", "reading",
+// "restoring".
+class BackupAction : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString phase READ phase NOTIFY changed)
+
+public:
+    explicit BackupAction(QObject* parent = nullptr);
+
+    bool busy() const { return !phase_.isEmpty(); }
+    QString phase() const { return phase_; }
+
+    // "" when the passphrase may be used; `repeat` is checked only when `confirm` (export).
+    Q_INVOKABLE static QString passphraseProblem(const QString& passphrase, const QString& repeat,
+                                                 bool confirm);
+    Q_INVOKABLE static QString suggestedFileName(qint64 nowMs = 0);
+    // A failure's message key.
+    static QString errorKey(const std::exception& e);
+
+    Q_INVOKABLE void exportEverything(const QString& passphrase);
+    // Asks for the file, then `restoreFileChosen(path)`; the sheet then asks the passphrase.
+    Q_INVOKABLE void chooseRestoreFile();
+    Q_INVOKABLE void restoreFrom(const QString& path, const QString& passphrase);
+
+signals:
+    void changed();
+    void restoreFileChosen(const QString& path);
+    // `ok` false: `messageKey` says why; the sheet stays open on a passphrase problem.
+    void exported(bool ok, const QString& messageKey);
+    void restored(bool ok, const QString& messageKey, int records);
+
+private:
+    QCoro::Task<void> runExport(QString passphrase);
+    QCoro::Task<void> runChoose();
+    QCoro::Task<void> runRestore(QString path, QString passphrase);
+    void setPhase(const QString& phase);
+
+    QString phase_;
+};
