@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#if ZELVANT_HAVE_SODIUM
 #include <sodium.h>
+#endif
 
 #include <cstring>
 #include <limits>
@@ -25,6 +27,7 @@
 
 const QStringList AccountBackup::kAccountSettings{QStringLiteral("active_timer")};
 
+#if ZELVANT_HAVE_SODIUM
 namespace {
 
 constexpr char kMagic[8] = {'Z', 'V', 'B', 'A', 'C', 'K', 'U', 'P'};
@@ -249,6 +252,7 @@ void readChunk(const QByteArray& plain, BackupContents& out, bool& ended, int& m
 }
 
 }  // namespace
+#endif
 
 const char* BackupError::what() const noexcept {
     switch (kind_) {
@@ -272,6 +276,7 @@ int BackupContents::recordCount() const {
     return n;
 }
 
+#if ZELVANT_HAVE_SODIUM
 BackupKdfLimits BackupKdfLimits::standard() {
     return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
 }
@@ -279,6 +284,15 @@ BackupKdfLimits BackupKdfLimits::standard() {
 BackupKdfLimits BackupKdfLimits::fastest() {
     return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
 }
+#else
+BackupKdfLimits BackupKdfLimits::standard() {
+    return {0, 0};
+}
+
+BackupKdfLimits BackupKdfLimits::fastest() {
+    return {0, 0};
+}
+#endif
 
 BackupContents AccountBackup::collect(const AttachmentLookup& lookup, qint64 nowMs) {
     BackupContents c;
@@ -305,6 +319,7 @@ BackupContents AccountBackup::collect(const AttachmentLookup& lookup, qint64 now
     return c;
 }
 
+#if ZELVANT_HAVE_SODIUM
 QByteArray AccountBackup::seal(const BackupContents& contents, const QString& passphrase,
                                BackupKdfLimits limits) {
     ensureSodium();
@@ -422,6 +437,16 @@ BackupContents AccountBackup::open(const QByteArray& file, const QString& passph
     if (manifestFormat != format) throw BackupError(BackupErrorKind::damaged);
     return out;
 }
+#else
+// A build without libsodium (the Windows SDK has none yet) writes and reads no backups.
+QByteArray AccountBackup::seal(const BackupContents&, const QString&, BackupKdfLimits) {
+    throw BackupError(BackupErrorKind::io, QStringLiteral("this build has no backup encryption"));
+}
+
+BackupContents AccountBackup::open(const QByteArray&, const QString&) {
+    throw BackupError(BackupErrorKind::io, QStringLiteral("this build has no backup encryption"));
+}
+#endif
 
 RestoreSummary AccountBackup::restore(const BackupContents& contents) {
     RestoreSummary summary;

@@ -657,6 +657,7 @@ QString LocalStore::keepUnsentAside() {
     {
         auto aside = Box::open(state().folder, name, state().cipher);
         aside->putAll(entries);
+        aside->sync();  // on the disk before the records it copies are cleared
         path = aside->dataPath();
     }
     QFile::remove(Box::filePaths(state().folder, name).last());  // its lock file

@@ -10,6 +10,7 @@ Column {
     required property Item page
     width: parent ? parent.width : 0
     spacing: Theme.spacingS
+    visible: backupAction.available
 
     BackupAction {
         id: backupAction

@@ -15,12 +15,15 @@ class BackupAction : public QObject {
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString phase READ phase NOTIFY changed)
+    // False in a build without the backup's encryption (the Windows SDK has no libsodium yet).
+    Q_PROPERTY(bool available READ available CONSTANT)
 
 public:
     explicit BackupAction(QObject* parent = nullptr);
 
     bool busy() const { return !phase_.isEmpty(); }
     QString phase() const { return phase_; }
+    static bool available() { return ZELVANT_HAVE_SODIUM != 0; }
 
     // "" when the passphrase may be used; `repeat` is checked only when `confirm` (export).
     Q_INVOKABLE static QString passphraseProblem(const QString& passphrase, const QString& repeat,
