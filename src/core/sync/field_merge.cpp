@@ -20,12 +20,15 @@ const Json* member(const Json* map, const std::string& key) {
     return it == map->end() ? nullptr : &*it;
 }
 
+// Items merged by uuid need one item per uuid: with a repeated one, matching would drop items.
 bool keyedList(const Json* list) {
     if (!list || !list->is_array()) return false;
+    std::set<std::string> uuids;
     for (const Json& item : *list) {
         if (!item.is_object()) return false;
         auto u = item.find("uuid");
         if (u == item.end() || !u->is_string()) return false;
+        if (!uuids.insert(u->get<std::string>()).second) return false;
     }
     return true;
 }

@@ -9,8 +9,8 @@
 // - a field changed on one side only takes that side's value;
 // - a field changed on both takes the value of the side with the greater stamp (the server's
 //   on equal stamps, as everywhere else in sync);
-// - lists whose items all carry a "uuid" (checklists, invoice lines) are merged item by item the
-//   same way; an item removed on one side and edited on the other stays;
+// - lists whose items all carry a distinct "uuid" (checklists, invoice lines) are merged item by
+//   item the same way; an item removed on one side and edited on the other stays;
 // - a deletion against an edit: the edit wins and the record stays or comes back.
 // Without a base (a record this store never received) every differing field counts as changed
 // on both sides.

@@ -79,6 +79,13 @@ void TestFieldMerge::fields_data() {
         << QByteArray(R"({"items":[{"uuid":"1","qty":7},{"uuid":"2","qty":1}]})")
         << QByteArray(R"({"items":[{"uuid":"2","qty":1},{"uuid":"1","qty":1}]})") << qint64(50)
         << QByteArray(R"({"items":[{"uuid":"2","qty":1},{"uuid":"1","qty":7}]})");
+    QTest::newRow("items sharing a uuid: the list is one value, no item dropped")
+        << QByteArray(R"({"items":[{"uuid":"1","t":"a"},{"uuid":"1","t":"b"}]})")
+        << QByteArray(
+               R"({"items":[{"uuid":"1","t":"a"},{"uuid":"1","t":"b"},{"uuid":"2","t":"c"}]})")
+        << QByteArray(R"({"items":[{"uuid":"1","t":"a2"},{"uuid":"1","t":"b"}]})") << qint64(200)
+        << QByteArray(
+               R"({"items":[{"uuid":"1","t":"a"},{"uuid":"1","t":"b"},{"uuid":"2","t":"c"}]})");
     QTest::newRow("a list without uuids is one value")
         << QByteArray(R"({"tags":["a"]})") << QByteArray(R"({"tags":["a","o"]})")
         << QByteArray(R"({"tags":["a","t"]})") << qint64(200)
