@@ -1,5 +1,7 @@
 #include "repos/repos.h"
 
+#include "repos/stored_reader.h"
+
 #include <QLoggingCategory>
 #include <QSet>
 #include <QThread>
@@ -71,6 +73,7 @@ void runChunked(std::size_t n, const std::function<void(std::size_t, std::size_t
             } catch (...) {
                 errors[t] = std::current_exception();
             }
+            StoredReader::releaseThreadReader();
         });
     try {
         fn(0, slice);

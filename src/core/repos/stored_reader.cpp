@@ -11,12 +11,19 @@ using RecordIo::OnDemandMap;
 
 namespace {
 
-// One of each per decode thread; they keep their buffers between records.
+// One of each per decode thread; they keep their buffers between records. Held through a plain
+// pointer: a thread_local object with a destructor crashes as its thread ends under mingw-w64's
+// emulated TLS, and the decode threads are short-lived. They give theirs back as they end.
 struct Reader {
     od::parser parser;
     std::string buffer;
 };
-thread_local Reader reader;
+thread_local Reader* threadReader = nullptr;
+
+Reader& readerOfThread() {
+    if (!threadReader) threadReader = new Reader;
+    return *threadReader;
+}
 
 // A field of the envelope that only has to be valid JSON, or a boolean read as the ordinary
 // reader does (anything else is false).
@@ -36,8 +43,14 @@ bool flag(const OnDemandMap& m, const char* key) {
 
 }  // namespace
 
+void releaseThreadReader() {
+    delete threadReader;
+    threadReader = nullptr;
+}
+
 template <StoredEntity T>
 bool readFast(const QByteArray& text, std::optional<T>& out) {
+    Reader& reader = readerOfThread();
     const std::size_t size = std::size_t(text.size());
     // The parser reads a little past the end; quotes there stop any unfinished key scan.
     reader.buffer.assign(text.constData(), size);

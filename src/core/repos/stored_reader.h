@@ -18,6 +18,9 @@ std::optional<T> read(const QByteArray& text);
 template <StoredEntity T>
 bool readFast(const QByteArray& text, std::optional<T>& out);
 
+// Frees the calling thread's parser; a decode thread calls it before it ends.
+void releaseThreadReader();
+
 // The ordinary reader alone.
 template <StoredEntity T>
 std::optional<T> readOrdinary(const QByteArray& text) {
