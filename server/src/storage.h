@@ -154,7 +154,7 @@ public:
             explicit Local(std::mutex& m) : lock(m) {}
             std::lock_guard<std::mutex> lock;
         };
-        static std::array<std::mutex, 64> stripes;
+        static std::array<std::mutex, 1024> stripes;
         return std::make_unique<Local>(stripes[static_cast<size_t>(userId) % stripes.size()]);
     }
 
