@@ -2,6 +2,8 @@
 
 #include "models/record_io_ondemand.h"
 
+#include <QThreadStorage>
+
 #include <string>
 
 namespace StoredReader {
@@ -11,12 +13,23 @@ using RecordIo::OnDemandMap;
 
 namespace {
 
-// One of each per decode thread; they keep their buffers between records.
+// One of each per decode thread; they keep their buffers between records. Qt deletes a thread's
+// one when the thread ends: a thread_local object with a destructor crashes mingw-w64 builds
+// at thread exit (its destructor runs after the thread's storage is gone), seen under Wine.
 struct Reader {
     od::parser parser;
     std::string buffer;
 };
-thread_local Reader reader;
+QThreadStorage<Reader*> readers;
+thread_local Reader* threadReader = nullptr;
+
+Reader& currentReader() {
+    if (!threadReader) {
+        readers.setLocalData(new Reader);
+        threadReader = readers.localData();
+    }
+    return *threadReader;
+}
 
 // A field of the envelope that only has to be valid JSON, or a boolean read as the ordinary
 // reader does (anything else is false).
@@ -39,6 +52,7 @@ bool flag(const OnDemandMap& m, const char* key) {
 template <StoredEntity T>
 bool readFast(const QByteArray& text, std::optional<T>& out) {
     const std::size_t size = std::size_t(text.size());
+    Reader& reader = currentReader();
     // The parser reads a little past the end; quotes there stop any unfinished key scan.
     reader.buffer.assign(text.constData(), size);
     reader.buffer.append(simdjson::SIMDJSON_PADDING, '"');
