@@ -41,6 +41,8 @@ grep -E 'self-test|QML|qml' "$logs/windows-installed-self-test.log" | head -n 20
 [ "$status" -eq 0 ] || fail "the installed program's self-test exited with $status"
 echo "installed program: self-test passed"
 
+# The install links Documents to the Unix home again (Wine's shell folders): it must be the prefix's.
+if [ -L "$home/Documents" ]; then rm -f "$home/Documents"; mkdir -p "$home/Documents"; fi
 mkdir -p "$home/Documents/zelvant" && echo kept >"$home/Documents/zelvant/user-store-marker"
 run "$inst/Uninstall.exe" /S || fail "the silent uninstall exited with $?"
 waitwine
