@@ -200,6 +200,7 @@ ScreenPage {
                 Layout.fillWidth: true
                 flat: true
                 text: L10n.t("settings.change_password")
+                font.capitalization: Font.MixedCase  // as the filled Save above it
                 background: Rectangle {
                     radius: Theme.radiusSmall
                     color: "transparent"
