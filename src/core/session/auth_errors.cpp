@@ -40,7 +40,7 @@ QString authErrorKey(const std::exception& error) {
     if (m == QLatin1String("invalid_code")) return QStringLiteral("auth.invalid_code");
     if (m == QLatin1String("account_disabled")) return QStringLiteral("auth.account_disabled");
     if (m == QLatin1String("too_many_requests")) return QStringLiteral("auth.resend_wait");
-    if (m == QLatin1String("invalid_current_password")) return QStringLiteral("auth.invalid_credentials");
+    if (m == QLatin1String("invalid_current_password")) return QStringLiteral("auth.invalid_current_password");
     if (m == QLatin1String("invalid_password")) return QStringLiteral("auth.invalid_password");
     const auto email = errorsEntry(*e, "email");
     if (email && email->contains(QLatin1String("taken"))) return QStringLiteral("auth.email_taken");

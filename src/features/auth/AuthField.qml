@@ -30,7 +30,8 @@ ColumnLayout {
         Layout.fillWidth: true
         LayoutMirroring.enabled: root.ltr ? false : root.LayoutMirroring.enabled
         LayoutMirroring.childrenInherit: true
-        horizontalAlignment: root.ltr ? TextInput.AlignLeft : (root.LayoutMirroring.enabled ? TextInput.AlignRight : TextInput.AlignLeft)
+        // The start edge: a mirrored field turns AlignLeft to the right by itself.
+        horizontalAlignment: TextInput.AlignLeft
         echoMode: root.password && !root.revealed ? TextInput.Password : TextInput.Normal
         passwordCharacter: "•"
         selectByMouse: true

@@ -155,11 +155,16 @@ std::vector<DeadlineItem> collectDeadlines(const DashboardSources& s, const QDat
     for (const Milestone& m : s.milestones)
         if (m.status != MilestoneStatus::paid && m.dueDate && *m.dueDate < limit)
             items.push_back({DeadlineItem::MilestoneDue, m.title, *m.dueDate, m.projectUuid, {}, m.uuid});
-    const QString invoicesWord = tr_(QStringLiteral("finance.tab_invoices"));
     for (const Invoice& inv : s.invoices)
-        if (isOpenInvoice(inv.status) && inv.dueDate && *inv.dueDate < limit)
-            items.push_back({DeadlineItem::InvoiceDue, invoicesWord + QLatin1Char(' ') + Formats::code(inv.number),
+        if (isOpenInvoice(inv.status) && inv.dueDate && *inv.dueDate < limit) {
+            // One invoice, in the singular; its number in a left-to-right isolate, so that a
+            // Persian line neither splits "1405-005" at the hyphen nor lets it pull the words.
+            const QString number = QChar(0x2066) + inv.number + QChar(0x2069);
+            items.push_back({DeadlineItem::InvoiceDue,
+                             tr_(QStringLiteral("dashboard.deadline_invoice"),
+                                 {{QStringLiteral("number"), number}}),
                              *inv.dueDate, {}, inv.uuid, inv.uuid});
+        }
     std::stable_sort(items.begin(), items.end(),
                      [](const DeadlineItem& a, const DeadlineItem& b) { return a.date < b.date; });
     return items;

@@ -71,8 +71,12 @@ ItemDelegate {
                     color: Theme.muted
                 }
                 Label {
+                    objectName: "ledgerEntrySubtitle"
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // Whole pixels: the layout rounds a fractional width down, and the text
+                    // then cuts its last letters with room to spare.
+                    Layout.preferredWidth: Math.ceil(implicitWidth)
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: row.subtitle
                     font.pixelSize: Theme.fontSmall
                     color: Theme.muted

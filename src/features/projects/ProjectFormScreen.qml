@@ -323,7 +323,7 @@ Page {
                     columnSpacing: Theme.spacing
                     rowSpacing: 0
                     FieldLabel { Layout.fillWidth: true; Layout.preferredWidth: 1; text: L10n.t("projects.prepayment_percent") }
-                    FieldLabel { Layout.fillWidth: true; Layout.preferredWidth: 1; text: L10n.t("projects.revisions_included") }
+                    FieldLabel { Layout.fillWidth: true; Layout.preferredWidth: 1; text: L10n.t("projects.revisions_included_label") }
                     IntField {
                         id: prepaymentField
                         objectName: "projectPrepayment"

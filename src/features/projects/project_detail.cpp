@@ -117,7 +117,7 @@ bool showsTerms(const Project& p) {
 QList<Chip> termChips(const Project& p) {
     QList<Chip> chips;
     if (p.budgetType == BudgetType::retainer) return chips;
-    chips << Chip{tr_(QStringLiteral("projects.revisions_included")) + QStringLiteral(": ") +
+    chips << Chip{tr_(QStringLiteral("projects.revisions_included_label")) + QStringLiteral(": ") +
                       Formats::number(p.revisionsIncluded),
                   kBlue};
     if (p.extraRevisionFee > 0)

@@ -164,7 +164,7 @@ Contents contents(const Inputs& in) {
     if (!retainer) {
         c.terms << std::pair{t("projects.prepayment"),
                              Formats::faDigitsIfFa(QString::number(p.prepaymentPercent) + u'%')};
-        c.terms << std::pair{t("projects.revisions_included"), Formats::number(p.revisionsIncluded)};
+        c.terms << std::pair{t("projects.revisions_included_label"), Formats::number(p.revisionsIncluded)};
         if (p.extraRevisionFee > 0)
             c.terms << std::pair{t("projects.extra_revision_fee"), moneyToman(p.extraRevisionFee)};
     }

@@ -33,6 +33,26 @@ ScreenPage {
     Component { id: twoFactorSheet; TwoFactorSheet {} }
     Component { id: deleteAccountSheet; DeleteAccountSheet {} }
 
+    // A refused save shows where the fault is: the field scrolled into view, with the keys.
+    Connections {
+        target: form
+        function onErrorChanged() {
+            if (form.error.length === 0) return
+            const name = form.faultyField()
+            const field = name === "card" ? cardField
+                        : name === "sheba" ? shebaField.input
+                        : name === "mobile" ? mobileField.input
+                        : name === "name" ? firstNameField.input : null
+            if (!field) return
+            const top = field.mapToItem(fields, 0, 0).y + fields.y - Theme.spacingXl
+            const bottom = top + field.height + 2 * Theme.spacingXl + Theme.spacingL
+            if (top < body.contentY) body.contentY = Math.max(0, top)
+            else if (bottom > body.contentY + body.height)
+                body.contentY = Math.min(bottom - body.height, Math.max(0, body.contentHeight - body.height))
+            field.forceActiveFocus()
+        }
+    }
+
     // The form over the page's (empty) list, as on a placeholder page.
     Flickable {
         id: body
@@ -61,6 +81,7 @@ ScreenPage {
                 Layout.fillWidth: true
                 spacing: Theme.spacing
                 AuthField {
+                    id: firstNameField
                     objectName: "profileFirstName"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -82,6 +103,7 @@ ScreenPage {
                 }
             }
             AuthField {
+                id: mobileField
                 objectName: "profileMobile"
                 Layout.fillWidth: true
                 label: L10n.t("auth.mobile")
@@ -144,6 +166,7 @@ ScreenPage {
                     text: L10n.t("settings.pay_card")
                 }
                 IntField {
+                    id: cardField
                     objectName: "profileCard"
                     Layout.fillWidth: true
                     maxDigits: form.cardMaxDigits
@@ -166,6 +189,7 @@ ScreenPage {
                 Layout.fillWidth: true
                 spacing: 0
                 AuthField {
+                    id: shebaField
                     objectName: "profileSheba"
                     Layout.fillWidth: true
                     label: L10n.t("settings.pay_sheba")
@@ -200,6 +224,7 @@ ScreenPage {
                 Layout.fillWidth: true
                 flat: true
                 text: L10n.t("settings.change_password")
+                font.capitalization: Font.MixedCase  // as the filled Save above it
                 background: Rectangle {
                     radius: Theme.radiusSmall
                     color: "transparent"

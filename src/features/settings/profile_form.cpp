@@ -62,6 +62,14 @@ QString ProfileForm::validate() const {
     return {};
 }
 
+QString ProfileForm::faultyField() const {
+    if (!ProfileRules::nameError(firstName_, lastName_).isEmpty()) return QStringLiteral("name");
+    if (!ProfileRules::mobileError(mobile_).isEmpty()) return QStringLiteral("mobile");
+    if (!ProfileRules::cardError(cardNumber_).isEmpty()) return QStringLiteral("card");
+    if (!ProfileRules::shebaError(sheba_).isEmpty()) return QStringLiteral("sheba");
+    return {};
+}
+
 ProfileUpdate ProfileForm::update() const {
     ProfileUpdate u;
     u.firstName = firstName_.trimmed();

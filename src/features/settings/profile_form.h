@@ -57,6 +57,10 @@ public:
     int cardMaxDigits() const;
     bool twoFactorEnabled() const;
 
+    // The field the first failing rule is about ("name", "mobile", "card", "sheba"), "" when
+    // every rule passes: the screen scrolls to it and gives it the keys.
+    Q_INVOKABLE QString faultyField() const;
+
     // What a save sends, once the fields passed validation.
     ProfileUpdate update() const;
 

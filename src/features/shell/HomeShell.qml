@@ -134,7 +134,7 @@ Page {
     Shortcut { sequences: ["Ctrl+3", "Meta+3"]; enabled: shell.active; onActivated: shell.showTab(Route.Tasks) }
     Shortcut { sequences: ["Ctrl+4", "Meta+4"]; enabled: shell.active; onActivated: shell.showTab(Route.Finance) }
     Shortcut { sequences: ["Ctrl+5", "Meta+5"]; enabled: shell.active; onActivated: shell.showTab(Route.More) }
-    Shortcut { sequences: ["Alt+Left", "Back", "Esc"]; enabled: shell.active; onActivated: shell.goBack() }
+    Shortcut { sequences: ["Alt+Left", "Back", "Esc"]; enabled: shell.active && !TaskActions.boardDragging; onActivated: shell.goBack() }
 
     MouseArea {
         anchors.fill: parent

@@ -70,7 +70,17 @@ Item {
     onExtentChanged: board.jumpTo(Math.min(board.logical, board.extent))
     // … and when the direction turns: contentX alone would keep the row's other end on show.
     onRtlChanged: board.jumpTo(Math.min(board.logical, board.extent))
-    Component.onDestruction: autoScroll.stop()
+    Component.onDestruction: {
+        autoScroll.stop()
+        TaskActions.boardDragging = false
+    }
+    onDraggingChanged: TaskActions.boardDragging = board.dragging
+    // Escape puts the card back where it was; the release that follows drops nothing.
+    Shortcut {
+        sequence: "Esc"
+        enabled: board.dragging
+        onActivated: board.endDrag(false)
+    }
 
     Timer {
         id: autoScroll

@@ -108,7 +108,7 @@ Column {
                 visible: panel.form.estimateDuration.length > 0
                 width: facts.width
                 glyph: "schedule"
-                label: L10n.t("tasks.estimate")
+                label: L10n.t("tasks.estimate_time")
                 value: panel.form.estimateDuration
             }
             Fact {

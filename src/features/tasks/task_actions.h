@@ -37,6 +37,21 @@ public:
     // that refused the write).
     Q_INVOKABLE QString setTaskStatus(const QString& taskUuid, const QString& status);
 
+    // While a board card is carried, Escape belongs to the drag (it cancels it) and not to the
+    // shell's back key.
+    Q_PROPERTY(
+        bool boardDragging READ boardDragging WRITE setBoardDragging NOTIFY boardDraggingChanged)
+    bool boardDragging() const { return boardDragging_; }
+    void setBoardDragging(bool on) {
+        if (on == boardDragging_) return;
+        boardDragging_ = on;
+        emit boardDraggingChanged();
+    }
+
+signals:
+    void boardDraggingChanged();
+
 private:
+    bool boardDragging_ = false;
     explicit TaskActions(QObject* parent = nullptr) : QObject(parent) {}
 };

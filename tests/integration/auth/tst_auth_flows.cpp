@@ -196,7 +196,7 @@ void TestAuthFlows::errorTexts_data() {
     QTest::addColumn<QString>("data");
     QTest::addColumn<QString>("key");
     QTest::newRow("credentials") << "invalid_credentials" << 401 << "" << "auth.invalid_credentials";
-    QTest::newRow("current password") << "invalid_current_password" << 422 << "" << "auth.invalid_credentials";
+    QTest::newRow("current password") << "invalid_current_password" << 422 << "" << "auth.invalid_current_password";
     QTest::newRow("code") << "invalid_code" << 422 << "" << "auth.invalid_code";
     QTest::newRow("password") << "invalid_password" << 422 << "" << "auth.invalid_password";
     QTest::newRow("too many") << "too_many_requests" << 429 << "" << "auth.resend_wait";

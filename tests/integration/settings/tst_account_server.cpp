@@ -122,7 +122,7 @@ void TestAccountServer::refusedProfileKeepsTheStoredOne() {
 void TestAccountServer::passwordChange() {
     const ApiException wrong =
         apiFailure(session_->changePassword(QStringLiteral("not-it-at-all"), QStringLiteral("new-password-1")));
-    QCOMPARE(authErrorKey(wrong), QStringLiteral("auth.invalid_credentials"));
+    QCOMPARE(authErrorKey(wrong), QStringLiteral("auth.invalid_current_password"));
     QVERIFY(session_->isAuthenticated());  // a refused password is no reason to sign out
 
     await(session_->changePassword(kPassword, QStringLiteral("new-password-1")));

@@ -97,6 +97,12 @@ int main(int argc, char** argv) {
             if (!shot.click.isEmpty())
                 if (QQuickItem* b = uitest::findItem(window->contentItem(), shot.click))
                     QMetaObject::invokeMethod(b, "clicked");
+            // Persian names in either language: they sit at the start edge of their fields.
+            if (shot.name == QLatin1String("register"))
+                for (const auto& [field, text] :
+                     {std::pair{"registerFirstNameInput", "سارا"}, std::pair{"registerLastNameInput", "رضایی"}})
+                    if (QQuickItem* input = uitest::findItem(window->contentItem(), QString::fromLatin1(field)))
+                        input->setProperty("text", QString::fromUtf8(text));
             QTest::qWait(200);
             const QString file = QStringLiteral("%1/%2-%3-%4x%5.png")
                                      .arg(out, shot.name, lang)

@@ -222,6 +222,18 @@ void TestAuthScreens::loginSignsInAndSyncs() {
 void TestAuthScreens::registerValidation() {
     click(QStringLiteral("registerButton"));
     QTRY_VERIFY(find(QStringLiteral("registerScreen")));
+    // A Persian name sits at the start edge of its field in either language (in Persian the
+    // mirrored layout used to turn the name fields' right alignment to the left).
+    for (const auto& [language, edge] : {std::pair{"en", Qt::AlignLeft}, std::pair{"fa", Qt::AlignRight}}) {
+        Localization::instance().setLanguage(QString::fromLatin1(language));
+        for (const char* field : {"registerFirstName", "registerLastName"}) {
+            setText(QString::fromLatin1(field), QStringLiteral("رضا"));
+            QQuickItem* input = find(QString::fromLatin1(field) + QStringLiteral("Input"));
+            QTRY_COMPARE_WITH_TIMEOUT(input->property("effectiveHorizontalAlignment").toInt(), int(edge), 2000);
+            setText(QString::fromLatin1(field), QString());
+        }
+    }
+    Localization::instance().setLanguage(QStringLiteral("en"));
     QObject* flow = flowOf(QStringLiteral("registerScreen"));
     QVERIFY(flow);
     QSignalSpy started(flow, SIGNAL(started(QString)));

@@ -152,6 +152,8 @@ private slots:
     }
 
     void monthWithGroups();
+    void rowsKeepTheirWholeSubtitle_data();
+    void rowsKeepTheirWholeSubtitle();
     void schedulerRunsOnceWhenTheTabIsBuilt();
     void navigationAndTheEmptyMonth();
     void newEntryFromTheAddButton();
@@ -240,6 +242,34 @@ void TestLedgerTab::monthWithGroups() {
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerEntry-") + testUuid(6)));
     QTRY_VERIFY(opened(QStringLiteral("ledgerEntrySheet")));
     QCOMPARE(formOf<LedgerEntryForm>(QStringLiteral("ledgerEntrySheet"))->uuid(), testUuid(6));
+}
+
+void TestLedgerTab::rowsKeepTheirWholeSubtitle_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow fa") << "fa" << 460;
+    QTest::newRow("narrow en") << "en" << 460;
+    QTest::newRow("wide fa") << "fa" << 1100;
+    QTest::newRow("wide en") << "en" << 1100;
+}
+
+// The category and date line is short; a row never cuts it while the row has room.
+void TestLedgerTab::rowsKeepTheirWholeSubtitle() {
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    seedMonth();
+    QQuickItem* page = open(language, false, width);
+    QVERIFY(page);
+    for (const QString& uuid : {generated(91, 4), generated(90, 4), testUuid(1), testUuid(5),
+                                testUuid(6), testUuid(7)}) {
+        QTRY_VERIFY(find(QStringLiteral("ledgerEntry-") + uuid));
+        QQuickItem* row = find(QStringLiteral("ledgerEntry-") + uuid);
+        QQuickItem* subtitle = uitest::findItem(row, QStringLiteral("ledgerEntrySubtitle"));
+        QVERIFY(subtitle);
+        QTRY_VERIFY(subtitle->width() > 0);
+        QVERIFY2(!subtitle->property("truncated").toBool(),
+                 qPrintable(uuid + u' ' + subtitle->property("text").toString()));
+    }
 }
 
 void TestLedgerTab::schedulerRunsOnceWhenTheTabIsBuilt() {

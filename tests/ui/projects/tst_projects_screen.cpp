@@ -63,6 +63,8 @@ private slots:
     void finishedSectionOpens();
     void cardsGoTwoToARowWhenWide_data();
     void cardsGoTwoToARowWhenWide();
+    void cardKeepsTheClientName_data();
+    void cardKeepsTheClientName();
     void templatePickerDeletesWithUndoAndApplies_data();
     void templatePickerDeletesWithUndoAndApplies();
     void saveAsTemplateFromTheProjectPage();
@@ -314,6 +316,54 @@ void TestProjectsScreen::cardsGoTwoToARowWhenWide() {
     QCOMPARE(first->width(), second->width());
     // The first of a pair sits at the start side: left in English, right in Persian.
     QCOMPARE(a.x() < b.x(), language == QLatin1String("en"));
+}
+
+void TestProjectsScreen::cardKeepsTheClientName_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    QTest::newRow("one column fa") << "fa" << 600;
+    QTest::newRow("one column en") << "en" << 600;
+    QTest::newRow("narrow fa") << "fa" << 420;
+    QTest::newRow("wide fa") << "fa" << 1300;
+    QTest::newRow("wide en") << "en" << 1300;
+}
+
+// The meta line (client · tasks · deadline) keeps a short client name whole, and a long one
+// still shows its start.
+void TestProjectsScreen::cardKeepsTheClientName() {
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    start(language, QSize(width, 900));
+    clientsRepoProvider().save(client(10, QStringLiteral("سارا رضایی")));
+    clientsRepoProvider().save(client(
+        11, QStringLiteral("Nilgoon Design and Printing Studio of the Northern Districts Ltd")));
+    projectsRepoProvider().save(
+        project(1, QStringLiteral("طراحی هویت"), ProjectStatus::active, testUuid(10), 19));
+    projectsRepoProvider().save(
+        project(2, QStringLiteral("Online shop"), ProjectStatus::active, testUuid(11), -3));
+    for (int n = 0; n < 4; ++n) {
+        TaskItem t(testUuid(100 + n));
+        t.projectUuid = testUuid(1 + n % 2);
+        t.status = n < 2 ? TaskStatus::done : TaskStatus::todo;
+        tasksRepoProvider().save(t);
+    }
+    for (int n : {1, 2}) {
+        QTRY_VERIFY(find(QStringLiteral("project-") + testUuid(n)));
+        QQuickItem* card = find(QStringLiteral("project-") + testUuid(n));
+        QQuickItem* name = inside(card, QStringLiteral("projectClient"));
+        QVERIFY(name);
+        QTRY_VERIFY(name->width() > 0);
+        const qreal whole = name->property("implicitWidth").toReal();
+        if (n == 1) {
+            QVERIFY2(!name->property("truncated").toBool(),
+                     qPrintable(QStringLiteral("%1 of %2").arg(name->width()).arg(whole)));
+        } else {
+            // At least a few words of it, never squeezed to an ellipsis alone.
+            QVERIFY2(name->width() >= std::min<qreal>(whole, 80),
+                     qPrintable(QStringLiteral("%1 of %2").arg(name->width()).arg(whole)));
+        }
+        QVERIFY(!inside(card, QStringLiteral("projectDeadline"))->property("truncated").toBool());
+    }
 }
 
 void TestProjectsScreen::templatePickerDeletesWithUndoAndApplies_data() {

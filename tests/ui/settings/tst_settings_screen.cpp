@@ -48,6 +48,8 @@ private slots:
     void storageBarColour();
     void signOutSaysWhatIsNotSent();
     void cardWarningFollowsTyping();
+    void refusedSaveFocusesTheFieldAtFault_data();
+    void refusedSaveFocusesTheFieldAtFault();
     void deletingTheAccountReturnsToSignIn();
     void screenshots();
 
@@ -201,6 +203,40 @@ void TestSettingsScreen::cardWarningFollowsTyping() {
     QTRY_VERIFY(!find(QStringLiteral("profileCardWarning")));
     ui_->typeText(QStringLiteral("4"));  // a seventeenth digit does not go in
     QCOMPARE(card->property("text").toString(), QStringLiteral("۶۰۳۷۹۹۷۵۹۹۹۹۹۹۹۳"));
+}
+
+void TestSettingsScreen::refusedSaveFocusesTheFieldAtFault_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("card") << "profileCard" << "profileCard" << "۶۰۳۷۹۹";
+    QTest::newRow("sheba") << "profileSheba" << "profileShebaInput" << "IR0600";
+}
+
+// Save with a bad card number or Sheba: the banner sits at the top, so the page brings the
+// field into view and gives it the keys (Save used to seem to do nothing).
+void TestSettingsScreen::refusedSaveFocusesTheFieldAtFault() {
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(QString, text);
+    start(QStringLiteral("fa"), {500, 600});
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsProfile")));
+    waitForNavigator();
+    QTRY_VERIFY(find(input));
+    find(input)->setProperty("text", text);
+    QQuickItem* save = find(QStringLiteral("profileSave"));
+    QVERIFY(save);
+    uitest::ScreenHarness::reveal(save);
+    // Scrolled past the field, as after reading the rest of the page.
+    QQuickItem* body = find(QStringLiteral("profileBody"));
+    body->setProperty("contentY", std::max(0.0, body->property("contentHeight").toReal() - body->height()));
+    QVERIFY(QMetaObject::invokeMethod(save, "clicked"));
+    QTRY_VERIFY(find(QStringLiteral("profileError")));
+    QQuickItem* target = find(input);
+    QTRY_VERIFY(target->hasActiveFocus());
+    const QRectF shown = target->mapRectToItem(body, QRectF(0, 0, target->width(), target->height()));
+    QVERIFY2(shown.top() >= 0 && shown.bottom() <= body->height(),
+             qPrintable(QStringLiteral("%1 at %2..%3 of %4").arg(field).arg(shown.top()).arg(shown.bottom()).arg(body->height())));
 }
 
 // Against the reference server: the delete button waits for the exact phrase and a password;

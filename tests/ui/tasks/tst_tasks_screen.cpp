@@ -71,6 +71,7 @@ private slots:
     void searchAndFilterEmptyStates();
     void dragACardFromTodoToDoing_data();
     void dragACardFromTodoToDoing();
+    void escapeCancelsABoardDrag();
     void holdLetGoInPlace_data();
     void holdLetGoInPlace();
     void boardAutoScrollsTowardTheEndInRightToLeft();
@@ -262,6 +263,26 @@ void TestTasksScreen::dragACardFromTodoToDoing() {
     QTest::qWait(50);
     QCOMPARE(tasksRepoProvider().byUuid(testUuid(1))->status, TaskStatus::doing);
     QVERIFY(!find(QStringLiteral("taskStatus-todo")));  // the chip's menu stayed shut
+}
+
+// Escape in flight puts the card back: no status change, and the shell stays on the tasks tab
+// (Escape used to go back to the dashboard under the carried card).
+void TestTasksScreen::escapeCancelsABoardDrag() {
+    const QString card = QStringLiteral("taskCard-") + testUuid(1);
+    QVERIFY(openBoard());
+    const int tab = app().homeTab().tab();
+    QQuickItem* doing = find(QStringLiteral("taskColumn-doing"));
+    QVERIFY(doing);
+    const QPointF target = doing->mapToScene(QPointF(doing->width() / 2, 200));
+    longPressDrag(find(card), target, 10, QStringLiteral("taskTitle"));
+    QTRY_VERIFY(find(QStringLiteral("taskDragImage")));
+    ui_->key(Qt::Key_Escape);
+    QTRY_VERIFY(!find(QStringLiteral("taskDragImage")));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, target.toPoint(), 20);
+    QTest::qWait(50);
+    QCOMPARE(tasksRepoProvider().byUuid(testUuid(1))->status, TaskStatus::todo);
+    QCOMPARE(app().homeTab().tab(), tab);
+    QVERIFY(find(card));
 }
 
 // Picked up by a hold and let go without moving: the card stays as it was, whether the hold

@@ -329,7 +329,9 @@ void TestDashboardRules::milestoneOpensItsProject() {
     w.invoices = {invoice(20, InvoiceStatus::overdue, 100, 1, day(-30), day(-2))};
     const auto items = Dashboard::deadlines(w.sources(), kNow);
     QCOMPARE(sourcesOf(items), (QStringList{testUuid(20), testUuid(10), testUuid(1)}));
-    QCOMPARE(items[0].title, QStringLiteral("Invoices INV-20"));
+    // One invoice: the singular word, and its number isolated so that a Persian line keeps
+    // "1405-005" in one left-to-right piece.
+    QCOMPARE(items[0].title, QStringLiteral("Invoice \u2066INV-20\u2069"));
     QCOMPARE(items[0].invoiceUuid, testUuid(20));
     QVERIFY(items[0].projectUuid.isEmpty());
     QCOMPARE(items[1].title, QStringLiteral("M10"));

@@ -319,13 +319,15 @@ void TestProjectDetail::termsCard() {
     // Labels as the English file words them.
     QStringList expected;
     for (QString c : chips) {
-        c.replace(QStringLiteral("Revisions included"), tr_(QStringLiteral("projects.revisions_included")));
+        c.replace(QStringLiteral("Revisions included"), tr_(QStringLiteral("projects.revisions_included_label")));
         c.replace(QStringLiteral("Extra revision fee"), tr_(QStringLiteral("projects.extra_revision_fee")));
         c.replace(QStringLiteral("Prepayment"), tr_(QStringLiteral("projects.prepayment")));
         c.replace(QStringLiteral("30%"), Formats::percent(30));
         expected << c;
     }
     QCOMPARE(texts, expected);
+    // Each chip's label in the case of its neighbours ("revisions included: 3" was not).
+    for (const QString& text : texts) QVERIFY2(text.at(0).isUpper(), qPrintable(text));
     // The percent sign once, in Persian as in English ("پیش‌پرداخت (٪): ۳۰٪" said it twice).
     for (const char* language : {"fa", "en"}) {
         Localization::instance().setLanguage(QString::fromLatin1(language));
@@ -757,7 +759,7 @@ void TestProjectDetail::dossierTermsAndSummaryByBudgetType_data() {
         << QStringList{k("projects.budget") + "=" + ProjectWords::budgetTypeLabel(BudgetType::fixed),
                        k("projects.budget_amount") + "=10,000,000 toman",
                        k("projects.prepayment") + "=30%",
-                       k("projects.revisions_included") + "=2",
+                       k("projects.revisions_included_label") + "=2",
                        k("projects.extra_revision_fee") + "=400,000 toman"}
         << QStringList{k("projects.dossier_base_amount") + "=10,000,000 toman",
                        k("projects.dossier_approved_extra") + "=2,000,000 toman",
@@ -772,7 +774,7 @@ void TestProjectDetail::dossierTermsAndSummaryByBudgetType_data() {
                        k("projects.billable_time") + "=2h 0m",
                        k("projects.billable_value") + "=1,000,000 toman",
                        k("projects.prepayment") + "=30%",
-                       k("projects.revisions_included") + "=2",
+                       k("projects.revisions_included_label") + "=2",
                        k("projects.extra_revision_fee") + "=400,000 toman"}
         << QStringList{k("projects.dossier_base_amount") + "=1,000,000 toman",
                        k("projects.dossier_approved_extra") + "=2,000,000 toman",

@@ -323,12 +323,14 @@ void TestSettingsRules::passwordSheetsRefuseBeforeSending() {
     QCOMPARE(refused.at(2).at(0).toString(), QStringLiteral("validation.current_password_required"));
     QVERIFY(peer_->seen.isEmpty());
 
-    // A wrong current password comes back as the sign-in text and the session stays.
+    // A wrong current password says so (not the sign-in's "e-mail or password"), and the
+    // session stays.
     peer_->answer(422, R"({"message":"invalid_current_password"})");
     QSignalSpy failed(&action, &AccountAction::failed);
     action.changePassword(QStringLiteral("wrong-one"), QStringLiteral("long-enough"));
     QVERIFY(failed.wait());
-    QCOMPARE(failed.first().first().toString(), Localization::instance().t(QStringLiteral("auth.invalid_credentials")));
+    QCOMPARE(failed.first().first().toString(), Localization::instance().t(QStringLiteral("auth.invalid_current_password")));
+    QVERIFY(failed.first().first().toString() != Localization::instance().t(QStringLiteral("auth.invalid_credentials")));
     QVERIFY(session.isAuthenticated());
     // A 401 on the way ends the session.
     peer_->answer(401, R"({"message":"unauthenticated"})");
