@@ -92,7 +92,8 @@ private:
         ui_->typeText(text);
     }
     void waitForPage(const QString& name) {
-        QTRY_VERIFY(find(name));
+        // A page pushed on two loaded cores (and under Wine) has taken over 5 s to appear.
+        QTRY_VERIFY_WITH_TIMEOUT(find(name), 20000);
         QQuickItem* navigator = ui_->findAny(QStringLiteral("navigator"));
         if (navigator) QTRY_VERIFY(!navigator->property("busy").toBool());
     }
@@ -422,6 +423,7 @@ void TestProjectsScreen::saveAsTemplateFromTheProjectPage() {
     QTRY_VERIFY(find(QStringLiteral("project-") + p.uuid));
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("project-") + p.uuid));
     waitForPage(QStringLiteral("projectDetailScreen"));
+    if (QTest::currentTestFailed()) return;
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectDetailMenu")));
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectDetailSaveTemplate")));
     QTRY_VERIFY(opened(QStringLiteral("templateSaveSheet")));
@@ -439,6 +441,7 @@ void TestProjectsScreen::saveAsTemplateFromTheProjectPage() {
     // The page's edit opens the project page on it; back returns.
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectDetailEdit")));
     waitForPage(QStringLiteral("projectFormScreen"));
+    if (QTest::currentTestFailed()) return;
     QVERIFY(!find(QStringLiteral("projectFromTemplate")));
     QCOMPARE(find(QStringLiteral("projectTitleField"))->property("text").toString(),
              QStringLiteral("Shop"));
