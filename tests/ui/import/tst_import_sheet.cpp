@@ -123,22 +123,9 @@ void TestImportSheet::cleanup() {
 }
 
 void TestImportSheet::start(const QString& language, QSize size, bool dark) {
-    Localization::instance().setLanguage(language);
     ui_ = std::make_unique<uitest::ScreenHarness>();
-    QVERIFY(ui_->startRoot(fx_->store()));
-    auto& hooks = app().homeShell().hooks();
-    hooks.sync = [] {};
-    hooks.refreshProfile = [] {};
-    hooks.forgottenTimerCheck = [] {};
-    hooks.materialiseLedger = [] {};
-    hooks.maybeAskForReminders = [] {};
+    QVERIFY(ui_->startSignedIn(fx_->store(), language, size));
     app().themeMode().setByName(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    ui_->window()->resize(size);
-    QVERIFY(QTest::qWaitForWindowExposed(ui_->window()));
-    QTRY_COMPARE(ui_->window()->contentItem()->width(), qreal(size.width()));
-    await(app().session().storeAuth(uitest::signedInAnswer()));
-    QTRY_VERIFY(find(QStringLiteral("homeShell")));
-    Localization::instance().setLanguage(language);  // the shot's language wins over the profile's
     app().homeTab().setTab(HomeTabController::kMore);
     QTRY_VERIFY(find(QStringLiteral("moreImport")));
 }
