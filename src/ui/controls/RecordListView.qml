@@ -158,6 +158,16 @@ FocusScope {
                     width: list.width
                     height: view.listHeader ? view.listHeader.implicitHeight + view.listSpacing : 0
                     data: view.listHeader ? [view.listHeader] : []
+                    // The list keeps its offset when the header grows (its cards fill in after
+                    // the first layout), which would hide the header's top: a list at the top
+                    // stays there.
+                    property real shownHeight: 0
+                    onHeightChanged: {
+                        const grew = height - shownHeight
+                        shownHeight = height
+                        if (grew > 0 && list.contentY - list.originY <= grew + 1)
+                            Qt.callLater(list.positionViewAtBeginning)
+                    }
                 }
             }
             Component {
