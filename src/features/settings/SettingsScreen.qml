@@ -95,6 +95,7 @@ ScreenPage {
                 width: parent ? parent.width : 0
                 padding: Theme.spacingM
                 onClicked: page.showProfile()
+                Accessible.name: settings.fullName + ", " + settings.subtitle
                 background: Rectangle {
                     radius: Theme.radiusCard
                     color: profileCard.down ? Theme.pressedSurface : Theme.surface
