@@ -24,8 +24,8 @@ ColumnLayout {
         Layout.fillWidth: true
         text: root.label
     }
-    // The field and, beside it rather than inside it (a screen reader lists a field's children),
-    // the eye button, made for a password only.
+    // The field and, beside it rather than inside it (a screen reader lists a field's children,
+    // shown or not), the eye button of a password.
     Item {
         Layout.fillWidth: true
         implicitHeight: input.implicitHeight
@@ -59,30 +59,26 @@ ColumnLayout {
             }
             onAccepted: root.accepted()
         }
-        Loader {
-            active: root.password
+        ToolButton {
+            objectName: root.objectName + "Eye"
+            visible: root.password
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: Component {
-                ToolButton {
-                    objectName: root.objectName + "Eye"
-                    focusPolicy: Qt.NoFocus
-                    Accessible.name: root.revealed ? L10n.t("auth.hide_password") : L10n.t("auth.show_password")
-                    ToolTip.visible: hovered
-                    ToolTip.text: root.revealed ? L10n.t("auth.hide_password") : L10n.t("auth.show_password")
-                    contentItem: Item {
-                        implicitWidth: 22
-                        implicitHeight: 22
-                        AppIcon {
-                            anchors.centerIn: parent
-                            glyph: root.revealed ? "visibility_off" : "visibility"
-                            size: Theme.icon
-                            color: Theme.muted
-                        }
-                    }
-                    onClicked: root.revealClicked()
+            focusPolicy: Qt.NoFocus
+            Accessible.name: root.revealed ? L10n.t("auth.hide_password") : L10n.t("auth.show_password")
+            ToolTip.visible: hovered
+            ToolTip.text: root.revealed ? L10n.t("auth.hide_password") : L10n.t("auth.show_password")
+            contentItem: Item {
+                implicitWidth: 22
+                implicitHeight: 22
+                AppIcon {
+                    anchors.centerIn: parent
+                    glyph: root.revealed ? "visibility_off" : "visibility"
+                    size: Theme.icon
+                    color: Theme.muted
                 }
             }
+            onClicked: root.revealClicked()
         }
     }
     Label {

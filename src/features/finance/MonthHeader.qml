@@ -13,7 +13,7 @@ Item {
     property bool first: false
     // Read as one heading: the month, its count and its sum.
     Accessible.role: Accessible.Heading
-    Accessible.name: [title, countText, sumText].filter((part) => part.length > 0).join(", ")
+    Accessible.name: title + (countText.length > 0 ? ", " + countText : "") + (sumText.length > 0 ? ", " + sumText : "")
 
     implicitHeight: (first ? 14 : 22) + row.implicitHeight + Theme.spacingS
     RowLayout {
