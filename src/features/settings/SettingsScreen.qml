@@ -14,6 +14,8 @@ ScreenPage {
     title: L10n.t("settings.title")
     searchable: false
     canAdd: false
+    // Over the sections' column, which is narrower than the page on a wide window.
+    titleInset: sections.x
 
     SettingsController {
         id: settings
