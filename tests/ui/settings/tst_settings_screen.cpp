@@ -21,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
@@ -50,6 +51,8 @@ private slots:
     void storageBarColour();
     void signOutSaysWhatIsNotSent();
     void cardWarningFollowsTyping();
+    void reminderTimeFollowsTheWheel_data();
+    void reminderTimeFollowsTheWheel();
     void refusedSaveFocusesTheFieldAtFault_data();
     void refusedSaveFocusesTheFieldAtFault();
     void deletingTheAccountReturnsToSignIn();
@@ -236,6 +239,41 @@ void TestSettingsScreen::signOutSaysWhatIsNotSent() {
 
 // The check digit is looked at as the card is typed, in whatever digits; in fa the card shows
 // Persian digits.
+void TestSettingsScreen::reminderTimeFollowsTheWheel_data() {
+    QTest::addColumn<QString>("tumbler");
+    QTest::addColumn<QList<int>>("notches");  // one wheel event each, in 120ths (down < 0)
+    QTest::addColumn<int>("moved");           // rows from the start, wrapping
+    QTest::newRow("hours one down") << "reminderHours" << QList<int>{-120} << 1;
+    QTest::newRow("hours two up") << "reminderHours" << QList<int>{120, 120} << -2;
+    QTest::newRow("minutes, a touchpad's small steps add up")
+        << "reminderMinutes" << QList<int>{-40, -40, -40} << 1;
+    QTest::newRow("minutes, a half step and back") << "reminderMinutes" << QList<int>{-60, 60} << 0;
+}
+
+// The wheel over the time picker turns it a row a notch, as a picker on the platform does.
+void TestSettingsScreen::reminderTimeFollowsTheWheel() {
+    QFETCH(QString, tumbler);
+    QFETCH(QList<int>, notches);
+    QFETCH(int, moved);
+    start();
+    QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("settingsScreen")), "showReminderTime"));
+    QTRY_VERIFY(ui_->popup(QStringLiteral("reminderTimeSheet")) &&
+                ui_->popup(QStringLiteral("reminderTimeSheet"))->property("opened").toBool());
+    QQuickItem* picker = find(tumbler);
+    QVERIFY(picker);
+    uitest::ScreenHarness::settle(picker);
+    const int count = picker->property("count").toInt();
+    const int from = picker->property("currentIndex").toInt();
+    const QPointF at = picker->mapToScene(QPointF(picker->width() / 2, picker->height() / 2));
+    for (int delta : notches) {
+        QWheelEvent wheel(at, ui_->window()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(ui_->window(), &wheel);
+    }
+    QTRY_COMPARE(picker->property("currentIndex").toInt(),
+                 ((from + moved) % count + count) % count);
+}
+
 void TestSettingsScreen::cardWarningFollowsTyping() {
     start(QStringLiteral("fa"));
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsProfile")));
