@@ -12,6 +12,7 @@ import Zelvant
 Page {
     id: page
     objectName: "tasksScreen"
+    Accessible.name: L10n.t("tasks.title")
 
     readonly property bool wide: Theme.isWide(width)
     readonly property int view: TasksView.view
