@@ -2,11 +2,13 @@
 // with notes and checklists. Times the rebuild after one keystroke of search in the all view
 // and in the today view, and after one task's status changes. Prints "name figure unit" lines;
 // asserts nothing.
+#include "app_context.h"
 #include "db/local_store.h"
 #include "db/memory_secure_storage.h"
 #include "repos/repos.h"
 #include "task_actions.h"
 #include "tasks_model.h"
+#include "ui_context.h"
 #include "utils/clock.h"
 #include "utils/localization.h"
 
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
     store(projects);
     store(tasks);
 
+    AppContext::create();
     QElapsedTimer timer;
     timer.start();
     auto owned = std::make_unique<TasksModel>();
@@ -121,9 +124,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 8; ++i) {
         const auto t = tasksRepoProvider().byUuid(tasks[std::size_t(i)].uuid);
         timer.restart();
-        TaskActions::instance()->setTaskStatus(t->uuid, t->status == TaskStatus::doing
-                                                            ? QStringLiteral("todo")
-                                                            : QStringLiteral("doing"));
+        ui().taskActions().setTaskStatus(t->uuid, t->status == TaskStatus::doing
+                                                      ? QStringLiteral("todo")
+                                                      : QStringLiteral("doing"));
         statusChange.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repos/repositories.h"
+
 #include <QObject>
 
 class ApiClient;
@@ -43,6 +45,7 @@ public:
     static void destroy();
     ~AppContext() override;
 
+    Repositories& repos() { return repos_; }
     SessionController& session() { return *session_; }
     PaymentInfo paymentInfo() const;  // from the signed-in profile; empty when signed out
     SessionNoticeController& sessionNotice() { return *notice_; }
@@ -68,6 +71,7 @@ private:
     explicit AppContext(Overrides overrides);
     void connectServices();
 
+    Repositories repos_;
     SessionController* session_;
     SessionNoticeController* notice_;
     ThemeModeController* themeMode_;

@@ -7,9 +7,8 @@
 #include "notifications/reminder_scheduler.h"
 #include "security/app_lock.h"
 #include "session/session_controller.h"
-#include "session_boundary.h"
 #include "sync/sync_engine.h"
-#include "task_filter.h"
+#include "ui_context.h"
 #include "update/update_checker.h"
 #include "utils/localization.h"
 #include "utils/trusted_clock.h"
@@ -108,14 +107,7 @@ void Startup::showRoot() {
     root_->hooks().appLockBackground = [&lock] { lock.onBackground(); };
     root_->hooks().appLockResume = [&lock] { lock.onResume(); };
     root_->hooks().updateCheck = [&u = ctx.updateChecker()] { u.check(); };
-    // Nothing of one session outlives it: open sheets, the toast and pending undos.
-    connect(&ctx.session(), &SessionController::leftAuthenticated, SessionBoundary::instance(),
-            &SessionBoundary::cross);
-    connect(&Localization::instance(), &Localization::languageChanged, SessionBoundary::instance(),
-            &SessionBoundary::cross);
-    // The task filter is the run's, not the next account's.
-    connect(&ctx.session(), &SessionController::storeCleared, TaskFilterController::instance(),
-            &TaskFilterController::clear);
+    ui();  // the interface services, wired to this session before any screen uses them
     engine_ = newEngine();
     engine_->load(QUrl(QStringLiteral("qrc:/Zelvant/app/Main.qml")));
     if (auto* w = window()) {

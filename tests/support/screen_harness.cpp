@@ -2,7 +2,6 @@
 
 #include "api/api_client.h"
 #include "app_context.h"
-#include "utils/localization.h"
 #include "nav/home_shell.h"
 #include "session/session_controller.h"
 #include "startup.h"
@@ -10,6 +9,8 @@
 #include "test_support.h"
 #include "theme/fonts.h"
 #include "ui/controls/snack_host.h"
+#include "ui_context.h"
+#include "utils/localization.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -57,7 +58,7 @@ ScreenHarness::~ScreenHarness() {
     // A sync still awaiting the network must not outlive the controllers it uses.
     if (AppContext::instance() && !QTest::qWaitFor([] { return !app().sync().syncing(); }, 15000))
         qWarning("a sync was still running when the screen test ended");
-    if (SnackHost* host = SnackHost::instance()) host->dismiss();
+    if (AppContext::instance()) ui().snackHost().dismiss();
     engine_.reset();
     startup_.reset();
     AppContext::destroy();
@@ -112,6 +113,9 @@ bool ScreenHarness::startDemo(TempStore& store, ReferenceServer& server) {
 }
 
 bool ScreenHarness::load(const QUrl& url, const QVariantMap& properties) {
+    // The toast, the undos and the other interface services live in the application context
+    // (over the test's open store); the harness drops it with itself.
+    if (!AppContext::instance()) AppContext::create();
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->addImportPath(QStringLiteral("qrc:/"));
     engine_->setInitialProperties(properties);

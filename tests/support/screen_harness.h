@@ -56,7 +56,7 @@ public:
     // its first sync has pulled the sample data; for screenshots with realistic content.
     bool startDemo(TempStore& store, ReferenceServer& server);
     // A QML window with these initial properties ("dark", "fontFamily", "width", "height" on the
-    // default harness); true once it shows.
+    // default harness); true once it shows. Builds the application context when none runs.
     bool load(const QUrl& url = kHarnessUrl, const QVariantMap& properties = {});
     // Pushes a QML file onto "navigator" and waits for the transition to end. A bare relative
     // path names a file of the Zelvant module ("features/notes/NotesScreen.qml").

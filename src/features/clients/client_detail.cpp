@@ -7,6 +7,7 @@
 #include "repos/repos.h"
 #include "session/session_controller.h"
 #include "snack_host.h"
+#include "ui_context.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
 #include "utils/messaging.h"
@@ -20,8 +21,7 @@ bool openOrSay(QQuickItem* context, const QString& scheme, const QString& path) 
     url.setScheme(scheme);
     url.setPath(path);
     if (!path.isEmpty() && Messaging::openLink(url)) return true;
-    if (context)
-        SnackHost::instance()->showSnack(context, tr_(QStringLiteral("clients.contact_failed")));
+    if (context) ui().snackHost().showSnack(context, tr_(QStringLiteral("clients.contact_failed")));
     return false;
 }
 

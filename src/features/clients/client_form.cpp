@@ -1,15 +1,17 @@
 #include "client_form.h"
 
-#include "repos/repos.h"
+#include "app_context.h"
 
 #include <QRegularExpression>
 
-ClientForm::ClientForm(QObject* parent) : RecordForm(parent) {
+ClientForm::ClientForm(QObject* parent) : ClientForm(app().repos(), parent) {}
+
+ClientForm::ClientForm(Repositories& repos, QObject* parent) : RecordForm(parent), repos_(repos) {
     reload();
 }
 
 bool ClientForm::load() {
-    const auto c = uuid().isEmpty() ? nullptr : clientsRepoProvider().byUuid(uuid());
+    const auto c = uuid().isEmpty() ? nullptr : repos_.clients().byUuid(uuid());
     name_ = c ? c->name : QString();
     company_ = c ? c->company : QString();
     phone_ = c ? c->phone : QString();
@@ -40,13 +42,13 @@ QString ClientForm::validate() const {
 }
 
 QString ClientForm::write() {
-    const auto stored = isNew() ? nullptr : clientsRepoProvider().byUuid(uuid());
+    const auto stored = isNew() ? nullptr : repos_.clients().byUuid(uuid());
     Client c = stored ? *stored : Client(newUuid());
     c.name = name_.trimmed();
     c.company = company_.trimmed();
     c.phone = phone_.trimmed();
     c.email = email_.trimmed();
     c.notes = notes_.trimmed();
-    clientsRepoProvider().save(c);
+    repos_.clients().save(c);
     return c.uuid;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record_form.h"
+#include "repos/repositories.h"
 
 #include <QQmlEngine>
 
@@ -15,7 +16,8 @@ class ClientForm : public RecordForm {
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY fieldsChanged)
 
 public:
-    explicit ClientForm(QObject* parent = nullptr);
+    explicit ClientForm(QObject* parent = nullptr);  // over the running context's repositories
+    explicit ClientForm(Repositories& repos, QObject* parent = nullptr);
 
     QString name() const { return name_; }
     void setName(const QString& v) { assign(name_, v); }
@@ -40,6 +42,7 @@ protected:
     QString write() override;
 
 private:
+    Repositories& repos_;
     void assign(QString& field, const QString& value);
 
     QString name_, company_, phone_, email_, notes_;

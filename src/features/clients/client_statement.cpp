@@ -5,6 +5,7 @@
 #include "repos/repos.h"
 #include "session/session_controller.h"
 #include "snack_host.h"
+#include "ui_context.h"
 #include "utils/clock.h"
 #include "utils/file_dialogs.h"
 #include "utils/formats.h"
@@ -118,7 +119,7 @@ PdfDocument document(const ClientStatementContents& c, const PdfKit& kit) {
 
 QCoro::Task<void> exportFor(QQuickItem* context, QString clientUuid) {
     // The toast host first: the sheet that asked may be gone by the time the dialog answers.
-    QPointer<SnackTarget> host = SnackHost::instance()->capture(context);
+    QPointer<SnackTarget> host = ui().snackHost().capture(context);
     if (host) QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
     bool failed = false;
     try {

@@ -1,6 +1,6 @@
 #include "clients_model.h"
 
-#include "repos/repos.h"
+#include "app_context.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
 #include "utils/money.h"
@@ -10,10 +10,13 @@
 
 #include <algorithm>
 
-ClientsModel::ClientsModel(QObject* parent) : RecordListModel(parent) {
-    follow(clientsRepoProvider().notifier());
-    follow(projectsRepoProvider().notifier());
-    follow(paymentRecordsRepoProvider().notifier());
+ClientsModel::ClientsModel(QObject* parent) : ClientsModel(app().repos(), parent) {}
+
+ClientsModel::ClientsModel(Repositories& repos, QObject* parent)
+    : RecordListModel(parent), repos_(repos) {
+    follow(repos_.clients().notifier());
+    follow(repos_.projects().notifier());
+    follow(repos_.paymentRecords().notifier());
     refresh();
 }
 
@@ -61,7 +64,7 @@ QString ClientsModel::summary(const Figures& f) {
 }
 
 std::vector<RecordListModel::Row> ClientsModel::collect(int& total) const {
-    const auto clients = clientsRepoProvider().items();
+    const auto clients = repos_.clients().items();
     total = int(clients->size());
     const SearchQuery query(searchText());
     std::vector<Client> kept;
@@ -69,8 +72,8 @@ std::vector<RecordListModel::Row> ClientsModel::collect(int& total) const {
     for (const Client& c : *clients)
         if (query.isEmpty() || query.matches({c.name, c.company, c.phone, c.email}))
             kept.push_back(c);
-    const auto projects = projectsRepoProvider().items();
-    const auto payments = paymentRecordsRepoProvider().items();
+    const auto projects = repos_.projects().items();
+    const auto payments = repos_.paymentRecords().items();
     if (cache_.projects != projects || cache_.payments != payments) {
         cache_.figures = figuresOf(projects->items(), payments->items());
         cache_.projects = projects;

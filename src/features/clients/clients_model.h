@@ -4,6 +4,7 @@
 #include "models/payment_record.h"
 #include "models/project.h"
 #include "record_list_model.h"
+#include "repos/repositories.h"
 
 #include <QHash>
 #include <QQmlEngine>
@@ -33,7 +34,8 @@ public:
         qint64 received = 0;
     };
 
-    explicit ClientsModel(QObject* parent = nullptr);
+    explicit ClientsModel(QObject* parent = nullptr);  // over the running context's repositories
+    explicit ClientsModel(Repositories& repos, QObject* parent = nullptr);
 
     // The first user-perceived character of the name, or "?" when it is empty.
     static QString initial(const QString& name);
@@ -49,6 +51,7 @@ protected:
     std::vector<Row> collect(int& total) const override;
 
 private:
+    Repositories& repos_;
     // The figures change with projects and payments, not with a keystroke.
     struct FiguresCache {
         std::shared_ptr<const void> projects, payments;

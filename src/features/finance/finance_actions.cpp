@@ -4,6 +4,7 @@
 #include "finance/surplus_transfer.h"
 #include "repos/repos.h"
 #include "snack_host.h"
+#include "ui_context.h"
 #include "utils/localization.h"
 #include "utils/messaging.h"
 
@@ -46,7 +47,7 @@ bool FinanceActions::undoTransfer(const QString& paymentUuid) {
 namespace {
 
 void failed(QQuickItem* context) {
-    if (context) SnackHost::instance()->showSnack(context, tr_(QStringLiteral("clients.contact_failed")));
+    if (context) ui().snackHost().showSnack(context, tr_(QStringLiteral("clients.contact_failed")));
 }
 
 }  // namespace
@@ -73,7 +74,7 @@ bool MessagingLinks::openTelegram(QQuickItem* context, const QString& phone, con
     if (!message.isEmpty()) {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(message);
         if (context)
-            SnackHost::instance()->showSnack(context, tr_(QStringLiteral("clients.message_copied")));
+            ui().snackHost().showSnack(context, tr_(QStringLiteral("clients.message_copied")));
     }
     if (!Messaging::openLink(*link)) {
         failed(context);

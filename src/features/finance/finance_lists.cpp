@@ -7,6 +7,7 @@
 #include "finance_exports.h"
 #include "repos/repos.h"
 #include "snack_host.h"
+#include "ui_context.h"
 #include "utils/clock.h"
 #include "utils/file_dialogs.h"
 #include "utils/formats.h"
@@ -68,7 +69,7 @@ QString monthTitle(int jalaliYear, int month) {
 
 QCoro::Task<QString> exportPdf(QQuickItem* context, FinanceExportContents contents,
                                QString logPrefix) {
-    QPointer<SnackTarget> host = SnackHost::instance()->capture(context);
+    QPointer<SnackTarget> host = ui().snackHost().capture(context);
     if (host) QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
     const QString name = contents.fileBase + QStringLiteral(".pdf");
     QString outcome;
@@ -237,8 +238,7 @@ FinanceExportContents IncomesModel::exportContents() const {
 void IncomesModel::exportAs(QQuickItem* context, const QString& format) {
     const FinanceExportContents contents = exportContents();
     if (format == QLatin1String("csv")) {
-        Exports::instance()->exportCsv(context, contents.fileBase + QStringLiteral(".csv"),
-                                       contents.csv);
+        ui().exports().exportCsv(context, contents.fileBase + QStringLiteral(".csv"), contents.csv);
     } else if (format == QLatin1String("pdf")) {
         QPointer<IncomesModel> self(this);
         [](QPointer<IncomesModel> self, QQuickItem* context,
@@ -336,8 +336,7 @@ FinanceExportContents ExpensesModel::exportContents() const {
 void ExpensesModel::exportAs(QQuickItem* context, const QString& format) {
     const FinanceExportContents contents = exportContents();
     if (format == QLatin1String("csv")) {
-        Exports::instance()->exportCsv(context, contents.fileBase + QStringLiteral(".csv"),
-                                       contents.csv);
+        ui().exports().exportCsv(context, contents.fileBase + QStringLiteral(".csv"), contents.csv);
     } else if (format == QLatin1String("pdf")) {
         QPointer<ExpensesModel> self(this);
         [](QPointer<ExpensesModel> self, QQuickItem* context,

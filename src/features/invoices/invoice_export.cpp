@@ -4,6 +4,7 @@
 #include "finance/invoice_rules.h"
 #include "finance/surplus_transfer.h"
 #include "snack_host.h"
+#include "ui_context.h"
 #include "utils/file_dialogs.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
@@ -217,7 +218,7 @@ QList<CsvSection> listCsv(const ListContents& c) {
 
 QCoro::Task<QString> sharePdf(QQuickItem* context, QString fileName,
                               std::function<PdfDocument(const PdfKit&)> build, QString logPrefix) {
-    QPointer<SnackTarget> host = SnackHost::instance()->capture(context);
+    QPointer<SnackTarget> host = ui().snackHost().capture(context);
     if (host) QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
     QString outcome;
     try {

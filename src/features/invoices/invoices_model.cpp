@@ -7,6 +7,7 @@
 #include "finance/surplus_transfer.h"
 #include "invoice_export.h"
 #include "repos/repos.h"
+#include "ui_context.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
 #include "utils/money.h"
@@ -102,8 +103,8 @@ void InvoicesModel::exportAs(QQuickItem* context, const QString& format) {
     const auto payments = paymentRecordsRepoProvider().items();
     InvoiceExport::ListContents contents = InvoiceExport::listContents(listed_, *payments, scope);
     if (format == QLatin1String("csv")) {
-        Exports::instance()->exportCsv(context, contents.fileBase + QStringLiteral(".csv"),
-                                       InvoiceExport::listCsv(contents));
+        ui().exports().exportCsv(context, contents.fileBase + QStringLiteral(".csv"),
+                                 InvoiceExport::listCsv(contents));
     } else if (format == QLatin1String("pdf")) {
         QPointer<InvoicesModel> self(this);
         [](QPointer<InvoicesModel> self, QQuickItem* context,

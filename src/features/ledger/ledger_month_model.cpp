@@ -2,10 +2,11 @@
 
 #include "app_context.h"
 #include "exports.h"
-#include "sync/sync_engine.h"
 #include "pdf/pdf_kit.h"
 #include "repos/repos.h"
 #include "snack_host.h"
+#include "sync/sync_engine.h"
+#include "ui_context.h"
 #include "utils/clock.h"
 #include "utils/file_dialogs.h"
 #include "utils/formats.h"
@@ -174,9 +175,9 @@ LedgerExportContents LedgerMonthModel::exportContents() const {
 void LedgerMonthModel::exportAs(QQuickItem* context, const QString& format) {
     if (figures_.entries.empty()) return;
     if (format == QLatin1String("csv")) {
-        Exports::instance()->exportCsv(context,
-                                       LedgerExport::fileName(monthIndex_, QStringLiteral("csv")),
-                                       LedgerExport::csvSections(exportContents()));
+        ui().exports().exportCsv(context,
+                                 LedgerExport::fileName(monthIndex_, QStringLiteral("csv")),
+                                 LedgerExport::csvSections(exportContents()));
     } else if (format == QLatin1String("pdf")) {
         exportPdf(context, exportContents());
     }
@@ -184,7 +185,7 @@ void LedgerMonthModel::exportAs(QQuickItem* context, const QString& format) {
 
 QCoro::Task<void> LedgerMonthModel::exportPdf(QQuickItem* context, LedgerExportContents contents) {
     QPointer<LedgerMonthModel> self(this);
-    QPointer<SnackTarget> host = SnackHost::instance()->capture(context);
+    QPointer<SnackTarget> host = ui().snackHost().capture(context);
     if (host) QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
     const QString name = LedgerExport::fileName(monthIndex_, QStringLiteral("pdf"));
     QString outcome;

@@ -1,6 +1,6 @@
 #include "note_form.h"
 
-#include "repos/repos.h"
+#include "app_context.h"
 #include "utils/clock.h"
 #include "utils/localization.h"
 
@@ -11,9 +11,9 @@ bool offered(ProjectStatus s) {
            s == ProjectStatus::paused;
 }
 
-QVariantMap option(const Project& p) {
+QVariantMap option(const Repositories& repos, const Project& p) {
     QString client;
-    if (const auto c = clientsRepoProvider().byUuid(p.clientUuid)) client = c->name;
+    if (const auto c = repos.clients().byUuid(p.clientUuid)) client = c->name;
     return {{QStringLiteral("value"), p.uuid},
             {QStringLiteral("label"), p.title},
             {QStringLiteral("subtitle"), client}};
@@ -21,18 +21,20 @@ QVariantMap option(const Project& p) {
 
 }  // namespace
 
-NoteForm::NoteForm(QObject* parent) : RecordForm(parent) {
+NoteForm::NoteForm(QObject* parent) : NoteForm(app().repos(), parent) {}
+
+NoteForm::NoteForm(Repositories& repos, QObject* parent) : RecordForm(parent), repos_(repos) {
     reload();
 }
 
 bool NoteForm::load() {
-    const auto note = uuid().isEmpty() ? nullptr : notesRepoProvider().byUuid(uuid());
+    const auto note = uuid().isEmpty() ? nullptr : repos_.notes().byUuid(uuid());
     setTitle(note ? note->title : QString());
     setBody(note ? note->body : QString());
     setPinned(note && note->pinned);
     projectUuid_ = note ? note->projectUuid : std::nullopt;
 
-    const auto projects = projectsRepoProvider().items();
+    const auto projects = repos_.projects().items();
     projectOptions_ = {
         QVariantMap{{QStringLiteral("value"), QVariant::fromValue(nullptr)},
                     {QStringLiteral("label"), tr_(QStringLiteral("tasks.no_project"))},
@@ -40,13 +42,13 @@ bool NoteForm::load() {
     bool ownOffered = false;
     for (const Project& p : *projects) {
         if (!offered(p.status)) continue;
-        projectOptions_ << option(p);
+        projectOptions_ << option(repos_, p);
         if (projectUuid_ && p.uuid == *projectUuid_) ownOffered = true;
     }
     if (projectUuid_ && !ownOffered) {
         // A finished project stays selected; a deleted one leaves no choice behind.
         if (const Project* own = findByUuid(*projects, projectUuid_))
-            projectOptions_ << option(*own);
+            projectOptions_ << option(repos_, *own);
         else
             projectUuid_.reset();
     }
@@ -99,6 +101,6 @@ QString NoteForm::write() {
     note.projectUuid = projectUuid_;
     note.pinned = pinned_;
     note.updatedAt = Clock::now();
-    notesRepoProvider().save(note);
+    repos_.notes().save(note);
     return note.uuid;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record_form.h"
+#include "repos/repositories.h"
 
 #include <QQmlEngine>
 #include <QVariantList>
@@ -24,7 +25,8 @@ class NoteForm : public RecordForm {
 public:
     static constexpr int kMaxBodyLength = 10000;
 
-    explicit NoteForm(QObject* parent = nullptr);
+    explicit NoteForm(QObject* parent = nullptr);  // over the running context's repositories
+    explicit NoteForm(Repositories& repos, QObject* parent = nullptr);
 
     QString title() const { return title_; }
     void setTitle(const QString& title);
@@ -49,6 +51,7 @@ protected:
     QString write() override;
 
 private:
+    Repositories& repos_;
     QString title_;
     QString body_;
     bool pinned_ = false;

@@ -1,13 +1,16 @@
 #include "notes_model.h"
 
-#include "repos/repos.h"
+#include "app_context.h"
 #include "utils/formats.h"
 #include "utils/search.h"
 
 #include <algorithm>
 
-NotesModel::NotesModel(QObject* parent) : RecordListModel(parent) {
-    follow(notesRepoProvider().notifier());
+NotesModel::NotesModel(QObject* parent) : NotesModel(app().repos(), parent) {}
+
+NotesModel::NotesModel(Repositories& repos, QObject* parent)
+    : RecordListModel(parent), repos_(repos) {
+    follow(repos_.notes().notifier());
     refresh();
 }
 
@@ -24,7 +27,7 @@ QString NotesModel::displayTitle(const NoteItem& note) {
 }
 
 std::vector<RecordListModel::Row> NotesModel::collect(int& total) const {
-    const auto list = notesRepoProvider().items();
+    const auto list = repos_.notes().items();
     total = int(list->size());
     const SearchQuery query(searchText());
     std::vector<NoteItem> kept;

@@ -2,6 +2,7 @@
 
 #include "models/note_item.h"
 #include "record_list_model.h"
+#include "repos/repositories.h"
 
 #include <QQmlEngine>
 
@@ -24,7 +25,8 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit NotesModel(QObject* parent = nullptr);
+    explicit NotesModel(QObject* parent = nullptr);  // over the running context's repositories
+    explicit NotesModel(Repositories& repos, QObject* parent = nullptr);
 
     // The page's order: pinned first, then `updated_at` newest first; equal ones keep their order.
     static std::vector<NoteItem> ordered(std::vector<NoteItem> notes);
@@ -34,4 +36,7 @@ public:
 protected:
     QHash<int, QByteArray> recordRoles() const override;
     std::vector<Row> collect(int& total) const override;
+
+private:
+    Repositories& repos_;
 };

@@ -10,6 +10,7 @@
 #include "session/session_controller.h"
 #include "snack_host.h"
 #include "task_vocabulary.h"
+#include "ui_context.h"
 #include "utils/clock.h"
 #include "utils/date_ranges.h"
 #include "utils/file_dialogs.h"
@@ -319,15 +320,11 @@ PdfDocument document(const Contents& c, const PdfKit& kit) {
 
 }  // namespace Dossier
 
-ProjectDossier::ProjectDossier(QObject* parent) : QObject(parent) {}
-
-ProjectDossier* ProjectDossier::instance() {
-    static ProjectDossier* one = new ProjectDossier;
-    return one;
-}
+ProjectDossier::ProjectDossier(SnackHost& snacks, QObject* parent)
+    : QObject(parent), snacks_(snacks) {}
 
 ProjectDossier* ProjectDossier::create(QQmlEngine*, QJSEngine*) {
-    ProjectDossier* one = instance();
+    ProjectDossier* one = &ui().projectDossier();
     QJSEngine::setObjectOwnership(one, QJSEngine::CppOwnership);
     return one;
 }
@@ -345,7 +342,7 @@ void ProjectDossier::exportDossier(QQuickItem* context, const QString& projectUu
 }
 
 QCoro::Task<void> ProjectDossier::run(QQuickItem* context, QString projectUuid) {
-    QPointer<SnackTarget> host = SnackHost::instance()->capture(context);
+    QPointer<SnackTarget> host = snacks_.capture(context);
     if (host) {
         QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
         host->show(tr_(QStringLiteral("reports.pdf_building")), {}, {}, 4000);

@@ -90,6 +90,8 @@ PdfDocument document(const Contents& c, const PdfKit& kit);
 }  // namespace Dossier
 
 // Starts the export from the project page. One export at a time for the whole program.
+class SnackHost;
+
 class ProjectDossier : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -97,8 +99,7 @@ class ProjectDossier : public QObject {
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
 
 public:
-    explicit ProjectDossier(QObject* parent = nullptr);
-    static ProjectDossier* instance();
+    explicit ProjectDossier(SnackHost& snacks, QObject* parent = nullptr);
     static ProjectDossier* create(QQmlEngine*, QJSEngine*);
 
     bool running() const { return running_; }
@@ -113,5 +114,6 @@ signals:
 private:
     QCoro::Task<void> run(QQuickItem* context, QString projectUuid);
     void setRunning(bool on);
+    SnackHost& snacks_;
     bool running_ = false;
 };

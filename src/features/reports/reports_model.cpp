@@ -5,6 +5,7 @@
 #include "pdf/pdf_kit.h"
 #include "repos/repos.h"
 #include "snack_host.h"
+#include "ui_context.h"
 #include "utils/clock.h"
 #include "utils/file_dialogs.h"
 #include "utils/formats.h"
@@ -240,8 +241,8 @@ ReportContents ReportsModel::contents() const {
 
 void ReportsModel::exportAs(QQuickItem* context, const QString& format) {
     if (format == QLatin1String("csv")) {
-        Exports::instance()->exportCsv(context, Reports::fileName(QStringLiteral("csv")),
-                                       Reports::csvSections(contents()));
+        ui().exports().exportCsv(context, Reports::fileName(QStringLiteral("csv")),
+                                 Reports::csvSections(contents()));
     } else if (format == QLatin1String("pdf")) {
         exportPdf(context, contents());
     }
@@ -249,7 +250,7 @@ void ReportsModel::exportAs(QQuickItem* context, const QString& format) {
 
 QCoro::Task<void> ReportsModel::exportPdf(QQuickItem* context, ReportContents contents) {
     QPointer<ReportsModel> self(this);
-    QPointer<SnackTarget> host = SnackHost::instance()->capture(context);
+    QPointer<SnackTarget> host = ui().snackHost().capture(context);
     if (host) QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
     const QString name = Reports::fileName(QStringLiteral("pdf"));
     QString outcome;

@@ -4,6 +4,7 @@
 #include "app_context.h"
 #include "session/session_controller.h"
 #include "snack_host.h"
+#include "ui_context.h"
 #include "utils/file_dialogs.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
@@ -15,7 +16,7 @@ namespace {
 
 // The toast host of a view, taken before any wait so the answer still lands if the view goes.
 QPointer<SnackTarget> hostOf(QQuickItem* context) {
-    QPointer<SnackTarget> host = context ? SnackHost::instance()->capture(context) : nullptr;
+    QPointer<SnackTarget> host = context ? ui().snackHost().capture(context) : nullptr;
     if (host) QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
     return host;
 }

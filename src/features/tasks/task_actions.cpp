@@ -2,6 +2,7 @@
 
 #include "repos/repos.h"
 #include "task_vocabulary.h"
+#include "ui_context.h"
 #include "utils/clock.h"
 #include "utils/haptics.h"
 
@@ -34,14 +35,10 @@ Result apply(const TaskItem& task, TaskStatus status) {
 
 }  // namespace TaskStatusChange
 
-TaskActions* TaskActions::instance() {
-    static TaskActions* holder = new TaskActions();
-    return holder;
-}
-
 TaskActions* TaskActions::create(QQmlEngine*, QJSEngine*) {
-    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-    return instance();
+    TaskActions* one = &ui().taskActions();
+    QJSEngine::setObjectOwnership(one, QJSEngine::CppOwnership);
+    return one;
 }
 
 QString TaskActions::setTaskStatus(const QString& taskUuid, const QString& status) {

@@ -30,7 +30,7 @@ class TaskActions : public QObject {
     QML_SINGLETON
 
 public:
-    static TaskActions* instance();
+    explicit TaskActions(QObject* parent) : QObject(parent) {}  // no default: QML uses create()
     static TaskActions* create(QQmlEngine*, QJSEngine*);
 
     // "" when saved, else the translation key of the failure (a task that is gone, a store
@@ -53,5 +53,4 @@ signals:
 
 private:
     bool boardDragging_ = false;
-    explicit TaskActions(QObject* parent = nullptr) : QObject(parent) {}
 };

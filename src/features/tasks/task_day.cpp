@@ -8,12 +8,7 @@ namespace {
 constexpr qint64 kLongestWaitMs = 3600 * 1000;
 }  // namespace
 
-TaskDay* TaskDay::instance() {
-    static TaskDay* day = new TaskDay();
-    return day;
-}
-
-TaskDay::TaskDay() {
+TaskDay::TaskDay(QObject* parent) : QObject(parent) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &TaskDay::check);

@@ -13,7 +13,7 @@ class TaskDay : public QObject {
     Q_OBJECT
 
 public:
-    static TaskDay* instance();
+    explicit TaskDay(QObject* parent = nullptr);
 
     // Milliseconds from `now` until the next local day starts (at least 1).
     static qint64 msToNextDay(const QDateTime& now);
@@ -30,7 +30,6 @@ signals:
     void turned();
 
 private:
-    TaskDay();
     void arm();
 
     QDate day_;

@@ -3,6 +3,7 @@
 #include "models/client.h"
 #include "models/project.h"
 #include "repos/repos.h"
+#include "ui_context.h"
 #include "utils/clock.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
@@ -93,14 +94,10 @@ TaskFilter::ClientOf TaskFilter::clientLookup(const std::vector<Project>& projec
     return out;
 }
 
-TaskFilterController* TaskFilterController::instance() {
-    static TaskFilterController* holder = new TaskFilterController();
-    return holder;
-}
-
 TaskFilterController* TaskFilterController::create(QQmlEngine*, QJSEngine*) {
-    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-    return instance();
+    TaskFilterController* one = &ui().taskFilter();
+    QJSEngine::setObjectOwnership(one, QJSEngine::CppOwnership);
+    return one;
 }
 
 QVariant TaskFilterController::customStart() const {
@@ -204,8 +201,7 @@ QVariantList TaskFilterController::periodOptions() const {
 TaskFilterOptions::TaskFilterOptions(QObject* parent) : QObject(parent) {
     connect(clientsRepoProvider().notifier(), &RepoNotifier::changed, this, &TaskFilterOptions::rebuilt);
     connect(projectsRepoProvider().notifier(), &RepoNotifier::changed, this, &TaskFilterOptions::rebuilt);
-    connect(TaskFilterController::instance(), &TaskFilterController::changed, this,
-            &TaskFilterOptions::rebuilt);
+    connect(&ui().taskFilter(), &TaskFilterController::changed, this, &TaskFilterOptions::rebuilt);
     connect(&Localization::instance(), &Localization::languageChanged, this, &TaskFilterOptions::changed);
     rebuilt();
 }
@@ -237,7 +233,7 @@ std::optional<QString> TaskFilterOptions::effectiveProject(const TaskFilter& f,
 }
 
 void TaskFilterOptions::reconcile() {
-    TaskFilterController* c = TaskFilterController::instance();
+    TaskFilterController* c = &ui().taskFilter();
     const TaskFilter f = c->value();
     const auto& projects = projectsRepoProvider().items()->items();
     const auto client = effectiveClient(f, clientsRepoProvider().items()->items());
@@ -254,8 +250,8 @@ QVariantList TaskFilterOptions::clientOptions() const {
 }
 
 QVariantList TaskFilterOptions::projectOptions() const {
-    const auto client = effectiveClient(TaskFilterController::instance()->value(),
-                                        clientsRepoProvider().items()->items());
+    const auto client =
+        effectiveClient(ui().taskFilter().value(), clientsRepoProvider().items()->items());
     const auto clients = clientsRepoProvider().items();
     QVariantList out{option(QVariant::fromValue(nullptr), tr_(QStringLiteral("reports.all_projects")))};
     for (const Project& p : *projectsRepoProvider().items()) {
@@ -267,12 +263,12 @@ QVariantList TaskFilterOptions::projectOptions() const {
 }
 
 QVariant TaskFilterOptions::effectiveClient() const {
-    return noneOr(effectiveClient(TaskFilterController::instance()->value(),
-                                  clientsRepoProvider().items()->items()));
+    return noneOr(
+        effectiveClient(ui().taskFilter().value(), clientsRepoProvider().items()->items()));
 }
 
 QVariant TaskFilterOptions::effectiveProject() const {
-    const TaskFilter& f = TaskFilterController::instance()->value();
+    const TaskFilter& f = ui().taskFilter().value();
     const auto& projects = projectsRepoProvider().items()->items();
     return noneOr(effectiveProject(f, projects, effectiveClient(f, clientsRepoProvider().items()->items())));
 }

@@ -61,7 +61,8 @@ class TaskFilterController : public QObject {
     Q_PROPERTY(QString customEndLabel READ customEndLabel NOTIFY changed)
 
 public:
-    static TaskFilterController* instance();
+    // No default constructor: QML takes the instance from create(), never builds its own.
+    explicit TaskFilterController(QObject* parent) : QObject(parent) {}
     static TaskFilterController* create(QQmlEngine*, QJSEngine*);
 
     const TaskFilter& value() const { return value_; }
@@ -95,7 +96,6 @@ signals:
     void changed();
 
 private:
-    explicit TaskFilterController(QObject* parent = nullptr) : QObject(parent) {}
     void set(TaskFilter next);
 
     TaskFilter value_;

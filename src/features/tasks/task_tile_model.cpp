@@ -5,6 +5,7 @@
 #include "task_day.h"
 #include "task_vocabulary.h"
 #include "timer/timer_controller.h"
+#include "ui_context.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
 
@@ -16,7 +17,7 @@ TaskTileModel::TaskTileModel(QObject* parent) : QObject(parent) {
     connect(timeEntriesRepoProvider().notifier(), &RepoNotifier::changed, this, &TaskTileModel::update);
     connect(&Localization::instance(), &Localization::languageChanged, this, &TaskTileModel::update);
     // "Overdue" and the due text depend on the day.
-    connect(TaskDay::instance(), &TaskDay::turned, this, &TaskTileModel::update);
+    connect(&ui().taskDay(), &TaskDay::turned, this, &TaskTileModel::update);
     if (AppContext::instance())
         connect(&app().timer(), &TimerController::changed, this, &TaskTileModel::update);
 }

@@ -7,6 +7,7 @@
 #include "snack_host.h"
 #include "task_day.h"
 #include "task_vocabulary.h"
+#include "ui_context.h"
 #include "utils/clock.h"
 #include "utils/file_dialogs.h"
 #include "utils/formats.h"
@@ -150,10 +151,9 @@ bool TasksModel::TodaySections::empty() const {
 TasksModel::TasksModel(QObject* parent) : RecordListModel(parent) {
     follow(tasksRepoProvider().notifier());
     follow(projectsRepoProvider().notifier());
-    connect(TaskFilterController::instance(), &TaskFilterController::changed, this,
-            &TasksModel::refresh);
+    connect(&ui().taskFilter(), &TaskFilterController::changed, this, &TasksModel::refresh);
     // Today's and the overdue tasks move when the day turns while the screen is open.
-    connect(TaskDay::instance(), &TaskDay::turned, this, &TasksModel::refresh);
+    connect(&ui().taskDay(), &TaskDay::turned, this, &TasksModel::refresh);
     refresh();
 }
 
@@ -288,7 +288,7 @@ QList<TasksModel::Pill> TasksModel::stats(const std::vector<const TaskItem*>& ta
 }
 
 std::vector<const TaskItem*> TasksModel::shown() const {
-    return filtered(found(tasksRepoProvider().items()), TaskFilterController::instance()->value(),
+    return filtered(found(tasksRepoProvider().items()), ui().taskFilter().value(),
                     projectsRepoProvider().items()->items());
 }
 
@@ -318,8 +318,8 @@ std::vector<RecordListModel::Row> TasksModel::collect(int& total) const {
     total = int(tasks->size());
     prepareKeys(tasks);
     const std::vector<const TaskItem*> kept = found(tasks);
-    const std::vector<const TaskItem*> list = filtered(
-        kept, TaskFilterController::instance()->value(), projectsRepoProvider().items()->items());
+    const std::vector<const TaskItem*> list =
+        filtered(kept, ui().taskFilter().value(), projectsRepoProvider().items()->items());
     searchNoMatch_ = total > 0 && kept.empty();
     filterNoMatch_ = !kept.empty() && list.empty();
     shownCount_ = int(list.size());
@@ -374,7 +374,7 @@ TaskExport::Contents TasksModel::exportContents(TaskDoneChoice choice) const {
     const auto clients = clientsRepoProvider().items();
     const auto entries = timeEntriesRepoProvider().items();
     const auto tasks = tasksRepoProvider().items();  // keeps the pointers of shown() alive
-    return TaskExport::contents(shown(), choice, TaskFilterController::instance()->value(),
+    return TaskExport::contents(shown(), choice, ui().taskFilter().value(),
                                 {projects->items(), clients->items(), entries->items()});
 }
 
@@ -382,14 +382,14 @@ void TasksModel::exportAs(QQuickItem* context, const QString& format, int doneCh
     if (doneChoice < 0 || doneChoice > 2) doneChoice = 0;
     const TaskDoneChoice choice = TaskDoneChoice(doneChoice);
     if (format == QLatin1String("csv"))
-        Exports::instance()->exportCsv(context, TaskExport::fileName(QStringLiteral("csv")),
-                                       QList<CsvSection>{TaskExport::csvSection(exportContents(choice))});
+        ui().exports().exportCsv(context, TaskExport::fileName(QStringLiteral("csv")),
+                                 QList<CsvSection>{TaskExport::csvSection(exportContents(choice))});
     else if (format == QLatin1String("pdf"))
         exportPdf(context, exportContents(choice));
 }
 
 QCoro::Task<void> TasksModel::exportPdf(QQuickItem* context, TaskExport::Contents contents) {
-    QPointer<SnackTarget> host = SnackHost::instance()->capture(context);
+    QPointer<SnackTarget> host = ui().snackHost().capture(context);
     if (host) {
         QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
         host->show(tr_(QStringLiteral("reports.pdf_building")), {}, {}, 4000);

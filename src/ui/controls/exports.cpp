@@ -1,21 +1,18 @@
 #include "exports.h"
 
 #include "snack_host.h"
+#include "ui_context.h"
 #include "utils/file_dialogs.h"
 #include "utils/localization.h"
 
 #include <QPointer>
 
-Exports::Exports(QObject* parent) : QObject(parent) {}
-
-Exports* Exports::instance() {
-    static Exports* exports = new Exports();
-    return exports;
-}
+Exports::Exports(SnackHost& snacks, QObject* parent) : QObject(parent), snacks_(snacks) {}
 
 Exports* Exports::create(QQmlEngine*, QJSEngine*) {
-    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-    return instance();
+    Exports* one = &ui().exports();
+    QJSEngine::setObjectOwnership(one, QJSEngine::CppOwnership);
+    return one;
 }
 
 QList<CsvSection> Exports::sectionsFromVariant(const QVariantList& sections) {
@@ -41,7 +38,7 @@ void Exports::exportCsv(QQuickItem* context, const QString& fileName,
 
 QCoro::Task<void> Exports::exportCsv(QQuickItem* context, QString fileName,
                                      QList<CsvSection> sections) {
-    QPointer<SnackTarget> host = SnackHost::instance()->capture(context);
+    QPointer<SnackTarget> host = snacks_.capture(context);
     if (host) QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
     QString outcome;
     try {

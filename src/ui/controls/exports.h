@@ -8,6 +8,8 @@
 #include <QQuickItem>
 #include <QVariantList>
 
+class SnackHost;
+
 // Saving exports where the user chooses, with the toast that says how it went.
 class Exports : public QObject {
     Q_OBJECT
@@ -15,7 +17,7 @@ class Exports : public QObject {
     QML_SINGLETON
 
 public:
-    static Exports* instance();
+    explicit Exports(SnackHost& snacks, QObject* parent = nullptr);
     static Exports* create(QQmlEngine*, QJSEngine*);
 
     // The CSV export of a screen: the toast host is taken first, so the toast still shows when
@@ -32,5 +34,5 @@ signals:
     void csvExportFinished(const QString& outcome);
 
 private:
-    explicit Exports(QObject* parent = nullptr);
+    SnackHost& snacks_;
 };

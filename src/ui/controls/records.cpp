@@ -3,6 +3,7 @@
 #include "repos/cascade.h"
 #include "repos/remove_with_undo.h"
 #include "repos/repos.h"
+#include "ui_context.h"
 
 #include <QLoggingCategory>
 
@@ -34,14 +35,10 @@ void UndoHandle::drop() {
     emit liveChanged();
 }
 
-Records* Records::instance() {
-    static Records* records = new Records();
-    return records;
-}
-
 Records* Records::create(QQmlEngine*, QJSEngine*) {
-    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-    return instance();
+    Records* one = &ui().records();
+    QJSEngine::setObjectOwnership(one, QJSEngine::CppOwnership);
+    return one;
 }
 
 UndoHandle* Records::handle(std::function<std::function<void()>()> remove) {

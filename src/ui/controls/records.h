@@ -41,7 +41,8 @@ class Records : public QObject {
     QML_SINGLETON
 
 public:
-    static Records* instance();
+    // No default constructor: QML takes the instance from create(), never builds its own.
+    explicit Records(QObject* parent) : QObject(parent) {}
     static Records* create(QQmlEngine*, QJSEngine*);
 
     // One record of any collection ("notes", "expenses" …).
@@ -61,7 +62,6 @@ public:
     int pendingCount() const;
 
 private:
-    explicit Records(QObject* parent = nullptr) : QObject(parent) {}
     UndoHandle* handle(std::function<std::function<void()>()> remove);
 
     QList<QPointer<UndoHandle>> pending_;

@@ -1,5 +1,6 @@
 #include "snack_host.h"
 
+#include "ui_context.h"
 #include "ui_helpers.h"
 
 #include <QLoggingCategory>
@@ -33,14 +34,14 @@ bool onFirstPage(QQuickItem* context) {
 }
 }  // namespace
 
-SnackTarget::SnackTarget(QQuickWindow* window, QQmlEngine* engine, bool aboveChrome)
-    : window_(window), engine_(engine), aboveChrome_(aboveChrome) {}
+SnackTarget::SnackTarget(SnackHost& host, QQuickWindow* window, QQmlEngine* engine,
+                         bool aboveChrome)
+    : host_(&host), window_(window), engine_(engine), aboveChrome_(aboveChrome) {}
 
 void SnackTarget::show(const QString& message, const QString& actionLabel, const QJSValue& onAction,
                        int durationMs) {
-    if (!window_ || !engine_) return;  // the window itself has gone: nowhere to show it
-    SnackHost::instance()->show(window_, engine_, aboveChrome_, message, actionLabel, onAction,
-                                durationMs);
+    if (!host_ || !window_ || !engine_) return;  // the window itself has gone: nowhere to show it
+    host_->show(window_, engine_, aboveChrome_, message, actionLabel, onAction, durationMs);
 }
 
 SnackHost::SnackHost(QObject* parent) : QObject(parent) {
@@ -48,14 +49,10 @@ SnackHost::SnackHost(QObject* parent) : QObject(parent) {
     connect(&timer_, &QTimer::timeout, this, &SnackHost::dismiss);
 }
 
-SnackHost* SnackHost::instance() {
-    static SnackHost* host = new SnackHost();
-    return host;
-}
-
 SnackHost* SnackHost::create(QQmlEngine*, QJSEngine*) {
-    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-    return instance();
+    SnackHost* one = &ui().snackHost();
+    QJSEngine::setObjectOwnership(one, QJSEngine::CppOwnership);
+    return one;
 }
 
 SnackTarget* SnackHost::capture(QQuickItem* context, const QVariant& aboveChrome) {
@@ -64,7 +61,7 @@ SnackTarget* SnackHost::capture(QQuickItem* context, const QVariant& aboveChrome
     if (!engine) return nullptr;
     const bool above =
         aboveChrome.typeId() == QMetaType::Bool ? aboveChrome.toBool() : onFirstPage(context);
-    auto* target = new SnackTarget(context->window(), engine, above);
+    auto* target = new SnackTarget(*this, context->window(), engine, above);
     QJSEngine::setObjectOwnership(target, QJSEngine::JavaScriptOwnership);
     return target;
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 class QQuickWindow;
+class SnackHost;
 
 // A toast host captured from a view: the window to show in and whether the toast floats above
 // the home shell's bottom chrome. It keeps working after the view that captured it is gone.
@@ -17,13 +18,14 @@ class SnackTarget : public QObject {
     Q_PROPERTY(bool aboveChrome READ aboveChrome CONSTANT)
 
 public:
-    SnackTarget(QQuickWindow* window, QQmlEngine* engine, bool aboveChrome);
+    SnackTarget(SnackHost& host, QQuickWindow* window, QQmlEngine* engine, bool aboveChrome);
 
     bool aboveChrome() const { return aboveChrome_; }
     Q_INVOKABLE void show(const QString& message, const QString& actionLabel = {},
                           const QJSValue& onAction = {}, int durationMs = 0);
 
 private:
+    QPointer<SnackHost> host_;
     QPointer<QQuickWindow> window_;
     QPointer<QQmlEngine> engine_;
     bool aboveChrome_;
@@ -46,7 +48,7 @@ public:
     static constexpr int kDefaultMs = 3200;
     static constexpr int kDefaultWithActionMs = 5000;
 
-    static SnackHost* instance();
+    explicit SnackHost(QObject* parent);  // no default: QML takes the instance from create()
     static SnackHost* create(QQmlEngine*, QJSEngine*);
 
     // Null when the view is not in a window. aboveChrome: a bool, or undefined to decide by
@@ -76,8 +78,6 @@ signals:
     void clearanceChanged();
 
 private:
-    explicit SnackHost(QObject* parent = nullptr);
-
     QPointer<QQuickItem> toast_;
     QJSValue onAction_;
     QString message_;

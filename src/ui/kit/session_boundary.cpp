@@ -2,19 +2,16 @@
 
 #include "records.h"
 #include "snack_host.h"
-
-SessionBoundary* SessionBoundary::instance() {
-    static SessionBoundary* boundary = new SessionBoundary();
-    return boundary;
-}
+#include "ui_context.h"
 
 SessionBoundary* SessionBoundary::create(QQmlEngine*, QJSEngine*) {
-    QJSEngine::setObjectOwnership(instance(), QJSEngine::CppOwnership);
-    return instance();
+    SessionBoundary* one = &ui().sessionBoundary();
+    QJSEngine::setObjectOwnership(one, QJSEngine::CppOwnership);
+    return one;
 }
 
 void SessionBoundary::cross() {
-    Records::instance()->dropPending();
-    SnackHost::instance()->dismiss();
+    records_.dropPending();
+    snacks_.dismiss();
     emit crossed();
 }

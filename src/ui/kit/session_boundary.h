@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QQmlEngine>
 
+class Records;
+class SnackHost;
+
 // The line between one session and the next: a sign-out (the user's, a refused token during
 // sync, the forgotten PIN) or a language change. Crossing it drops every undo still on offer,
 // dismisses the toast and closes every sheet and dialog opened through Sheets, so nothing of
@@ -13,7 +16,8 @@ class SessionBoundary : public QObject {
     QML_SINGLETON
 
 public:
-    static SessionBoundary* instance();
+    SessionBoundary(Records& records, SnackHost& snacks, QObject* parent = nullptr)
+        : QObject(parent), records_(records), snacks_(snacks) {}
     static SessionBoundary* create(QQmlEngine*, QJSEngine*);
 
     Q_INVOKABLE void cross();
@@ -23,5 +27,6 @@ signals:
     void crossed();
 
 private:
-    explicit SessionBoundary(QObject* parent = nullptr) : QObject(parent) {}
+    Records& records_;
+    SnackHost& snacks_;
 };

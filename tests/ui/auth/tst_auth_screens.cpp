@@ -8,6 +8,7 @@
 #include "sync/sync_engine.h"
 #include "test_support.h"
 #include "theme/fonts.h"
+#include "ui_context.h"
 #include "ui_test_support.h"
 #include "utils/localization.h"
 
@@ -468,7 +469,7 @@ void TestAuthScreens::forgotAndReset() {
     QTRY_VERIFY2(find(QStringLiteral("homeShell")),
                  qPrintable(textOf(QStringLiteral("errorBannerText"))));
     QTRY_COMPARE(find(QStringLiteral("navigator"))->property("depth").toInt(), 1);
-    QCOMPARE(SnackHost::instance()->message(), t("auth.reset_done"));
+    QCOMPARE(ui().snackHost().message(), t("auth.reset_done"));
 }
 
 QTEST_MAIN(TestAuthScreens)

@@ -12,6 +12,7 @@
 #include "snack_host.h"
 #include "test_support.h"
 #include "theme/theme_mode.h"
+#include "ui_context.h"
 #include "utils/file_dialogs.h"
 #include "utils/localization.h"
 #include "utils/messaging.h"
@@ -136,7 +137,7 @@ private:
         ui_->key(Qt::Key_Escape);
         QTRY_VERIFY(!popup(name));
     }
-    QString snack() const { return SnackHost::instance()->message(); }
+    QString snack() const { return ui().snackHost().message(); }
     QString t(const char* key) const { return Localization::instance().t(QString::fromLatin1(key)); }
 
     std::unique_ptr<CoreFixture> fx_;
@@ -310,8 +311,8 @@ void TestClientsScreen::sheetActions() {
     QTRY_VERIFY(!clientsRepoProvider().byUuid(c.uuid));
     QVERIFY(!projectsRepoProvider().byUuid(p.uuid));
     QTRY_VERIFY(find(QStringLiteral("clientsEmpty")));
-    QTRY_VERIFY(SnackHost::instance()->showing());
-    SnackHost::instance()->triggerAction();
+    QTRY_VERIFY(ui().snackHost().showing());
+    ui().snackHost().triggerAction();
     QTRY_VERIFY(find(QStringLiteral("client-") + c.uuid));
     QVERIFY(projectsRepoProvider().byUuid(p.uuid));
 }

@@ -1,5 +1,8 @@
 // The shared controls driven offscreen through their objectNames. Every QML warning fails.
+#include "app_context.h"
+#include "test_support.h"
 #include "ui/controls/snack_host.h"
+#include "ui_context.h"
 #include "ui_test_support.h"
 #include "utils/haptics.h"
 #include "utils/localization.h"
@@ -52,6 +55,7 @@ private:
     void typeText(const QString& text);
     QVariant prop(const char* name) const { return window_->property(name); }
 
+    std::unique_ptr<TempStore> store_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     QQuickWindow* window_ = nullptr;
 };
@@ -63,6 +67,8 @@ void TestControls::initTestCase() {
 
 void TestControls::init() {
     uitest::qmlProblems().clear();
+    store_ = std::make_unique<TempStore>();
+    AppContext::create();
     Localization::instance().setLanguage(QStringLiteral("fa"));
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->addImportPath(QStringLiteral("qrc:/"));
@@ -74,10 +80,12 @@ void TestControls::init() {
 }
 
 void TestControls::cleanup() {
-    SnackHost::instance()->dismiss();
+    ui().snackHost().dismiss();
     engine_.reset();
     window_ = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AppContext::destroy();
+    store_.reset();
     QVERIFY_NO_QML_PROBLEMS();
 }
 
@@ -116,7 +124,7 @@ void TestControls::typeText(const QString& text) {
 }
 
 void TestControls::secondToastReplacesFirst() {
-    SnackHost* host = SnackHost::instance();
+    SnackHost* host = &ui().snackHost();
     call("toast", {QStringLiteral("first"), 3200});
     QPointer<QQuickItem> first = host->toast();
     QVERIFY(first);
@@ -139,7 +147,7 @@ void TestControls::secondToastReplacesFirst() {
 }
 
 void TestControls::toastDefaultsAndAction() {
-    SnackHost* host = SnackHost::instance();
+    SnackHost* host = &ui().snackHost();
     call("toast", {QStringLiteral("plain"), 0});
     QCOMPARE(host->durationMs(), SnackHost::kDefaultMs);
     call("toastWithAction", {QStringLiteral("deleted")});
@@ -167,7 +175,7 @@ void TestControls::toastActionReachableOverASheet() {
     QFETCH(QString, open);
     QFETCH(QVariant, arg);
     QFETCH(bool, byKey);
-    SnackHost* host = SnackHost::instance();
+    SnackHost* host = &ui().snackHost();
     auto* sheet = qvariant_cast<QObject*>(call(open.toLatin1().constData(), {arg}));
     QVERIFY(sheet);
     QTRY_VERIFY(sheet->property("opened").toBool());
@@ -197,7 +205,7 @@ void TestControls::capturedHostOutlivesItsView() {
     auto* view = qobject_cast<QQuickItem*>(component.create());
     QVERIFY(view);
     view->setParentItem(window_->contentItem());
-    SnackHost* host = SnackHost::instance();
+    SnackHost* host = &ui().snackHost();
     // Above the chrome when asked, whatever page it is on.
     SnackTarget* target = host->capture(view, true);
     QVERIFY(target);
@@ -440,8 +448,7 @@ void TestControls::searchDebounceAndClear() {
 void TestControls::copyBlankAndCopyTrimmed() {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     click(find(QStringLiteral("copyBlank")));
-    QCOMPARE(SnackHost::instance()->message(),
-             Localization::instance().t("common.nothing_to_copy"));
+    QCOMPARE(ui().snackHost().message(), Localization::instance().t("common.nothing_to_copy"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     QVERIFY(!find(QStringLiteral("copyBlank"))->property("copied").toBool());
 
@@ -497,7 +504,7 @@ void TestControls::snackAnchorPublishesInset() {
     auto* anchor = qobject_cast<QQuickItem*>(component.create());
     QVERIFY2(anchor, qPrintable(component.errorString()));
     anchor->setParentItem(window_->contentItem());
-    SnackHost* host = SnackHost::instance();
+    SnackHost* host = &ui().snackHost();
     QTRY_COMPARE(host->bottomInset(), 56.0);
     anchor->setVisible(false);
     QTRY_COMPARE(host->bottomInset(), 0.0);
@@ -518,7 +525,7 @@ void TestControls::toastAboveChromeOnlyOnFirstPage() {
     stack->setParentItem(window_->contentItem());
     QQuickItem* onFirst = uitest::findItem(stack, QStringLiteral("onFirst"));
     QVERIFY(onFirst);
-    std::unique_ptr<SnackTarget> first(SnackHost::instance()->capture(onFirst));
+    std::unique_ptr<SnackTarget> first(ui().snackHost().capture(onFirst));
     QVERIFY(first && first->aboveChrome());
 
     QQmlComponent page(engine_.get());
@@ -529,7 +536,7 @@ void TestControls::toastAboveChromeOnlyOnFirstPage() {
                  .isError());
     QTRY_VERIFY(uitest::findItem(stack, QStringLiteral("onSecond")));
     std::unique_ptr<SnackTarget> second(
-        SnackHost::instance()->capture(uitest::findItem(stack, QStringLiteral("onSecond"))));
+        ui().snackHost().capture(uitest::findItem(stack, QStringLiteral("onSecond"))));
     QVERIFY(second && !second->aboveChrome());
     delete stack;
 }

@@ -1,12 +1,14 @@
 // The export controls offscreen: the PDF button, the format buttons and sheet, and the CSV
 // export with its toasts. The save dialog is faked. Every QML warning fails.
+#include "app_context.h"
 #include "exports.h"
 #include "quick_file_dialogs.h"
-#include "snack_host.h"
-#include "theme/fonts.h"
 #include "screen_harness.h"
-#include "utils/file_dialogs.h"
+#include "snack_host.h"
 #include "test_support.h"
+#include "theme/fonts.h"
+#include "ui_context.h"
+#include "utils/file_dialogs.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -84,6 +86,7 @@ private:
     void click(QQuickItem* item) { ui_->click(item); }
     QQuickItem* openPicker(const QVariant& hint);
 
+    std::unique_ptr<TempStore> store_;
     std::unique_ptr<uitest::ScreenHarness> ui_;
     QQuickWindow* window_ = nullptr;
     std::shared_ptr<FakeDialogs> dialogs_;
@@ -102,6 +105,9 @@ void TestExportControls::init() {
 
 void TestExportControls::load(const QString& language) {
     ui_.reset();
+    store_.reset();
+    store_ = std::make_unique<TempStore>();
+    AppContext::create();  // the harness drops it
     Localization::instance().setLanguage(language);
     ui_ = std::make_unique<uitest::ScreenHarness>();
     QVERIFY(ui_->load(QUrl(QStringLiteral("qrc:/export-test/Harness.qml"))));
@@ -110,6 +116,7 @@ void TestExportControls::load(const QString& language) {
 
 void TestExportControls::cleanup() {
     ui_.reset();
+    store_.reset();
     window_ = nullptr;
     setFileDialogs(nullptr);
     QVERIFY_NO_QML_PROBLEMS();
@@ -214,16 +221,16 @@ void TestExportControls::exportCsvToasts() {
     if (dialog == QLatin1String("unwritable"))
         dialogs_->savePath = dir.filePath(QStringLiteral("gone/income.csv"));
     dialogs_->fail = dialog == QLatin1String("throw");
-    QSignalSpy finished(Exports::instance(), &Exports::csvExportFinished);
+    QSignalSpy finished(&ui().exports(), &Exports::csvExportFinished);
     QMetaObject::invokeMethod(window_, "exportCsv", Q_ARG(QVariant, QStringLiteral("income.csv")));
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toString(), outcome);
     QCOMPARE(dialogs_->suggested, QStringLiteral("income.csv"));
     if (toastKey.isEmpty()) {
-        QVERIFY(!SnackHost::instance()->showing());
+        QVERIFY(!ui().snackHost().showing());
     } else {
-        QVERIFY(SnackHost::instance()->showing());
-        QCOMPARE(SnackHost::instance()->message(), Localization::instance().t(toastKey));
+        QVERIFY(ui().snackHost().showing());
+        QCOMPARE(ui().snackHost().message(), Localization::instance().t(toastKey));
     }
     QCOMPARE(QFile::exists(path), outcome == QLatin1String("saved"));
     if (outcome != QLatin1String("saved")) return;

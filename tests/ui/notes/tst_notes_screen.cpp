@@ -1,11 +1,13 @@
 // The notes page offscreen, driven through objectNames. Every QML warning fails the test.
 // With ZELVANT_NOTES_SHOTS=<dir> (run under xvfb-run, not offscreen) `screenshots` writes the
 // list, empty state and form, narrow and wide, fa and en, light and dark.
+#include "app_context.h"
 #include "repos/repos.h"
 #include "test_support.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "ui/controls/snack_host.h"
+#include "ui_context.h"
 #include "ui_test_support.h"
 #include "utils/localization.h"
 
@@ -87,6 +89,7 @@ void TestNotesScreen::init() {
     uitest::qmlProblems().clear();
     store_ = std::make_unique<TempStore>();
     clock_ = std::make_unique<FakeClock>(kNow);
+    AppContext::create();
 }
 
 void TestNotesScreen::load(const QString& language, bool dark, QSize size) {
@@ -110,10 +113,11 @@ void TestNotesScreen::load(const QString& language, bool dark, QSize size) {
 }
 
 void TestNotesScreen::cleanup() {
-    SnackHost::instance()->dismiss();
+    ui().snackHost().dismiss();
     engine_.reset();
     window_ = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AppContext::destroy();
     Repos::resetAll();
     clock_.reset();
     store_.reset();
@@ -273,7 +277,7 @@ void TestNotesScreen::swipeAnsweredNoKeepsTheNote() {
     QVERIFY(find(QStringLiteral("note-") + id(1)));
     QCOMPARE(notesRepoProvider().count(), 1);
     QVERIFY(!LocalStore::record(Collection::Notes, id(1))->deleted);
-    QVERIFY(!SnackHost::instance()->showing());
+    QVERIFY(!ui().snackHost().showing());
 }
 
 void TestNotesScreen::swipeAnsweredYesRemovesAndUndoBringsItBack() {
@@ -287,7 +291,7 @@ void TestNotesScreen::swipeAnsweredYesRemovesAndUndoBringsItBack() {
     QCOMPARE(notesRepoProvider().count(), 1);
     QVERIFY(LocalStore::record(Collection::Notes, id(1))->deleted);
     // The undo offer, and no second question.
-    SnackHost* host = SnackHost::instance();
+    SnackHost* host = &ui().snackHost();
     QTRY_VERIFY(host->showing());
     QCOMPARE(host->message(), tr_(QStringLiteral("common.deleted")));
     QTRY_VERIFY(!popup(QStringLiteral("confirmDialog")));
@@ -315,8 +319,8 @@ void TestNotesScreen::longPressAsksItsOwnQuestion() {
     QVERIFY(!popup(QStringLiteral("noteFormSheet")));  // a long press does not open the note
     click(find(QStringLiteral("confirmAction")));
     QTRY_VERIFY(!find(QStringLiteral("note-") + id(1)));
-    QTRY_VERIFY(SnackHost::instance()->showing());
-    QCOMPARE(SnackHost::instance()->message(), tr_(QStringLiteral("common.deleted")));
+    QTRY_VERIFY(ui().snackHost().showing());
+    QCOMPARE(ui().snackHost().message(), tr_(QStringLiteral("common.deleted")));
 }
 
 void TestNotesScreen::savingSpacesOnlyWarnsAndSavesNothing() {
@@ -330,7 +334,7 @@ void TestNotesScreen::savingSpacesOnlyWarnsAndSavesNothing() {
     QCOMPARE(title->property("text").toString(), QStringLiteral("   "));
     find(QStringLiteral("noteBodyField"))->setProperty("text", QStringLiteral(" \n  \n "));
     click(find(QStringLiteral("noteSave")));
-    SnackHost* host = SnackHost::instance();
+    SnackHost* host = &ui().snackHost();
     QTRY_VERIFY(host->showing());
     QCOMPARE(host->message(), tr_(QStringLiteral("validation.note_empty")));
     QVERIFY(popup(QStringLiteral("noteFormSheet")));  // kept open
@@ -378,7 +382,7 @@ void TestNotesScreen::confirmedRemovalAsksNothingAndUndoRestores() {
     QVERIFY(!popup(QStringLiteral("confirmDialog")));
     QCOMPARE(window_->property("removed").toBool(), true);
     QCOMPARE(notesRepoProvider().count(), 0);
-    SnackHost* host = SnackHost::instance();
+    SnackHost* host = &ui().snackHost();
     QVERIFY(host->showing());
     QCOMPARE(host->message(), tr_(QStringLiteral("common.deleted")));
     QCOMPARE(host->durationMs(), SnackHost::kDefaultWithActionMs);
@@ -437,8 +441,8 @@ void TestNotesScreen::keyboardMovesOpensAndDeletes() {
     QTRY_VERIFY(!find(QStringLiteral("note-") + id(2)));
     QVERIFY(find(QStringLiteral("note-") + id(1)));
     QVERIFY(LocalStore::record(Collection::Notes, id(2))->deleted);
-    QTRY_VERIFY(SnackHost::instance()->showing());
-    QCOMPARE(SnackHost::instance()->message(), tr_(QStringLiteral("common.deleted")));
+    QTRY_VERIFY(ui().snackHost().showing());
+    QCOMPARE(ui().snackHost().message(), tr_(QStringLiteral("common.deleted")));
 }
 
 void TestNotesScreen::keysGoBack_data() {

@@ -12,6 +12,7 @@
 #include "snack_host.h"
 #include "test_support.h"
 #include "theme/theme_mode.h"
+#include "ui_context.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -183,9 +184,9 @@ void TestProjectDetailScreen::deleteFromTheMenuLeavesAndOffersUndo() {
     QTRY_VERIFY(!find(QStringLiteral("projectDetailScreen")));
     QVERIFY(!projectsRepoProvider().byUuid(p.uuid));
     QVERIFY(!milestonesRepoProvider().byUuid(m.uuid));
-    QTRY_COMPARE(SnackHost::instance()->message(),
+    QTRY_COMPARE(ui().snackHost().message(),
                  Localization::instance().t(QStringLiteral("common.deleted")));
-    SnackHost::instance()->triggerAction();
+    ui().snackHost().triggerAction();
     QTRY_VERIFY(projectsRepoProvider().byUuid(p.uuid));
     QVERIFY(milestonesRepoProvider().byUuid(m.uuid));
 }

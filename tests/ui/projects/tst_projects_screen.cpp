@@ -13,6 +13,7 @@
 #include "snack_host.h"
 #include "test_support.h"
 #include "theme/theme_mode.h"
+#include "ui_context.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -154,7 +155,7 @@ void TestProjectsScreen::createProjectWithANewClient() {
     // No title: refused, marked under the field, said in a toast.
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectSave")));
     QTRY_VERIFY(find(QStringLiteral("projectTitleError")));
-    QCOMPARE(SnackHost::instance()->message(),
+    QCOMPARE(ui().snackHost().message(),
              Localization::instance().t(QStringLiteral("validation.title_required")));
     QVERIFY(projectsRepoProvider().items()->empty());
 
@@ -168,7 +169,7 @@ void TestProjectsScreen::createProjectWithANewClient() {
     ui_->typeText(QStringLiteral("Sara"));
     typeInto(QStringLiteral("clientEmailField"), QStringLiteral("sara@example"));
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("clientSave")));
-    QTRY_COMPARE(SnackHost::instance()->message(),
+    QTRY_COMPARE(ui().snackHost().message(),
                  Localization::instance().t(QStringLiteral("validation.email_invalid")));
     QVERIFY(clientsRepoProvider().items()->empty());
     typeInto(QStringLiteral("clientEmailField"), QStringLiteral(".ir"));
@@ -424,7 +425,7 @@ void TestProjectsScreen::templatePickerDeletesWithUndoAndApplies() {
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(!find(QStringLiteral("template-") + t.uuid));
     QTRY_VERIFY(find(QStringLiteral("templatesEmpty")));
-    QTRY_VERIFY(SnackHost::instance()->showing());
+    QTRY_VERIFY(ui().snackHost().showing());
     // The toast's Undo, tapped over the open picker, is the toast's: the picker stays.
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("toastAction")));
     QTRY_VERIFY(find(QStringLiteral("template-") + t.uuid));  // back in the open picker
@@ -432,7 +433,7 @@ void TestProjectsScreen::templatePickerDeletesWithUndoAndApplies() {
 
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("template-") + t.uuid));
     QTRY_VERIFY(!popup(QStringLiteral("templatePickerSheet")));
-    QTRY_COMPARE(SnackHost::instance()->message(),
+    QTRY_COMPARE(ui().snackHost().message(),
                  Localization::instance().t(QStringLiteral("projects.template_applied"),
                                             {{QStringLiteral("name"), t.name}}));
     QTRY_VERIFY(find(QStringLiteral("projectMonthlyFee")));
@@ -461,7 +462,7 @@ void TestProjectsScreen::saveAsTemplateFromTheProjectPage() {
              QStringLiteral("Shop"));
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("templateSave")));
     QTRY_VERIFY(!popup(QStringLiteral("templateSaveSheet")));
-    QTRY_COMPARE(SnackHost::instance()->message(),
+    QTRY_COMPARE(ui().snackHost().message(),
                  Localization::instance().t(QStringLiteral("projects.template_saved")));
     const auto list = projectTemplatesRepoProvider().items();
     QCOMPARE(list->size(), 1);

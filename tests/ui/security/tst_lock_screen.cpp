@@ -14,6 +14,7 @@
 #include "test_support.h"
 #include "theme/fonts.h"
 #include "ui/controls/snack_host.h"
+#include "ui_context.h"
 #include "ui_test_support.h"
 #include "update/update_checker.h"
 #include "utils/formats.h"
@@ -121,7 +122,7 @@ void TestLockScreen::init() {
 void TestLockScreen::cleanup() {
     // A sync still awaiting the network must not outlive the controllers it uses.
     if (AppContext::instance()) QTRY_VERIFY(!app().sync().info().syncing);
-    SnackHost::instance()->dismiss();
+    ui().snackHost().dismiss();
     helper_.reset();
     startup_.reset();
     AppContext::destroy();
@@ -146,7 +147,7 @@ void TestLockScreen::typeText(const QString& text) {
 // Taps the item once it has stood still for a moment: rows move while a sheet slides in or
 // grows. A toast left from the step before is dismissed first, as a user would wait it out.
 bool TestLockScreen::tapSettled(const char* name) {
-    SnackHost::instance()->dismiss();
+    ui().snackHost().dismiss();
     QRectF last;
     QElapsedTimer still;
     still.start();
@@ -379,8 +380,8 @@ void TestLockScreen::pinSheetNeedsFourDigits() {
     typeText(QStringLiteral("7a٨"));  // a letter is dropped, Arabic-Indic 8 becomes 8
     QCOMPARE(find("pinField")->property("text").toString(), QStringLiteral("78"));
     click(find("pinNext"));
-    QVERIFY(SnackHost::instance()->showing());
-    QCOMPARE(SnackHost::instance()->message(),
+    QVERIFY(ui().snackHost().showing());
+    QCOMPARE(ui().snackHost().message(),
              Localization::instance().t(QStringLiteral("security.pin_length")));
     QVERIFY(sheet->property("opened").toBool());
     QCOMPARE(helper()->property("results").toInt(), 0);
@@ -401,7 +402,7 @@ void TestLockScreen::settingsTurnOnAndChangePin() {
     QVERIFY(tapSettled("appLockEnableSwitch"));
     QVERIFY(enterPin(QStringLiteral("1111")));
     QVERIFY(enterPin(QStringLiteral("2222")));
-    QTRY_COMPARE(SnackHost::instance()->message(),
+    QTRY_COMPARE(ui().snackHost().message(),
                  Localization::instance().t(QStringLiteral("security.pin_mismatch")));
     QVERIFY(!app().appLock().enabled());
     QVERIFY(!find("appLockEnableSwitch")->property("checked").toBool());
@@ -419,7 +420,7 @@ void TestLockScreen::settingsTurnOnAndChangePin() {
     const auto saltBefore = LocalStore::getSetting(AppLockController::kSaltKey);
     QVERIFY(tapSettled("appLockChange"));
     for (int step = 0; step < 3; ++step) QVERIFY(enterPin(QStringLiteral("1111")));
-    QTRY_COMPARE(SnackHost::instance()->message(),
+    QTRY_COMPARE(ui().snackHost().message(),
                  Localization::instance().t(QStringLiteral("security.pin_changed")));
     QVERIFY(LocalStore::getSetting(AppLockController::kSaltKey) != saltBefore);
     QVERIFY(app().appLock().verifyPin(QStringLiteral("1111")));
@@ -427,7 +428,7 @@ void TestLockScreen::settingsTurnOnAndChangePin() {
     // Off: a wrong current PIN keeps it on.
     QVERIFY(tapSettled("appLockEnableSwitch"));
     QVERIFY(enterPin(QStringLiteral("9999")));
-    QTRY_COMPARE(SnackHost::instance()->message(),
+    QTRY_COMPARE(ui().snackHost().message(),
                  Localization::instance().t(QStringLiteral("security.wrong_pin")));
     QVERIFY(app().appLock().enabled());
 }

@@ -13,6 +13,7 @@
 #include "snack_host.h"
 #include "test_support.h"
 #include "theme/fonts.h"
+#include "ui_context.h"
 #include "ui_test_support.h"
 #include "utils/localization.h"
 
@@ -101,8 +102,8 @@ private slots:
             QTRY_VERIFY(find("confirmAction"));
         } else {
             QMetaObject::invokeMethod(find("note-" + kNote), "remove", Q_ARG(QVariant, true));
-            QTRY_VERIFY(SnackHost::instance()->showing());
-            undo = Records::instance()->remove(QStringLiteral("notes"), kOther);
+            QTRY_VERIFY(ui().snackHost().showing());
+            undo = ui().records().remove(QStringLiteral("notes"), kOther);
             QVERIFY(undo && undo->live());
         }
         const int dirtyBefore = LocalStore::syncCounts();
@@ -120,13 +121,13 @@ private slots:
         }
 
         // Gone at once, not a frame later.
-        QVERIFY(!SnackHost::instance()->showing());
+        QVERIFY(!ui().snackHost().showing());
         QTRY_VERIFY(!find("noteTitleField"));
         QTRY_VERIFY(!find("confirmAction"));
-        QCOMPARE(Records::instance()->pendingCount(), 0);
+        QCOMPARE(ui().records().pendingCount(), 0);
         // An undo kept from before restores nothing, and the toast has no action left to run.
         if (undo) QVERIFY(!undo->restore());
-        SnackHost::instance()->triggerAction();
+        ui().snackHost().triggerAction();
         const bool signedOut = trigger != QLatin1String("language");
         QCOMPARE(app().session().isAuthenticated(), !signedOut);
         QCOMPARE(LocalStore::syncCounts(), signedOut ? 0 : dirtyBefore);

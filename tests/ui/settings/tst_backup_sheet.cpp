@@ -14,6 +14,7 @@
 #include "session/session_controller.h"
 #include "snack_host.h"
 #include "test_support.h"
+#include "ui_context.h"
 #include "ui_test_support.h"
 #include "utils/file_dialogs.h"
 #include "utils/localization.h"
@@ -70,7 +71,7 @@ private:
         input->forceActiveFocus();
         ui_->typeText(text);
     }
-    QString snack() const { return SnackHost::instance()->message(); }
+    QString snack() const { return ui().snackHost().message(); }
 
     std::optional<ScriptedPeer> peer_;
     std::unique_ptr<TempStore> store_;
@@ -154,7 +155,7 @@ void TestBackupSheet::exportThenRestore() {
     reloadAllRepos();
     QVERIFY(clientsRepoProvider().items()->empty());
     dialogs_->openPath = path;
-    SnackHost::instance()->dismiss();
+    ui().snackHost().dismiss();
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("backupRestore")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("backupSheet")));
     QVERIFY(!ui_->findAny(QStringLiteral("backupPassphraseRepeat"))->isVisible());

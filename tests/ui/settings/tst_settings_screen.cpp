@@ -14,6 +14,7 @@
 #include "snack_host.h"
 #include "test_support.h"
 #include "theme/theme_mode.h"
+#include "ui_context.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -398,7 +399,7 @@ void TestSettingsScreen::screenshots() {
             "contentY", qMax(0.0, flick->property("contentHeight").toDouble() - flick->height()));
     };
     const auto closeSheets = [&] {
-        SnackHost::instance()->dismiss();
+        ui().snackHost().dismiss();
         ui_->key(Qt::Key_Escape);
         QTest::qWait(350);
     };

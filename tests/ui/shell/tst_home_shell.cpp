@@ -3,13 +3,14 @@
 #include "nav/home_nav.h"
 #include "nav/home_shell.h"
 #include "repos/repos.h"
+#include "screen_harness.h"
 #include "session/session_controller.h"
 #include "snack_host.h"
 #include "test_support.h"
 #include "theme/fonts.h"
 #include "theme/theme_mode.h"
 #include "timer/timer_controller.h"
-#include "screen_harness.h"
+#include "ui_context.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -218,7 +219,7 @@ private slots:
         window()->resize(700, 800);
         QTRY_VERIFY(find("navBar"));
         QTRY_COMPARE(tabs->width(), 700.0);
-        QTRY_COMPARE(SnackHost::instance()->bottomInset(), find("navBar")->height());
+        QTRY_COMPARE(ui().snackHost().bottomInset(), find("navBar")->height());
     }
 
     // The flow screens use: ask with the cascade note, delete, offer undo through a host
@@ -252,10 +253,10 @@ private slots:
         QVERIFY(!projectsRepoProvider().byUuid(project.uuid));
         QVERIFY(!tasksRepoProvider().byUuid(task.uuid));
         view.reset();  // the view is gone; the toast still works
-        QTRY_VERIFY(SnackHost::instance()->showing());
-        QCOMPARE(SnackHost::instance()->message(),
+        QTRY_VERIFY(ui().snackHost().showing());
+        QCOMPARE(ui().snackHost().message(),
                  Localization::instance().t(QStringLiteral("common.deleted")));
-        SnackHost::instance()->triggerAction();
+        ui().snackHost().triggerAction();
         QVERIFY(projectsRepoProvider().byUuid(project.uuid));
         QVERIFY(tasksRepoProvider().byUuid(task.uuid));
     }

@@ -9,6 +9,7 @@
 #include "session/session_controller.h"
 #include "task_filter.h"
 #include "test_support.h"
+#include "ui_context.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -213,8 +214,8 @@ void TestHomeTabs::signOutLeavesNoFilterOrTabToTheNextAccount() {
     Project p(testUuid(50));
     p.title = QStringLiteral("Bakery");
     projectsRepoProvider().save(p);
-    TaskFilterController::instance()->setPeriodIndex(int(TaskPeriod::thisWeek));
-    TaskFilterController::instance()->setProject(QVariant(p.uuid));
+    ui().taskFilter().setPeriodIndex(int(TaskPeriod::thisWeek));
+    ui().taskFilter().setProject(QVariant(p.uuid));
     FinanceFilterController& finance = app().financeFilter();
     finance.setQuery(QStringLiteral("bakery"));
     finance.setPeriod(FinancePeriod::thisYear);
@@ -227,7 +228,7 @@ void TestHomeTabs::signOutLeavesNoFilterOrTabToTheNextAccount() {
     await(app().session().storeAuth(uitest::signedInAnswer()));
     QTRY_VERIFY(find(QStringLiteral("homeShell")));
 
-    QCOMPARE(TaskFilterController::instance()->activeCount(), 0);
+    QCOMPARE(ui().taskFilter().activeCount(), 0);
     QVERIFY(finance.value() == FinanceFilter{});
     QCOMPARE(app().homeTab().tab(), HomeTabController::kDashboard);
     QCOMPARE(app().tasksView().view(), TasksViewController::Today);

@@ -4,9 +4,9 @@
 // too large, a cancelled pick and the clean-up after the sheet closed). Every QML warning fails
 // the test. With ZELVANT_TASKFORM_SHOTS=<dir> (run under xvfb-run) `screenshots` writes the
 // form's tabs and overview in fa and en, light and dark.
+#include "api/api_client.h"
 #include "app_context.h"
 #include "attachments/attachment_service.h"
-#include "api/api_client.h"
 #include "nav/home_shell.h"
 #include "repos/repos.h"
 #include "screen_harness.h"
@@ -14,6 +14,7 @@
 #include "snack_host.h"
 #include "test_support.h"
 #include "theme/theme_mode.h"
+#include "ui_context.h"
 #include "utils/file_dialogs.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
@@ -210,14 +211,14 @@ void TestTaskFormSheet::titleRequiredBringsBackTheTaskTab() {
     chooseTab(2);
     QTRY_VERIFY(find(QStringLiteral("taskTabExtras")));
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("taskSave")));
-    QTRY_COMPARE(SnackHost::instance()->property("message").toString(), QStringLiteral("Enter a title."));
+    QTRY_COMPARE(ui().snackHost().property("message").toString(), QStringLiteral("Enter a title."));
     QObject* sheet = ui_->popup(QStringLiteral("taskFormSheet"));
     QVERIFY(sheet);
     QCOMPARE(sheet->property("tab").toInt(), 0);
     QTRY_VERIFY(find(QStringLiteral("taskTitleField")));
     QCOMPARE(tasksRepoProvider().items()->size(), 0);
     // The toast leaves Save in view, and the title field has the keys: typing goes there.
-    QQuickItem* toast = SnackHost::instance()->toast();
+    QQuickItem* toast = ui().snackHost().toast();
     QQuickItem* save = find(QStringLiteral("taskSave"));
     QVERIFY(toast && save);
     QVERIFY(ui_->waitSettled(toast));
@@ -378,20 +379,21 @@ void TestTaskFormSheet::attachmentsAgainstTheReferenceServer() {
     QTRY_VERIFY(!ui_->popup(QStringLiteral("attachmentPreview")));
     dialogs->savePath = dir.filePath(QStringLiteral("copy.png"));
     ui_->click(uitest::findItem(find(tile), QStringLiteral("attachmentSave")));
-    QTRY_COMPARE(SnackHost::instance()->property("message").toString(), QStringLiteral("File saved."));
+    QTRY_COMPARE(ui().snackHost().property("message").toString(), QStringLiteral("File saved."));
     QCOMPARE(QImage(*dialogs->savePath).size(), QSize(120, 80));
 
     // Too large: refused with the reason, nothing added. Cancelled: nothing at all.
     dialogs->openPath = huge;
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("attachmentAdd")));
-    QTRY_COMPARE(SnackHost::instance()->property("message").toString(), QStringLiteral("This file is larger than 10 MB."));
+    QTRY_COMPARE(ui().snackHost().property("message").toString(),
+                 QStringLiteral("This file is larger than 10 MB."));
     QCOMPARE(form()->property("attachments").toList().size(), 1);
-    SnackHost::instance()->dismiss();
+    ui().snackHost().dismiss();
     dialogs->openPath.reset();
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("attachmentAdd")));
     QTRY_VERIFY(find(QStringLiteral("attachmentAdd"))->isEnabled());
     QCOMPARE(form()->property("attachments").toList().size(), 1);
-    QVERIFY(!SnackHost::instance()->property("showing").toBool());
+    QVERIFY(!ui().snackHost().property("showing").toBool());
 
     closeForm();
     QTRY_COMPARE_WITH_TIMEOUT(storedBytes(), qint64(0), 10000);

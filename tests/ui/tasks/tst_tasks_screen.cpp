@@ -16,6 +16,7 @@
 #include "tasks_model.h"
 #include "test_support.h"
 #include "theme/theme_mode.h"
+#include "ui_context.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
 
@@ -58,12 +59,10 @@ private slots:
     void init() {
         uitest::qmlProblems().clear();
         fx_ = std::make_unique<CoreFixture>(kNow, false);
-        TaskFilterController::instance()->clear();
     }
     void cleanup() {
         ui_.reset();
         fx_.reset();
-        TaskFilterController::instance()->clear();
         QVERIFY_NO_QML_PROBLEMS();
     }
 
@@ -235,13 +234,13 @@ void TestTasksScreen::searchAndFilterEmptyStates() {
     QTRY_VERIFY(find(QStringLiteral("task-") + testUuid(1)));
 
     // A filter that keeps nothing: its own empty state, whose action clears the filter.
-    TaskFilterController::instance()->setCustomEnd(kToday.addDays(100));
+    ui().taskFilter().setCustomEnd(kToday.addDays(100));
     QTRY_VERIFY(find(QStringLiteral("tasksFilterNoMatch")));
     QCOMPARE(find(QStringLiteral("filterCount"))->property("text").toString(), QStringLiteral("1"));
     ui_->click(uitest::findItem(find(QStringLiteral("tasksFilterNoMatch")),
                                 QStringLiteral("emptyStateAction")));
     QTRY_VERIFY(find(QStringLiteral("task-") + testUuid(1)));
-    QCOMPARE(TaskFilterController::instance()->activeCount(), 0);
+    QCOMPARE(ui().taskFilter().activeCount(), 0);
 }
 
 void TestTasksScreen::dragACardFromTodoToDoing_data() {
@@ -365,7 +364,7 @@ void TestTasksScreen::swipeATileAndUndo() {
     ui_->click(find(QStringLiteral("confirmAction")));
     QTRY_VERIFY(!find(name));
     QCOMPARE(tasksRepoProvider().count(), 4);
-    SnackHost* host = SnackHost::instance();
+    SnackHost* host = &ui().snackHost();
     QTRY_VERIFY(host->showing());
     QVERIFY(!popup(QStringLiteral("confirmDialog")));
     QTRY_VERIFY(find(QStringLiteral("toastAction")));
@@ -500,11 +499,11 @@ void TestTasksScreen::screenshots() {
             csv.write(CsvKit::bytes(CsvKit::encode({TaskExport::csvSection(c)})));
         }
         // A filter that keeps nothing: the header and the empty line only.
-        TaskFilterController::instance()->setCustomEnd(kToday.addDays(400));
+        ui().taskFilter().setCustomEnd(kToday.addDays(400));
         TaskExport::document(model.exportContents(TaskDoneChoice::all),
                              PdfKit::load(lang == QLatin1String("fa"), lang))
             .save(dir + QStringLiteral("/tasks-empty-%1.pdf").arg(lang));
-        TaskFilterController::instance()->clear();
+        ui().taskFilter().clear();
     }
     app().themeMode().setByName(QStringLiteral("light"));
 }

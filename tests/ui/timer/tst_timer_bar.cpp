@@ -13,6 +13,7 @@
 #include "test_support.h"
 #include "theme/theme_mode.h"
 #include "timer/timer_controller.h"
+#include "ui_context.h"
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -177,7 +178,7 @@ void TestTimerBar::barPausesResumesAndStops() {
     QCOMPARE(entries->items().front().note, QStringLiteral("kickoff call"));
     QVERIFY(!entries->items().front().billable);
     QCOMPARE(entries->items().front().durationSeconds, qint64(600));
-    QTRY_COMPARE(SnackHost::instance()->property("message").toString(), QStringLiteral("Time saved."));
+    QTRY_COMPARE(ui().snackHost().property("message").toString(), QStringLiteral("Time saved."));
     QTRY_VERIFY(!find(QStringLiteral("activeTimerBar")) || !find(QStringLiteral("activeTimerBar"))->isVisible());
 }
 
@@ -218,7 +219,8 @@ void TestTimerBar::saveAndStartAfter20Seconds() {
     QCOMPARE(entries->size(), 1);
     QCOMPARE(entries->items().front().durationSeconds, qint64(60));
     QCOMPARE(entries->items().front().projectUuid, testUuid(1));
-    QTRY_COMPARE(SnackHost::instance()->property("message").toString(), QStringLiteral("The previous time was saved."));
+    QTRY_COMPARE(ui().snackHost().property("message").toString(),
+                 QStringLiteral("The previous time was saved."));
 
     // Cancel keeps the running timer.
     callSheets("showStartTimerSheet", {QVariant::fromValue(shell), QVariantMap{{"presetProjectUuid", testUuid(1)}}});
@@ -256,7 +258,7 @@ void TestTimerBar::manualEntryFromTheSheet() {
     minutes->setProperty("text", QString());
     ui_->typeText(QStringLiteral("1441"));
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("manualSave")));
-    QTRY_COMPARE(SnackHost::instance()->property("message").toString(),
+    QTRY_COMPARE(ui().snackHost().property("message").toString(),
                  QStringLiteral("The duration must be between 1 and 1440 minutes."));
     QCOMPARE(timeEntriesRepoProvider().items()->size(), 0);
     minutes->forceActiveFocus();
@@ -288,7 +290,7 @@ void TestTimerBar::screenshots() {
         QVERIFY(ui_->window()->grabWindow().save(dir + QLatin1Char('/') + name));
     };
     const auto close = [&] {
-        SnackHost::instance()->dismiss();
+        ui().snackHost().dismiss();
         ui_->key(Qt::Key_Escape);
         QTest::qWait(350);
     };

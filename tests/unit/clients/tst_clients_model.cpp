@@ -191,6 +191,7 @@ private slots:
     void statementDocument();
 
 private:
+    Repositories repos_;  // what the models and forms read and write
     std::optional<CoreFixture> fx_;
     QList<QUrl> opened_;
     bool linksWork_ = true;
@@ -359,7 +360,7 @@ void TestClientsModel::search() {
     omid.email = QStringLiteral("omid@example.ir");
     clientsRepoProvider().save(omid);
 
-    ClientsModel m;
+    ClientsModel m(repos_);
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
     m.setSearchText(query);
     QCOMPARE(names(m), shown);
@@ -372,7 +373,7 @@ void TestClientsModel::search() {
 }
 
 void TestClientsModel::cardFigures() {
-    ClientsModel m;
+    ClientsModel m(repos_);
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(summaryOf(m, kSara), QStringLiteral("1 projects · Received: 0"));
     // Named directly, through a project, or both at once (counted once); a payment that only
@@ -541,7 +542,7 @@ void TestClientsModel::formOnAnExistingClient() {
     Client c = client(5, stored);
     c.email = QStringLiteral("old@example.ir");
     clientsRepoProvider().save(c);
-    ClientForm form;
+    ClientForm form(repos_);
     form.setUuid(c.uuid);
     form.setName(name);
     form.setEmail(email);

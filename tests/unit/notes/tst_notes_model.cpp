@@ -89,6 +89,7 @@ private slots:
     void storeFailureKeepsTheFields();
 
 private:
+    Repositories repos_;  // what the models and forms read and write
     std::unique_ptr<TempStore> store_;
     std::unique_ptr<FakeClock> clock_;
 };
@@ -115,7 +116,7 @@ void TestNotesModel::order() {
         notesRepoProvider().save(
             note(++n, p[0], p[1] == QLatin1String("1"), p[2].toLongLong() * kDay));
     }
-    NotesModel model;
+    NotesModel model(repos_);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(titles(model), expected);
     QCOMPARE(model.totalCount(), notes.size());
@@ -124,7 +125,7 @@ void TestNotesModel::order() {
 }
 
 void TestNotesModel::followsTheRepository() {
-    NotesModel model;
+    NotesModel model(repos_);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(model.empty());
     QSignalSpy changed(&model, &NotesModel::contentChanged);
@@ -151,7 +152,7 @@ void TestNotesModel::untitledShowsTheDate() {
     QFETCH(QString, language);
     QFETCH(QStringList, fragments);
     notesRepoProvider().save(note(1, QString(), false, kDay, QStringLiteral("only a body")));
-    NotesModel model;
+    NotesModel model(repos_);
     Localization::instance().setLanguage(language);  // the model follows the language live
     const QModelIndex first = model.index(0);
     QCOMPARE(model.data(first, NotesModel::UntitledRole).toBool(), true);
@@ -183,7 +184,7 @@ void TestNotesModel::search() {
         note(2, QStringLiteral("قرارداد"), false, kDay, QStringLiteral("تمدید تا ۱۴۰۳")));
     notesRepoProvider().save(
         note(3, QStringLiteral("Invoice"), false, 2 * kDay, QStringLiteral("number 77 is paid")));
-    NotesModel model;
+    NotesModel model(repos_);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setSearchText(query);
     QCOMPARE(titles(model), expected);
@@ -223,7 +224,7 @@ void TestNotesModel::projectChoice() {
     if (noteProject) n.projectUuid = id(noteProject);
     notesRepoProvider().save(n);
 
-    NoteForm form;
+    NoteForm form(repos_);
     form.setUuid(id(1));
     QVERIFY(!form.isNew());
     QCOMPARE(optionLabels(form), expectedOptions);
@@ -277,7 +278,7 @@ void TestNotesModel::saveRule() {
     QFETCH(QString, savedTitle);
     QFETCH(QString, savedBody);
     projectsRepoProvider().save(project(11, QStringLiteral("Site"), ProjectStatus::active));
-    NoteForm form;
+    NoteForm form(repos_);
     QVERIFY(form.isNew());
     form.setPinned(true);
     form.setProjectUuid(id(11));
@@ -300,7 +301,7 @@ void TestNotesModel::saveRule() {
 void TestNotesModel::editKeepsUuidAndStampsNow() {
     notesRepoProvider().save(note(1, QStringLiteral("old"), true, 5 * kDay, QStringLiteral("b")));
     notesRepoProvider().save(note(2, QStringLiteral("other"), false, kDay));
-    NoteForm form;
+    NoteForm form(repos_);
     form.setUuid(id(1));
     QCOMPARE(form.title(), QStringLiteral("old"));
     QCOMPARE(form.body(), QStringLiteral("b"));
@@ -314,13 +315,13 @@ void TestNotesModel::editKeepsUuidAndStampsNow() {
     QVERIFY(!saved->pinned);
     QCOMPARE(saved->updatedAt.toMSecsSinceEpoch(), kNow);
     // Edited just now and no longer pinned: it comes first among the unpinned.
-    NotesModel model;
+    NotesModel model(repos_);
     QCOMPARE(titles(model), (QStringList{"new", "other"}));
 }
 
 // A double click, or a click while the sheet closes, must not create a second note.
 void TestNotesModel::secondSaveSavesNothing() {
-    NoteForm form;
+    NoteForm form(repos_);
     QSignalSpy saved(&form, &RecordForm::saved);
     form.setTitle(QStringLiteral("once"));
     form.save();
@@ -333,7 +334,7 @@ void TestNotesModel::secondSaveSavesNothing() {
 
 // A refused write is told by key; the form stays usable and a later save goes through.
 void TestNotesModel::storeFailureKeepsTheFields() {
-    NoteForm form;
+    NoteForm form(repos_);
     QSignalSpy saved(&form, &RecordForm::saved);
     store_->close();
     QCOMPARE(saveWith(form, QStringLiteral("kept"), QStringLiteral("body")), QStringLiteral("common.error_failed"));

@@ -1,14 +1,15 @@
 // The project page's rules and models (figures by budget type, scope changes, milestones, files,
 // time) and the project dossier, over a real store in a temporary folder with the clock still.
 #include "app_context.h"
+#include "attachments/attachment_service.h"
 #include "db/local_store.h"
 #include "project_detail.h"
 #include "project_detail_models.h"
 #include "project_dossier.h"
 #include "project_vocabulary.h"
-#include "attachments/attachment_service.h"
 #include "repos/repos.h"
 #include "test_support.h"
+#include "ui_context.h"
 #include "utils/file_dialogs.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
@@ -900,7 +901,7 @@ void TestProjectDetail::dossierSecondExportIsIgnoredWhileOneRuns() {
     projectsRepoProvider().save(project(BudgetType::fixed));
     auto dialogs = std::make_shared<SlowDialogs>();
     setFileDialogs(dialogs);
-    ProjectDossier* exporter = ProjectDossier::instance();
+    ProjectDossier* exporter = &ui().projectDossier();
     QSignalSpy finished(exporter, &ProjectDossier::finished);
     exporter->exportDossier(nullptr, kP);
     QVERIFY(exporter->running());

@@ -152,6 +152,7 @@ private slots:
     void templatePickerFollowsTheRepository();
 
 private:
+    Repositories repos_;  // what the models and forms read and write
     std::optional<CoreFixture> fx_;
 };
 
@@ -768,7 +769,7 @@ void TestProjectsModel::clientFormRules() {
     QFETCH(QString, name);
     QFETCH(QString, email);
     QFETCH(QString, error);
-    ClientForm form;
+    ClientForm form(repos_);
     form.setName(name);
     form.setEmail(email);
     form.setPhone(QStringLiteral(" 0912 123 4567 "));
@@ -785,7 +786,7 @@ void TestProjectsModel::clientFormEditsInPlace() {
     Client c = client(10, QStringLiteral("Sara"), QStringLiteral("Old"));
     c.notes = QStringLiteral("kept");
     clientsRepoProvider().save(c);
-    ClientForm form;
+    ClientForm form(repos_);
     form.setUuid(c.uuid);
     QVERIFY(!form.isNew());
     QCOMPARE(form.notes(), QStringLiteral("kept"));

@@ -13,6 +13,7 @@
 #include "task_vocabulary.h"
 #include "tasks_model.h"
 #include "test_support.h"
+#include "ui_context.h"
 #include "utils/formats.h"
 #include "utils/haptics.h"
 #include "utils/localization.h"
@@ -79,14 +80,15 @@ private slots:
     void cleanupTestCase() { Formats::setNumberLocale(std::nullopt); }
     void init() {
         fx_.emplace(kNow);
+        fx_->wire();
         Localization::instance().setLanguage(QStringLiteral("en"));
-        TaskFilterController::instance()->clear();
+        ui().taskFilter().clear();
         pulses_.clear();
         Haptics::setBackend([this](Haptics::Pulse p) { pulses_ << int(p); });
     }
     void cleanup() {
         Haptics::setBackend({});
-        TaskFilterController::instance()->clear();
+        ui().taskFilter().clear();
         fx_.reset();
     }
 
@@ -202,7 +204,7 @@ private slots:
         tomorrow.dueAt = at(1, 9);
         save(morning);
         save(tomorrow);
-        TaskDay* day = TaskDay::instance();
+        TaskDay* day = &ui().taskDay();
         day->check();  // the day the views are built for, whatever an earlier test left
         TasksModel m;
         QAbstractItemModelTester tester(&m);
@@ -323,7 +325,7 @@ private slots:
         e.taskUuid = t.uuid;
         e.durationSeconds = 150;
         timeEntriesRepoProvider().save(e);
-        TaskFilterController::instance()->setClient(client.uuid, projectsRepoProvider().items()->items());
+        ui().taskFilter().setClient(client.uuid, projectsRepoProvider().items()->items());
 
         TasksModel m;
         const TaskExport::Contents c = m.exportContents(TaskDoneChoice::open);
@@ -407,7 +409,7 @@ private slots:
         QFETCH(int, end);
         QFETCH(int, fromDay);
         QFETCH(int, toDay);
-        auto* c = TaskFilterController::instance();
+        auto* c = &ui().taskFilter();
         if (start != 99) c->setCustomStart(kToday.addDays(start));
         if (end != 99) c->setCustomEnd(kToday.addDays(end));
         QCOMPARE(c->value().period, TaskPeriod::custom);
@@ -425,7 +427,7 @@ private slots:
         a.clientUuid = testUuid(60);
         b.clientUuid = testUuid(61);
         const std::vector<Project> projects{a, b};
-        auto* c = TaskFilterController::instance();
+        auto* c = &ui().taskFilter();
         c->setProject(std::optional<QString>(a.uuid));
         c->setClient(testUuid(60), projects);
         QCOMPARE(c->value().projectUuid, std::optional<QString>(a.uuid));
@@ -437,7 +439,7 @@ private slots:
     }
 
     void badgeCountsPeriodClientAndProject() {
-        auto* c = TaskFilterController::instance();
+        auto* c = &ui().taskFilter();
         QCOMPARE(c->activeCount(), 0);
         c->setPeriod(TaskPeriod::thisMonth);
         c->setClient(testUuid(60), {});
@@ -453,7 +455,7 @@ private slots:
         Project p(testUuid(50));
         p.clientUuid = client.uuid;
         projectsRepoProvider().save(p);
-        auto* c = TaskFilterController::instance();
+        auto* c = &ui().taskFilter();
         c->setClient(client.uuid, {p});
         c->setProject(std::optional<QString>(p.uuid));
         TaskFilterOptions options;
@@ -497,7 +499,7 @@ private slots:
         t.checklist = {{QStringLiteral("a"), true}};
         t.attachments = {TaskAttachment{QStringLiteral("f"), QStringLiteral("x.png"), QStringLiteral("image/png"), 3}};
         save(t);
-        QCOMPARE(TaskActions::instance()->setTaskStatus(t.uuid, QStringLiteral("done")), QString());
+        QCOMPARE(ui().taskActions().setTaskStatus(t.uuid, QStringLiteral("done")), QString());
         const auto tasks = tasksRepoProvider().items();
         QCOMPARE(tasks->size(), 2);
         const TaskItem& saved = *tasks->find(t.uuid);
@@ -518,7 +520,7 @@ private slots:
         TaskItem t = task(1, QStringLiteral("weekly report"));
         t.repeat = TaskRepeat::weekly;
         save(t);
-        TaskActions& actions = *TaskActions::instance();
+        TaskActions& actions = ui().taskActions();
         actions.setTaskStatus(t.uuid, QStringLiteral("done"));
         QCOMPARE(tasksRepoProvider().count(), 2);
         const auto firstDone = tasksRepoProvider().byUuid(t.uuid)->doneAt;
@@ -545,12 +547,12 @@ private slots:
     void sameStatusSavesWithoutAPulse() {
         save(task(1, QStringLiteral("t"), TaskStatus::doing));
         QSignalSpy changed(tasksRepoProvider().notifier(), &RepoNotifier::changed);
-        QCOMPARE(TaskActions::instance()->setTaskStatus(testUuid(1), QStringLiteral("doing")), QString());
+        QCOMPARE(ui().taskActions().setTaskStatus(testUuid(1), QStringLiteral("doing")), QString());
         QCOMPARE(changed.count(), 1);
         QVERIFY(pulses_.isEmpty());
-        QCOMPARE(TaskActions::instance()->setTaskStatus(testUuid(9), QStringLiteral("done")),
+        QCOMPARE(ui().taskActions().setTaskStatus(testUuid(9), QStringLiteral("done")),
                  QStringLiteral("common.error_failed"));
-        QCOMPARE(TaskActions::instance()->setTaskStatus(testUuid(1), QStringLiteral("later")),
+        QCOMPARE(ui().taskActions().setTaskStatus(testUuid(1), QStringLiteral("later")),
                  QStringLiteral("common.error_failed"));
     }
 
