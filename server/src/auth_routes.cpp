@@ -154,8 +154,8 @@ void AuthController::mailCodeTo(const httplib::Request& req, httplib::Response& 
         f.add("email", "The email must be a valid email address.");
     f.check();
     const auto email = toLower(trim(*emailIn));
-    if (!auth_.mailAllowed(purpose, email, auth_.clientAddress(req)))
-        fail(429, "too_many_requests");
+    if (int64_t wait = 0; !auth_.mailAllowed(purpose, email, auth_.clientAddress(req), &wait))
+        AuthService::failTooMany(wait);
     std::optional<std::string> code;
     std::optional<User> user;
     ctx.store.transaction([&] {
