@@ -272,9 +272,8 @@ void AuthController::deleteMe(const httplib::Request& req, httplib::Response& re
     f.check();
     if (!crypto::verifyPassword(auth.user.passwordHash, *password)) fail(422, "invalid_password");
     ctx.store.transaction([&] { ctx.store.deleteUser(auth.user.id); });
-    std::error_code ec;
-    fs::remove_all(dataPath(ctx.config, auth.user.id), ec);
-    if (ec) logLine("could not remove files of deleted account " + std::to_string(auth.user.id));
+    if (!ctx.files.removeAll(accountFilesPrefix(auth.user.id)))
+        logLine("could not remove files of deleted account " + std::to_string(auth.user.id));
     sendJson(res, 200, Json{{"message", "account_deleted"}});
 }
 
