@@ -12,6 +12,8 @@
 namespace zs {
 
 struct ApiServer::Impl {
+    // Behind the interface so that an object store can take the folder's place.
+    std::unique_ptr<FileStore> files;
     ServerContext ctx;
     std::unique_ptr<httplib::Server> http;
     AuthService auth;
@@ -25,7 +27,8 @@ struct ApiServer::Impl {
     HttpListener listener;
 
     Impl(Storage& s, ServerConfig c, Clock& cl, Mailer& m)
-        : ctx{s, std::move(c), cl, m},
+        : files(std::make_unique<FolderFileStore>(c.dataDir)),
+          ctx{s, std::move(c), cl, m, *files},
           http(makeHttp(ctx.config)),
           auth(ctx),
           syncService(s),
@@ -46,7 +49,7 @@ struct ApiServer::Impl {
         ticketRoutes.mount(router);
         metaRoutes.mount(router);
         router.install();
-        removeOrphanFiles(ctx.config, ctx.store);
+        removeOrphanFiles(ctx.files, ctx.store);
     }
 
     static std::unique_ptr<httplib::Server> makeHttp(const ServerConfig& config) {

@@ -72,12 +72,12 @@ void AttachmentController::upload(const httplib::Request& req, httplib::Response
     const std::string mime = mimeForExt(lowerExt(name));
 
     const int64_t size = static_cast<int64_t>(file.content.size());
-    const fs::path target = fs::path(dataPath(ctx.config, auth.user.id)) / "attachments" / uuid;
-    fs::path temp;
+    const std::string key = attachmentKey(auth.user.id, uuid);
+    std::string staged;
     AttachmentMeta meta{auth.user.id, uuid, owner, name, mime, size, ctx.now()};
     bool full = false;
     try {
-        writeFileAtomic(target, file.content, temp);
+        staged = ctx.files.stage(key, file.content);
         ctx.store.transaction([&] {
             const auto user = ctx.store.userById(auth.user.id);
             if (!user) fail(401, "unauthenticated");
@@ -89,16 +89,14 @@ void AttachmentController::upload(const httplib::Request& req, httplib::Response
                 return;
             }
             ctx.store.putAttachment(meta);
-            placeFile(temp, target);  // synced, with its folder, before the row commits
+            ctx.files.place(staged, key);  // durable before the row commits
         });
     } catch (...) {
-        std::error_code ec;
-        fs::remove(temp, ec);
+        if (!staged.empty()) ctx.files.discard(staged);
         throw;
     }
     if (full) {
-        std::error_code ec;
-        fs::remove(temp, ec);
+        ctx.files.discard(staged);
         fail(422, "storage_limit");
     }
     sendJson(
@@ -113,11 +111,12 @@ void AttachmentController::download(const httplib::Request& req, httplib::Respon
     std::optional<AttachmentMeta> meta;
     ctx.store.transaction([&] { meta = ctx.store.attachment(auth.user.id, uuid); });
     if (!meta) fail(404, "not_found");
-    auto bytes = readFile(fs::path(dataPath(ctx.config, auth.user.id)) / "attachments" / uuid);
+    auto bytes = ctx.files.get(attachmentKey(auth.user.id, uuid));
+    if (!bytes) fail(404, "not_found");
     res.status = 200;
     setDownloadHeaders(res, meta->name);
     // Derived again from the name: rows stored before the allow-list carry the client's type.
-    res.set_content(std::move(bytes), mimeForExt(lowerExt(meta->name)).c_str());
+    res.set_content(std::move(*bytes), mimeForExt(lowerExt(meta->name)).c_str());
 }
 
 void AttachmentController::removeAttachment(const httplib::Request& req, httplib::Response& res,
@@ -130,8 +129,7 @@ void AttachmentController::removeAttachment(const httplib::Request& req, httplib
         if (found) ctx.store.deleteAttachment(auth.user.id, uuid);
     });
     if (!found) fail(404, "not_found");
-    std::error_code ec;
-    fs::remove(fs::path(dataPath(ctx.config, auth.user.id)) / "attachments" / uuid, ec);
+    ctx.files.remove(attachmentKey(auth.user.id, uuid));
     sendJson(res, 200, Json{{"message", "deleted"}});
 }
 

@@ -154,8 +154,8 @@ void AuthController::mailCodeTo(const httplib::Request& req, httplib::Response& 
         f.add("email", "The email must be a valid email address.");
     f.check();
     const auto email = toLower(trim(*emailIn));
-    if (!auth_.mailAllowed(purpose, email, auth_.clientAddress(req)))
-        fail(429, "too_many_requests");
+    if (int64_t wait = 0; !auth_.mailAllowed(purpose, email, auth_.clientAddress(req), &wait))
+        AuthService::failTooMany(wait);
     std::optional<std::string> code;
     std::optional<User> user;
     ctx.store.transaction([&] {
@@ -272,9 +272,8 @@ void AuthController::deleteMe(const httplib::Request& req, httplib::Response& re
     f.check();
     if (!crypto::verifyPassword(auth.user.passwordHash, *password)) fail(422, "invalid_password");
     ctx.store.transaction([&] { ctx.store.deleteUser(auth.user.id); });
-    std::error_code ec;
-    fs::remove_all(dataPath(ctx.config, auth.user.id), ec);
-    if (ec) logLine("could not remove files of deleted account " + std::to_string(auth.user.id));
+    if (!ctx.files.removeAll(accountFilesPrefix(auth.user.id)))
+        logLine("could not remove files of deleted account " + std::to_string(auth.user.id));
     sendJson(res, 200, Json{{"message", "account_deleted"}});
 }
 

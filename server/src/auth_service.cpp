@@ -196,11 +196,16 @@ int64_t AuthService::loginDelay(const LoginFailures& f) const {
     return std::min(kLoginDelayMs << doublings, kLoginWindowMs);
 }
 
-bool AuthService::loginBlocked(const std::string& key) {
+int64_t AuthService::loginBlocked(const std::string& key) {
     std::optional<LoginFailures> entry;
     ctx_.store.transaction([&] { entry = ctx_.store.limitEntry("login", key); });
-    if (!entry || now() - entry->last >= kLoginWindowMs) return false;
-    return now() - entry->last < loginDelay(*entry);
+    if (!entry || now() - entry->last >= kLoginWindowMs) return 0;
+    return std::max<int64_t>(0, loginDelay(*entry) - (now() - entry->last));
+}
+
+void AuthService::failTooMany(int64_t waitMs) {
+    const int64_t seconds = std::max<int64_t>(1, (waitMs + 999) / 1000);
+    throw HttpError{429, Json{{"message", "too_many_requests"}, {"retry_after", seconds}}};
 }
 
 void AuthService::noteLoginFailure(const std::string& key) {
@@ -215,10 +220,12 @@ void AuthService::noteLoginFailure(const std::string& key) {
     });
 }
 
-bool AuthService::clientBlocked(const std::string& client) {
+int64_t AuthService::clientBlocked(const std::string& client) {
     std::optional<LoginFailures> entry;
     ctx_.store.transaction([&] { entry = ctx_.store.limitEntry("login-client", client); });
-    return entry && now() - entry->first < kLoginWindowMs && entry->count >= kClientLoginFailures;
+    if (!entry || now() - entry->first >= kLoginWindowMs || entry->count < kClientLoginFailures)
+        return 0;
+    return kLoginWindowMs - (now() - entry->first);
 }
 
 bool AuthService::accountSlowed(const std::string& email) {
@@ -252,7 +259,8 @@ std::optional<User> AuthService::signInUser(const httplib::Request& req, const s
     const auto email = toLower(trim(emailIn));
     const auto client = clientAddress(req);
     const auto key = email + '\n' + client;
-    if (loginBlocked(key) || clientBlocked(client)) fail(429, "too_many_requests");
+    if (const int64_t wait = std::max(loginBlocked(key), clientBlocked(client)); wait > 0)
+        failTooMany(wait);
     // Many failures for the account from anywhere slow every try down, the owner's included,
     // but never refuse the right password.
     if (accountSlowed(email))
@@ -269,20 +277,26 @@ std::optional<User> AuthService::signInUser(const httplib::Request& req, const s
 
 // Counted for every address, so known and unknown addresses answer alike, status included.
 bool AuthService::mailAllowed(const std::string& purpose, const std::string& email,
-                              const std::string& client) {
+                              const std::string& client, int64_t* waitMs) {
     auto& store = ctx_.store;
     bool allowed = false;
+    int64_t wait = 0;
     store.transaction([&] {
         store.pruneLimitEntries("mail", now() - limits::kResendWindowMs);
+        wait = 0;
         auto recent = [&](const std::string& key) {
             const auto last = store.limitEntry("mail", key);
-            return last && now() - last->last < limits::kResendWindowMs;
+            if (!last || now() - last->last >= limits::kResendWindowMs) return false;
+            wait = std::max(wait, limits::kResendWindowMs - (now() - last->last));
+            return true;
         };
         const auto key = purpose + '\n' + email;
-        if (recent(key) || recent(key + '\n' + client)) return;
+        const bool byAddress = recent(key), byClient = recent(key + '\n' + client);
+        if (byAddress || byClient) return;
         store.putLimitEntry("mail", key, {now(), now(), 1});
         allowed = true;
     });
+    if (waitMs) *waitMs = allowed ? 0 : wait;
     return allowed;
 }
 

@@ -43,10 +43,14 @@ public:
                                    const std::string& password);
     // One code mail per address and purpose within the resend window, for every address.
     // A window started for one client by noteMailSent holds for that client only.
+    // When refused, `waitMs` (if given) says how long the window still lasts.
     bool mailAllowed(const std::string& purpose, const std::string& email,
-                     const std::string& client);
+                     const std::string& client, int64_t* waitMs = nullptr);
     void noteMailSent(const std::string& purpose, const std::string& email,
                       const std::string& client);
+
+    // 429 "too_many_requests" with "retry_after", the whole seconds the window still lasts.
+    [[noreturn]] static void failTooMany(int64_t waitMs);
 
     std::string hash(const std::string& password) const;
     static void checkPassword(Fields& f, const std::optional<std::string>& pw,
@@ -61,10 +65,11 @@ private:
     std::optional<User> userByEmailTx(const std::string& email);
     bool passwordMatches(const std::optional<User>& user, const std::string& password);
     int64_t loginDelay(const LoginFailures& f) const;
-    bool loginBlocked(const std::string& key);
+    // The milliseconds left of a block, 0 when there is none.
+    int64_t loginBlocked(const std::string& key);
     void noteLoginFailure(const std::string& key);
     void clearLoginFailures(const std::string& key);
-    bool clientBlocked(const std::string& client);
+    int64_t clientBlocked(const std::string& client);
     bool accountSlowed(const std::string& email);
     void noteSpread(const std::string& email, const std::string& client);
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 
 #include "api_server.h"
@@ -184,20 +185,123 @@ void placeFile(const fs::path& temp, const fs::path& target) {
     syncFolder(target.parent_path());
 }
 
-void removeOrphanFiles(const ServerConfig& config, Storage& store) {
-    constexpr auto kOrphanAge = std::chrono::hours(1);
-    const fs::path users = fs::path(config.dataDir) / "users";
+fs::path FolderFileStore::pathOf(const std::string& key) const {
+    const fs::path rel(key);
+    bool ok = !key.empty() && rel.is_relative();
+    for (const auto& part : rel) ok = ok && part != ".." && part != "." && !part.empty();
+    if (!ok) throw std::invalid_argument("bad file key: " + key);
+    return root_ / rel;
+}
+
+std::string FolderFileStore::stage(const std::string& key, const std::string& bytes) {
+    fs::path temp;
+    writeFileAtomic(pathOf(key), bytes, temp);
+    return fs::relative(temp, root_).generic_string();
+}
+
+void FolderFileStore::place(const std::string& staged, const std::string& key) {
+    placeFile(pathOf(staged), pathOf(key));
+}
+
+void FolderFileStore::discard(const std::string& staged) noexcept {
     std::error_code ec;
-    if (!fs::is_directory(users, ec)) return;
-    size_t removed = 0;
-    auto drop = [&](const fs::path& p) {
-        std::error_code rc;
-        if (fs::remove_all(p, rc) > 0 && !rc) ++removed;
+    try {
+        fs::remove(pathOf(staged), ec);
+    } catch (...) {
+    }
+}
+
+std::optional<std::string> FolderFileStore::get(const std::string& key) {
+    std::ifstream in(pathOf(key), std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool FolderFileStore::exists(const std::string& key) {
+    std::error_code ec;
+    return fs::is_regular_file(pathOf(key), ec);
+}
+
+void FolderFileStore::remove(const std::string& key) noexcept {
+    std::error_code ec;
+    try {
+        fs::remove(pathOf(key), ec);
+    } catch (...) {
+    }
+}
+
+bool FolderFileStore::removeAll(const std::string& prefix) noexcept {
+    std::error_code ec;
+    try {
+        fs::remove_all(pathOf(prefix), ec);
+    } catch (...) {
+        return false;
+    }
+    return !ec;
+}
+
+std::vector<std::string> FolderFileStore::listOlderThan(const std::string& prefix,
+                                                        std::chrono::seconds age) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    const fs::path start = pathOf(prefix);
+    if (!fs::is_directory(start, ec)) return out;
+    const auto cutoff = fs::file_time_type::clock::now() - age;
+    for (auto it = fs::recursive_directory_iterator(start, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code fe;
+        if (!it->is_regular_file(fe) || fe) continue;
+        const auto written = fs::last_write_time(it->path(), fe);
+        if (fe || written > cutoff) continue;
+        out.push_back(fs::relative(it->path(), root_, fe).generic_string());
+    }
+    return out;
+}
+
+std::string accountFilesPrefix(int64_t userId) {
+    return "users/" + std::to_string(userId);
+}
+std::string attachmentKey(int64_t userId, const std::string& uuid) {
+    return accountFilesPrefix(userId) + "/attachments/" + uuid;
+}
+std::string ticketFileKey(int64_t userId, const std::string& storedName) {
+    return accountFilesPrefix(userId) + "/tickets/" + storedName;
+}
+
+void removeOrphanFiles(FileStore& files, Storage& store) {
+    constexpr auto kOrphanAge = std::chrono::hours(1);
+    // "users/<id>/<area>/<name>" by account; anything else is left alone.
+    struct Owned {
+        std::vector<std::string> all, old;
     };
-    for (const auto& userDir : fs::directory_iterator(users, ec)) {
-        const auto idText = userDir.path().filename().string();
-        if (idText.empty() || idText.find_first_not_of("0123456789") != std::string::npos) continue;
-        const int64_t id = std::stoll(idText);
+    std::map<int64_t, Owned> byUser;
+    auto ownerOf = [](const std::string& key, std::string* area, std::string* name) {
+        const auto parts = [&] {
+            std::vector<std::string> v;
+            size_t from = 0;
+            for (size_t at; (at = key.find('/', from)) != std::string::npos; from = at + 1)
+                v.push_back(key.substr(from, at - from));
+            v.push_back(key.substr(from));
+            return v;
+        }();
+        if (parts.size() != 4 || parts[0] != "users" || parts[1].empty() ||
+            parts[1].find_first_not_of("0123456789") != std::string::npos || parts[1].size() > 18)
+            return int64_t(-1);
+        *area = parts[2];
+        *name = parts[3];
+        return int64_t(std::stoll(parts[1]));
+    };
+    std::string area, name;
+    for (auto& key : files.listOlderThan("users", std::chrono::seconds(0)))
+        if (const int64_t id = ownerOf(key, &area, &name); id >= 0)
+            byUser[id].all.push_back(std::move(key));
+    // Several processes share the files: one written within the hour may be a request's in
+    // another process, whose row is not committed yet.
+    for (auto& key : files.listOlderThan("users", kOrphanAge))
+        if (const int64_t id = ownerOf(key, &area, &name); id >= 0)
+            byUser[id].old.push_back(std::move(key));
+    size_t removed = 0;
+    for (const auto& [id, owned] : byUser) {
         std::optional<User> user;
         std::set<std::string> attachments, ticketFiles;
         store.transaction([&] {
@@ -208,31 +312,22 @@ void removeOrphanFiles(const ServerConfig& config, Storage& store) {
         });
         // An account deleted by a request that stopped before its files went.
         if (!user) {
-            drop(userDir.path());
+            if (files.removeAll(accountFilesPrefix(id))) removed += owned.all.size();
             continue;
         }
-        for (const auto& [folder, known] :
-             {std::pair{"attachments", &attachments}, std::pair{"tickets", &ticketFiles}}) {
-            std::error_code fe;
-            for (const auto& f : fs::directory_iterator(userDir.path() / folder, fe)) {
-                const auto name = f.path().filename().string();
-                // Several processes share the folder: a file written within the hour may be a
-                // request's in another process, whose row is not committed yet.
-                std::error_code te;
-                const auto written = fs::last_write_time(f.path(), te);
-                if (te || fs::file_time_type::clock::now() - written < kOrphanAge) continue;
-                if (name.find(kTempMark) != std::string::npos || !known->count(name))
-                    drop(f.path());
+        for (const auto& key : owned.old) {
+            ownerOf(key, &area, &name);
+            const std::set<std::string>* known = area == "attachments" ? &attachments
+                                                 : area == "tickets"   ? &ticketFiles
+                                                                       : nullptr;
+            if (!known) continue;
+            if (name.find(kTempMark) != std::string::npos || !known->count(name)) {
+                files.remove(key);
+                ++removed;
             }
         }
     }
     if (removed > 0) logLine("removed " + std::to_string(removed) + " orphaned files");
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HttpError{404, Json{{"message", "not_found"}}};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace zs

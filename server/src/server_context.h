@@ -4,6 +4,7 @@
 
 #include "api_server.h"
 #include "clock.h"
+#include "file_store.h"
 #include "mailer.h"
 #include "storage.h"
 
@@ -15,6 +16,7 @@ struct ServerContext {
     ServerConfig config;
     Clock& clock;
     Mailer& mailer;
+    FileStore& files;  // attachment and ticket files
 
     int64_t now() const { return clock.nowMs(); }
 };

@@ -69,16 +69,13 @@ std::vector<std::pair<std::string, std::string>> TicketController::ticketImages(
 void TicketController::storeTicketMessage(
     const User& user, Ticket& ticket, const std::string& body, bool fromAdmin,
     const std::vector<std::pair<std::string, std::string>>& images) {
-    const fs::path folder = fs::path(dataPath(ctx.config, user.id)) / "tickets";
-    std::vector<std::pair<std::string, fs::path>> written;  // stored name, temp file
+    std::vector<std::pair<std::string, std::string>> written;  // stored name, staged handle
     // A new ticket and its first message are one write: a failure leaves neither.
     const bool isNew = ticket.id == 0;
     try {
         for (const auto& [name, bytes] : images) {
-            fs::path temp;
             const auto stored = crypto::newToken().substr(0, 32);
-            writeFileAtomic(folder / stored, bytes, temp);
-            written.emplace_back(stored, temp);
+            written.emplace_back(stored, ctx.files.stage(ticketFileKey(user.id, stored), bytes));
         }
         ctx.store.transaction([&] {
             if (isNew) ticket.id = ctx.store.insertTicket(ticket);
@@ -96,12 +93,12 @@ void TicketController::storeTicketMessage(
             }
             ticket.lastMessageMs = m.createdMs;
             ctx.store.updateTicket(ticket);
-            // Synced, with their folder, before the rows naming them commit.
-            for (const auto& [stored, temp] : written) placeFile(temp, folder / stored);
+            // Durable before the rows naming them commit.
+            for (const auto& [stored, staged] : written)
+                ctx.files.place(staged, ticketFileKey(user.id, stored));
         });
     } catch (...) {
-        std::error_code ec;
-        for (const auto& w : written) fs::remove(w.second, ec);
+        for (const auto& w : written) ctx.files.discard(w.second);
         if (isNew) ticket.id = 0;
         throw;
     }
@@ -206,10 +203,11 @@ void TicketController::ticketAttachmentBytes(const httplib::Request& req, httpli
         if (!t || t->userId != auth.user.id) a.reset();
     });
     if (!a) fail(404, "not_found");
-    auto bytes = readFile(fs::path(dataPath(ctx.config, auth.user.id)) / "tickets" / a->storedName);
+    auto bytes = ctx.files.get(ticketFileKey(auth.user.id, a->storedName));
+    if (!bytes) fail(404, "not_found");
     res.status = 200;
     setDownloadHeaders(res, a->name);
-    res.set_content(std::move(bytes), mimeForExt(lowerExt(a->name)).c_str());
+    res.set_content(std::move(*bytes), mimeForExt(lowerExt(a->name)).c_str());
 }
 
 void TicketController::mount(Router& router) {

@@ -256,8 +256,11 @@ TEST_CASE("codes: resend refused within 90 seconds") {
     auto r = s.call("POST", "auth/resend", Json{{"email", "a@example.com"}});
     CHECK_EQ(r.status, 429);
     CHECK_EQ(r.message(), std::string("too_many_requests"));
+    CHECK_EQ(r.json.value("retry_after", int64_t(0)), 90);  // the window still to wait
     s.clock().advance(89 * 1000);
-    CHECK_EQ(s.call("POST", "auth/resend", Json{{"email", "a@example.com"}}).status, 429);
+    r = s.call("POST", "auth/resend", Json{{"email", "a@example.com"}});
+    CHECK_EQ(r.status, 429);
+    CHECK_EQ(r.json.value("retry_after", int64_t(0)), 1);
     s.clock().advance(1000);
     const int mails = s.mailCount();
     CHECK_EQ(s.call("POST", "auth/resend", Json{{"email", "a@example.com"}}).status, 200);
@@ -387,6 +390,9 @@ TEST_CASE("sign-in: password guessing is limited per address and client") {
     auto r = s.call("POST", "auth/login", Json{{"email", a.email}, {"password", a.password}});
     CHECK_EQ(r.status, 429);
     CHECK_EQ(r.message(), std::string("too_many_requests"));
+    const int64_t wait = r.json.value("retry_after", int64_t(0));
+    CHECK(wait > 0);
+    CHECK(wait <= 15 * 60);
     // Other addresses are not affected; the block ends with the window.
     CHECK_EQ(
         s.call("POST", "auth/login", Json{{"email", "b@example.com"}, {"password", "x-password"}})

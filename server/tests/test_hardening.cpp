@@ -7,12 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "admin.h"
+#include "file_store.h"
 #include "harness.h"
 #include "sync_service.h"
 
@@ -312,6 +314,69 @@ TEST_CASE("uploads: allow-list, the stored type from it, downloads that never re
         CHECK(d->get_header_value("Content-Security-Policy").find("default-src 'none'") !=
               std::string::npos);
     }
+}
+
+TEST_CASE("files: the folder store keeps a key's bytes until a placed write replaces them") {
+    const auto dir = tempDir("filestore");
+    zs::FolderFileStore files(dir);
+    const std::string key = zs::attachmentKey(7, uuidN(1));
+    CHECK_EQ(key, "users/7/attachments/" + uuidN(1));
+    CHECK(!files.exists(key));
+    CHECK(!files.get(key).has_value());
+
+    files.put(key, std::string("first\0bytes", 11));
+    CHECK(files.exists(key));
+    CHECK_EQ(*files.get(key), std::string("first\0bytes", 11));
+
+    // Staged bytes are nobody's until placed; a discarded stage leaves the old bytes and no file.
+    const std::string staged = files.stage(key, "second");
+    CHECK_EQ(*files.get(key), std::string("first\0bytes", 11));
+    CHECK(staged.find(zs::kTempMark) != std::string::npos);
+    files.discard(staged);
+    CHECK(!fs::exists(fs::path(dir) / staged));
+    CHECK_EQ(*files.get(key), std::string("first\0bytes", 11));
+    files.place(files.stage(key, "second"), key);
+    CHECK_EQ(*files.get(key), std::string("second"));
+
+    // Listing by age: only files last written long enough ago, staged ones included.
+    const std::string ticket = zs::ticketFileKey(7, "abc");
+    files.put(ticket, "img");
+    const std::string pending = files.stage(zs::ticketFileKey(7, "def"), "img");
+    fs::last_write_time(fs::path(dir) / key,
+                        fs::file_time_type::clock::now() - std::chrono::hours(2));
+    fs::last_write_time(fs::path(dir) / pending,
+                        fs::file_time_type::clock::now() - std::chrono::hours(2));
+    auto old = files.listOlderThan("users/7", std::chrono::hours(1));
+    std::sort(old.begin(), old.end());
+    std::vector<std::string> expected{key, pending};
+    std::sort(expected.begin(), expected.end());
+    CHECK(old == expected);
+    CHECK_EQ(files.listOlderThan("users", std::chrono::seconds(0)).size(), 3u);
+    CHECK(files.listOlderThan("users/8", std::chrono::seconds(0)).empty());
+
+    files.remove(ticket);
+    CHECK(!files.exists(ticket));
+    files.remove(ticket);  // again: nothing to do, no failure
+    CHECK(files.removeAll(zs::accountFilesPrefix(7)));
+    CHECK(!fs::exists(fs::path(dir) / "users/7"));
+    CHECK(files.listOlderThan("users", std::chrono::seconds(0)).empty());
+
+    // A key never reaches outside the folder.
+    auto throws = [](auto&& f) {
+        try {
+            f();
+        } catch (const std::invalid_argument&) {
+            return true;
+        }
+        return false;
+    };
+    for (const std::string bad : {"", "/etc/passwd", "users/../../x", "users/7/./a", "../x"}) {
+        CHECK(throws([&] { files.put(bad, "x"); }));
+        CHECK(throws([&] { files.get(bad); }));
+        CHECK(!files.removeAll(bad));
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 TEST_CASE("files: a start removes temporary files, files no row names and deleted accounts'") {

@@ -41,6 +41,15 @@ ApplicationWindow {
         function onPopToFirstRoute() { Nav.toFirstRoute() }
     }
 
+    // The server ended the session but the unsent changes could not be written aside: the
+    // store stays, and the user hears why the program still shows the account.
+    Connections {
+        target: Session
+        function onUnsentNotKept(error) {
+            Sheets.showSnack(navigator, L10n.t("settings.unsent_not_kept", { error: error }), "", null, 10000)
+        }
+    }
+
     // Shown once, when the check found a newer version and the window is still there.
     Connections {
         target: UpdateCheck

@@ -10,17 +10,6 @@ namespace {
 // The server's code window when the answer says nothing about how long to wait.
 constexpr int kResendWaitSeconds = 90;
 
-// How long the server asks to wait: its Retry-After, a "retry_after" member of the answer, or
-// the code window.
-int waitSeconds(const std::exception& error) {
-    const auto* e = dynamic_cast<const ApiException*>(&error);
-    if (e && e->retryAfterSeconds() && *e->retryAfterSeconds() > 0) return *e->retryAfterSeconds();
-    if (e && e->data() && e->data()->is_object())
-        if (auto it = e->data()->find("retry_after"); it != e->data()->end() && it->is_number_integer() && it->get<long long>() > 0)
-            return int(std::min<long long>(it->get<long long>(), 86400));
-    return kResendWaitSeconds;
-}
-
 // The whole entry as text, so a list of messages is searched as one.
 std::optional<QString> errorsEntry(const ApiException& e, const char* field) {
     if (!e.data() || !e.data()->is_object()) return std::nullopt;
@@ -31,6 +20,18 @@ std::optional<QString> errorsEntry(const ApiException& e, const char* field) {
     return QString::fromStdString(entry->is_string() ? entry->get<std::string>() : entry->dump());
 }
 }  // namespace
+
+// How long the server asks to wait: its Retry-After, a "retry_after" member of the answer, or
+// the code window.
+int authWaitSeconds(const std::exception& error) {
+    const auto* e = dynamic_cast<const ApiException*>(&error);
+    if (e && e->retryAfterSeconds() && *e->retryAfterSeconds() > 0) return *e->retryAfterSeconds();
+    if (e && e->data() && e->data()->is_object())
+        if (auto it = e->data()->find("retry_after");
+            it != e->data()->end() && it->is_number_integer() && it->get<long long>() > 0)
+            return int(std::min<long long>(it->get<long long>(), 86400));
+    return kResendWaitSeconds;
+}
 
 QString authErrorKey(const std::exception& error) {
     const auto* e = dynamic_cast<const ApiException*>(&error);
@@ -61,6 +62,6 @@ QString authErrorMessage(const std::exception& error) {
     const QString pattern = l10n.t(key);
     bool arabicScript = false;
     for (QChar c : pattern) arabicScript = arabicScript || (c.unicode() >= 0x0600 && c.unicode() <= 0x06FF);
-    const QString seconds = QString::number(waitSeconds(error));
+    const QString seconds = QString::number(authWaitSeconds(error));
     return l10n.t(key, {{QStringLiteral("seconds"), arabicScript ? Formats::faDigits(seconds) : seconds}});
 }

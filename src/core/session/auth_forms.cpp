@@ -4,9 +4,20 @@
 #include "utils/localization.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 int gTickIntervalMs = 1000;
+std::function<qint64()>& clockFn() {
+    static std::function<qint64()> fn;
+    return fn;
+}
+qint64 nowMs() {
+    if (clockFn()) return clockFn()();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }
 
 namespace AuthForms {
@@ -64,12 +75,20 @@ QString noticeText(const std::optional<QString>& notice) {
 
 ResendCountdown::ResendCountdown(QObject* parent) : QObject(parent) {
     timer_.setInterval(gTickIntervalMs);
+    timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &ResendCountdown::tick);
 }
 
 void ResendCountdown::start() {
+    startFor(kSeconds);
+}
+
+void ResendCountdown::startFor(int seconds) {
+    if (seconds <= 0) return finish();
+    seconds = std::min(seconds, kMaxSeconds);
     timer_.stop();
-    remaining_ = kSeconds;
+    deadlineMs_ = nowMs() + qint64(seconds) * 1000;
+    remaining_ = seconds;
     timer_.start();
     emit remainingChanged();
 }
@@ -88,11 +107,18 @@ void ResendCountdown::finish() {
 
 void ResendCountdown::tick() {
     if (remaining_ <= 0) return;
-    --remaining_;
+    const qint64 left = std::max<qint64>(0, deadlineMs_ - nowMs());
+    const int next = int((left + 999) / 1000);
+    if (next == remaining_) return;
+    remaining_ = next;
     if (remaining_ == 0) timer_.stop();
     emit remainingChanged();
 }
 
 void ResendCountdown::setTickIntervalMs(int ms) {
     gTickIntervalMs = ms;
+}
+
+void ResendCountdown::setClock(std::function<qint64()> nowMs) {
+    clockFn() = std::move(nowMs);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 #include <optional>
 
 // The sign-in forms' field rules. Each returns the translation key of the field's error, or an
@@ -26,8 +28,9 @@ QString resetCodeError(const QString& code);  // six characters once trimmed, no
 QString noticeText(const std::optional<QString>& notice);
 }  // namespace AuthForms
 
-// The resend countdown: 90 when started, one less per tick, and the ticker stops on the tick
-// that reaches 0. The tick interval is a parameter so tests drive the ticks themselves.
+// The resend countdown: 90 when started (or the server's window), counted down from a deadline
+// on a monotonic clock so that late or missed ticks never stretch the wait; the ticker stops on
+// the tick that reaches 0. The tick interval and the clock are parameters so tests drive both.
 class ResendCountdown : public QObject {
     Q_OBJECT
     Q_PROPERTY(int remaining READ remaining NOTIFY remainingChanged)
@@ -35,6 +38,8 @@ class ResendCountdown : public QObject {
 
 public:
     static constexpr int kSeconds = 90;
+    // The longest window taken from a server, whatever it asks.
+    static constexpr int kMaxSeconds = 86400;
 
     explicit ResendCountdown(QObject* parent = nullptr);
 
@@ -42,12 +47,15 @@ public:
     bool running() const { return timer_.isActive(); }
 
     Q_INVOKABLE void start();  // restarts a running countdown from 90
+    Q_INVOKABLE void startFor(int seconds);  // from the server's window; 0 or less: finish
     Q_INVOKABLE void stop();
     Q_INVOKABLE void finish();  // straight to 0: resending is allowed at once
-    Q_INVOKABLE void tick();
+    Q_INVOKABLE void tick();    // the whole seconds left to the deadline, by the clock
 
     // Every countdown built after this call ticks at this interval (tests make it very long).
     static void setTickIntervalMs(int ms);
+    // The monotonic clock in milliseconds; empty restores the steady clock.
+    static void setClock(std::function<qint64()> nowMs);
 
 signals:
     void remainingChanged();
@@ -55,4 +63,5 @@ signals:
 private:
     QTimer timer_;
     int remaining_ = kSeconds;
+    qint64 deadlineMs_ = 0;
 };

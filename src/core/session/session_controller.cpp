@@ -45,6 +45,23 @@ QCoro::Task<void> SessionController::storeAuth(Json result) {
 }
 
 QCoro::Task<void> SessionController::logout(bool remote) {
+    // Signed out by the server (or after the account's deletion) nothing could be pushed first
+    // and nobody was asked: what is unsent is kept aside rather than wiped. When that file
+    // cannot be written nothing ends: the store and the session stay, so the records are
+    // neither lost nor handed to the next account.
+    if (!remote) {
+        try {
+            if (hooks_.keepUnsentAside)
+                hooks_.keepUnsentAside();
+            else
+                LocalStore::keepUnsentAside();
+        } catch (const std::exception& e) {
+            qCWarning(lcSession) << "could not keep the unsent records aside; store kept:"
+                                 << e.what();
+            emit unsentNotKept(QString::fromUtf8(e.what()));
+            co_return;
+        }
+    }
     ++epoch_;
     if (remote && hooks_.remoteSignOut) {
         QPointer<SessionController> self(this);
@@ -54,15 +71,6 @@ QCoro::Task<void> SessionController::logout(bool remote) {
             qCInfo(lcSession) << "remote sign-out failed, signing out locally:" << e.what();
         }
         if (!self) co_return;
-    }
-    // Signed out by the server (or after the account's deletion) nothing could be pushed first
-    // and nobody was asked: what is unsent is kept aside rather than wiped.
-    if (!remote) {
-        try {
-            LocalStore::keepUnsentAside();
-        } catch (const std::exception& e) {
-            qCWarning(lcSession) << "could not keep the unsent records aside:" << e.what();
-        }
     }
     // Token, profile, cursor and last-sync time go with the records, in an order no power cut
     // tears.
@@ -175,15 +183,17 @@ QCoro::Task<void> SessionController::refreshProfile() {
 
 QCoro::Task<bool> SessionController::handleApiFailure(const ApiException& error) {
     if (!isAuthenticated()) co_return false;
+    // True only when the session ended: a sign-out that kept the store leaves it running.
     if (error.statusCode() == 401) {
         co_await logout(false);
-        co_return true;
+        co_return !isAuthenticated();
     }
     if (error.statusCode() == 403 && error.message() == QLatin1String("account_disabled")) {
         const QString reason = disabledReason(error);
         QPointer<SessionController> self(this);
         co_await logout(false);
-        if (self) emit accountDisabled(reason);
+        if (!self || isAuthenticated()) co_return false;
+        emit accountDisabled(reason);
         co_return true;
     }
     co_return false;

@@ -23,6 +23,9 @@ struct ProfileUpdate {
 // The one awaited step of sign-out, so a function rather than a signal; unset skips it.
 struct SessionHooks {
     std::function<QCoro::Task<void>()> remoteSignOut;
+    // Writes the unsent records to a file of their own before a forced sign-out clears them;
+    // unset: LocalStore::keepUnsentAside. Throws when the file cannot be written.
+    std::function<QString()> keepUnsentAside;
 };
 
 // Whether a user is signed in and who, restored from the settings at start.
@@ -83,6 +86,9 @@ signals:
     void storeCleared();
     // A server-side sign-out (403 "account_disabled"), after the local sign-out.
     void accountDisabled(const QString& reason);
+    // A forced sign-out could not keep the unsent records aside, so it kept the whole store and
+    // the session instead; the next refusal by the server tries again.
+    void unsentNotKept(const QString& error);
 
 private:
     void setState(SessionState next);

@@ -24,6 +24,10 @@ AuthPage {
         id: codeFlow
         objectName: page.objectName + "Flow"
         onCodeSent: resendCountdown.start()
+        // A refused resend waits out the server's window, not the usual 90 seconds.
+        onThrottled: (operation, seconds) => {
+            if (operation !== "verify" && operation !== "loginVerify") resendCountdown.startFor(seconds)
+        }
         onSignedIn: AppRoot.popToFirstRoute()
     }
     ResendCountdown {

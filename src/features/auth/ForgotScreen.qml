@@ -82,6 +82,7 @@ AuthPage {
         Layout.topMargin: 6
         text: page.codeSent ? L10n.t("auth.reset_title") : L10n.t("auth.send_code")
         busy: flow.busy
+        enabled: !flow.busy && (page.codeSent || flow.waitRemaining < 1)
         onClicked: page.codeSent ? page.reset() : page.sendCode()
     }
     Button {
@@ -90,7 +91,7 @@ AuthPage {
         Layout.alignment: Qt.AlignHCenter
         visible: page.codeSent
         flat: true
-        enabled: !flow.busy
+        enabled: !flow.busy && flow.waitRemaining < 1
         text: L10n.t("auth.resend_code")
         onClicked: page.sendCode()
     }

@@ -78,6 +78,7 @@ AuthPage {
         Layout.fillWidth: true
         text: L10n.t("auth.login")
         busy: flow.busy
+        enabled: !flow.busy && flow.waitRemaining < 1
         onClicked: page.submit()
     }
     Button {

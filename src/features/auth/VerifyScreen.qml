@@ -24,9 +24,10 @@ CodeScreen {
     }
     Connections {
         target: page.flow
-        // The first request failed: leave the resend button usable rather than stuck at 90.
+        // The first request failed: leave the resend button usable rather than stuck at 90,
+        // unless the server asked to wait (its window then runs on the button).
         function onFailed() {
-            if (page.opening) page.countdown.finish()
+            if (page.opening && page.flow.waitRemaining < 1) page.countdown.finish()
             page.opening = false
         }
         function onCodeSent() { page.opening = false }

@@ -39,12 +39,36 @@ QCoro::Task<void> thenSync(QCoro::Task<void> signIn) {
 }
 }  // namespace
 
-AuthFlow::AuthFlow(QObject* parent) : QObject(parent) {}
+AuthFlow::AuthFlow(QObject* parent) : QObject(parent), wait_(this) {
+    wait_.setObjectName(QStringLiteral("waitCountdown"));
+    connect(&wait_, &ResendCountdown::remainingChanged, this, &AuthFlow::waitTicked);
+    wait_.finish();
+}
 
 void AuthFlow::setError(const QString& text) {
+    waitBanner_ = false;
+    showError(text);
+}
+
+void AuthFlow::showError(const QString& text) {
     if (error_ == text) return;
     error_ = text;
     emit errorChanged();
+}
+
+bool AuthFlow::mayRun(const QString& operation) const {
+    return !busy_ && (wait_.remaining() <= 0 || operation != throttledOperation_);
+}
+
+void AuthFlow::waitTicked() {
+    emit waitChanged();
+    if (!waitBanner_) return;
+    if (wait_.remaining() <= 0) {
+        waitBanner_ = false;
+        showError({});
+        return;
+    }
+    showError(resendLabel(wait_.remaining()));
 }
 
 void AuthFlow::setBusy(bool busy) {
@@ -60,7 +84,7 @@ void AuthFlow::signedInNow() {
 void AuthFlow::run(const QString& operation, std::function<QCoro::Task<void>()> request,
                    std::function<void()> onSuccess,
                    std::function<bool(const std::exception&)> onFailure) {
-    if (busy_) return;
+    if (!mayRun(operation)) return;
     runTask(operation, std::move(request), std::move(onSuccess), std::move(onFailure));
 }
 
@@ -87,7 +111,16 @@ QCoro::Task<void> AuthFlow::runTask(QString operation, std::function<QCoro::Task
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
         if (onFailure && onFailure(e)) co_return;
-        setError(authErrorMessage(e));
+        if (authErrorKey(e) == QLatin1String("auth.resend_wait")) {
+            const int seconds = authWaitSeconds(e);
+            throttledOperation_ = operation;
+            wait_.startFor(seconds);
+            waitBanner_ = true;
+            showError(resendLabel(wait_.remaining()));
+            emit throttled(operation, seconds);
+        } else {
+            setError(authErrorMessage(e));
+        }
     } catch (...) {
         setError(translated(QStringLiteral("common.error_network")));
     }

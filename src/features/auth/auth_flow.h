@@ -11,11 +11,14 @@
 // One sign-in screen's requests: runs the session operation, keeps the busy flag and the banner
 // text, and reports how it ended through a signal the screen turns into navigation. A flow
 // belongs to its screen; answers that arrive after the screen has gone are dropped.
+// A "too many requests" answer starts a countdown of the server's window: the banner counts it
+// down each second and clears at 0, and the refused request is not sent again before then.
 class AuthFlow : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString error READ error WRITE setError NOTIFY errorChanged)
+    Q_PROPERTY(int waitRemaining READ waitRemaining NOTIFY waitChanged)
 
 public:
     explicit AuthFlow(QObject* parent = nullptr);
@@ -23,6 +26,10 @@ public:
     bool busy() const { return busy_; }
     QString error() const { return error_; }
     void setError(const QString& text);
+    int waitRemaining() const { return wait_.remaining(); }
+    // Whether `operation` may be sent now (not while the server's window for it lasts).
+    Q_INVOKABLE bool mayRun(const QString& operation) const;
+    ResendCountdown& waitCountdown() { return wait_; }
 
     // The requests. Each starts only when no other request of this flow runs.
     Q_INVOKABLE void login(const QString& email, const QString& password);
@@ -54,6 +61,9 @@ public:
 signals:
     void busyChanged();
     void errorChanged();
+    void waitChanged();
+    // The server refused `operation` for `seconds`.
+    void throttled(const QString& operation, int seconds);
     void started(const QString& operation);  // a request went out
     void signedIn();                         // the session is now signed in
     void needsVerification(const QString& email);
@@ -74,8 +84,14 @@ private:
     void setBusy(bool busy);
     void signedInNow();
 
+    void showError(const QString& text);
+    void waitTicked();
+
     bool busy_ = false;
     QString error_;
+    ResendCountdown wait_;
+    QString throttledOperation_;
+    bool waitBanner_ = false;  // the banner shows the countdown
 };
 
 struct ResendCountdownForeign {

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Zelvant
 
 // The last step of deleting the account: the password and the phrase typed out. On success the
-// session ends, which closes the sheet and shows the sign-in screen.
+// session ends, which closes the sheet and shows the sign-in screen. Changes still unsent after
+// the last push are counted in a question the user can back out of.
 AppSheet {
     id: sheet
     objectName: "deleteAccountSheet"
@@ -17,6 +18,8 @@ AppSheet {
         id: action
         onFailed: (message) => Sheets.showSnack(password, message)
         onSucceeded: sheet.finish(true)
+        onUnsentAsked: (question) => Sheets.confirm(sheet, question, L10n.t("settings.delete_account"), true,
+                                                    function(ok) { if (ok) action.deleteAnyway(typed.text, password.text) })
     }
 
     ColumnLayout {

@@ -4,6 +4,8 @@
 #include "session/auth_errors.h"
 #include "session/profile_rules.h"
 #include "session/session_controller.h"
+#include "sync/sync_engine.h"
+#include "utils/formats.h"
 #include "utils/localization.h"
 
 #include <QPointer>
@@ -69,7 +71,35 @@ bool AccountAction::deleteAllowed(const QString& typedPhrase, const QString& pas
     return ProfileRules::deleteAllowed(typedPhrase, tr_(QStringLiteral("settings.delete_phrase")), password);
 }
 
+QString AccountAction::unsentQuestion(int unsent) {
+    return tr_(QStringLiteral("settings.delete_pending"),
+               {{QStringLiteral("count"), Formats::faDigitsIfFa(QString::number(unsent))}});
+}
+
 void AccountAction::deleteAccount(const QString& typedPhrase, const QString& password) {
+    if (busy_ || !deleteAllowed(typedPhrase, password)) return;
+    pushThenDelete(password);
+}
+
+QCoro::Task<void> AccountAction::pushThenDelete(QString password) {
+    QPointer<AccountAction> self(this);
+    setBusy(true);
+    int unsent = 0;
+    if (pushFirst_)
+        unsent = co_await pushFirst_();
+    else if (AppContext::instance())
+        unsent = co_await app().sync().pushBeforeSignOut();
+    if (!self) co_return;
+    setBusy(false);
+    if (unsent > 0) {
+        emit unsentAsked(unsentQuestion(unsent));
+        co_return;
+    }
+    SessionController* s = &session();
+    run([s, password] { return s->deleteAccount(password); });
+}
+
+void AccountAction::deleteAnyway(const QString& typedPhrase, const QString& password) {
     if (busy_ || !deleteAllowed(typedPhrase, password)) return;
     SessionController* s = &session();
     run([s, password] { return s->deleteAccount(password); });

@@ -12,6 +12,8 @@ class SessionController;
 // account deletion. It checks the sheet's fields first (`refused(key)`, nothing sent), keeps
 // the busy mark while the request runs and ends in `succeeded()` or `failed(text)`, the text
 // already translated. A sheet owns its action; an answer arriving after it went is dropped.
+// The deletion, like every sign-out, first pushes what it can; when changes would still be lost
+// it stops with `unsentAsked(question)` and goes on only through deleteAnyway.
 class AccountAction : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -26,6 +28,11 @@ public:
     Q_INVOKABLE void changePassword(const QString& currentPassword, const QString& newPassword);
     Q_INVOKABLE void setTwoFactor(bool enabled, const QString& password);
     Q_INVOKABLE void deleteAccount(const QString& typedPhrase, const QString& password);
+    Q_INVOKABLE void deleteAnyway(const QString& typedPhrase, const QString& password);
+    // The question asked when `unsent` changes have not reached the server.
+    static QString unsentQuestion(int unsent);
+    // The last push before the deletion, returning what is still unsent (unset: the sync's).
+    void setPushFirst(std::function<QCoro::Task<int>()> push) { pushFirst_ = std::move(push); }
 
     // The delete button's rule, against the translated phrase.
     Q_INVOKABLE bool deleteAllowed(const QString& typedPhrase, const QString& password) const;
@@ -35,13 +42,16 @@ signals:
     void refused(const QString& key);
     void succeeded();
     void failed(const QString& message);
+    void unsentAsked(const QString& question);
 
 private:
     void run(std::function<QCoro::Task<void>()> request);
     QCoro::Task<void> runTask(std::function<QCoro::Task<void>()> request);
     void setBusy(bool busy);
     SessionController& session() const;
+    QCoro::Task<void> pushThenDelete(QString password);
 
     SessionController* session_ = nullptr;
+    std::function<QCoro::Task<int>()> pushFirst_;
     bool busy_ = false;
 };

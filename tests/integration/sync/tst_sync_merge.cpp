@@ -2,6 +2,7 @@
 #include "app_context.h"
 #include "db/box.h"
 #include "db/box_cipher.h"
+#include "db/store_error.h"
 #include "finance/ledger.h"
 #include "nav/home_shell.h"
 #include "repos/repos.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -98,6 +100,8 @@ private slots:
     void generatedLedgerEntryWaitsForTheFullPull();
     void baseSurvivesARestart();
     void serverSignOutKeepsUnsentAside();
+    void forcedSignOutKeepsTheStoreWhenTheFileFails_data();
+    void forcedSignOutKeepsTheStoreWhenTheFileFails();
     void lastPushBeforeSignOut();
     void backOffAndRetryAfter();
     void freshPullsWhileInFront();
@@ -389,6 +393,57 @@ void TestSyncMerge::serverSignOutKeepsUnsentAside() {
         QVERIFY(r.dirty && r.payload["title"] == Json("unsent"));
     }
     Box::deleteFiles(a.store.folder(), name);
+}
+
+// When the file of unsent records cannot be written, a forced sign-out clears nothing: the
+// store and the session stay, the user is told, and the next refusal tries again.
+void TestSyncMerge::forcedSignOutKeepsTheStoreWhenTheFileFails_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("401") << 401 << QByteArray(R"({"message":"unauthenticated"})");
+    QTest::newRow("disabled") << 403
+                              << QByteArray(R"({"message":"account_disabled","reason":"x"})");
+}
+
+void TestSyncMerge::forcedSignOutKeepsTheStoreWhenTheFileFails() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    ScriptedPeer peer;
+    Device a(peer.base(), true);
+    LocalStore::put(Collection::Notes, kTask, task("unsent", "todo"));
+    int tries = 0;
+    a.session->hooks().keepUnsentAside = [&tries]() -> QString {
+        ++tries;
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("disk full"));
+    };
+    QSignalSpy notKept(a.session.get(), &SessionController::unsentNotKept);
+    QSignalSpy disabled(a.session.get(), &SessionController::accountDisabled);
+    QSignalSpy cleared(a.session.get(), &SessionController::storeCleared);
+    peer.answer(status, body);
+    QVERIFY(!await(a.engine->sync()));
+    QCOMPARE(tries, 1);
+    QCOMPARE(notKept.size(), 1);
+    QVERIFY(notKept.first().first().toString().contains(QStringLiteral("disk full")));
+    QCOMPARE(cleared.size(), 0);
+    QCOMPARE(disabled.size(), 0);
+    QVERIFY(a.session->isAuthenticated());
+    QVERIFY(LocalStore::getSetting(QStringLiteral("token")));
+    const auto kept = LocalStore::record(Collection::Notes, kTask);
+    QVERIFY(kept && kept->dirty && kept->payload["title"] == Json("unsent"));
+    QCOMPARE(LocalStore::syncCounts(), 1);
+
+    // Once the file can be written, the next refusal keeps the records aside and signs out.
+    a.session->hooks().keepUnsentAside = {};
+    peer.answer(status, body);
+    QVERIFY(!await(a.engine->sync()));
+    QVERIFY(!a.session->isAuthenticated());
+    QCOMPARE(cleared.size(), 1);
+    QCOMPARE(disabled.size(), status == 403 ? 1 : 0);
+    QVERIFY(LocalStore::records(Collection::Notes, true).empty());
+    const QStringList files =
+        QDir(a.store.folder()).entryList({QStringLiteral("unsent-*.zvb")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    Box::deleteFiles(a.store.folder(), files.first().chopped(Box::dataSuffix().size()));
 }
 
 // Before a sign-out the engine pushes what it can and says what would still be lost.

@@ -31,6 +31,7 @@ QString t(const char* key, const QVariantMap& args = {}) {
 }
 
 const QString kPassword = QStringLiteral("password-123");
+qint64 gCountdownNow = 1'000'000;
 }  // namespace
 
 class TestAuthScreens : public QObject {
@@ -48,7 +49,7 @@ private slots:
     void registerValidation();
     void registerVerifyWithPersianCode();
     void unverifiedSignInResendsOnOpen();
-    void throttledResendOnOpenLeavesResendUsable();
+    void throttledResendOnOpenWaitsOutTheWindow();
     void countdownAndFailedResend();
     void twoFactorResendAndArabicCode();
     void forgotAndReset();
@@ -74,8 +75,9 @@ void TestAuthScreens::initTestCase() {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     Fonts::load();
     uitest::collectQmlProblems();
-    // The countdown never ticks by itself here; the tests tick it.
+    // The countdown never ticks by itself here; the tests move its clock and tick it.
     ResendCountdown::setTickIntervalMs(24 * 3600 * 1000);
+    ResendCountdown::setClock([] { return gCountdownNow; });
 }
 
 void TestAuthScreens::init() {
@@ -332,8 +334,9 @@ void TestAuthScreens::unverifiedSignInResendsOnOpen() {
 }
 
 // Asking again on open can be refused (here: too soon after the registration's code). The
-// banner says why and the resend button is usable instead of waiting on a countdown never started.
-void TestAuthScreens::throttledResendOnOpenLeavesResendUsable() {
+// banner says why and counts the server's window down live; the resend button waits it out and
+// is usable again, with the banner gone, when it reaches 0.
+void TestAuthScreens::throttledResendOnOpenWaitsOutTheWindow() {
     const QString email = QStringLiteral("sina@example.com");
     await(app().session().registerAccount(email, QStringLiteral("Sina"), QStringLiteral("Far"),
                                             QStringLiteral("en"), QStringLiteral("09121112255"),
@@ -346,9 +349,29 @@ void TestAuthScreens::throttledResendOnOpenLeavesResendUsable() {
              t("auth.resend_wait", {{"seconds", "90"}}));  // the server's code window
     QObject* countdown = find(QStringLiteral("verifyScreen"))
                              ->findChild<QObject*>(QStringLiteral("resendCountdown"));
+    QCOMPARE(countdown->property("remaining").toInt(), 90);
+    QVERIFY(!find(QStringLiteral("resendButton"))->isEnabled());
+    // Asked again within the window (a key press, a stale binding): nothing is sent.
+    QSignalSpy started(flow, SIGNAL(started(QString)));
+    QVERIFY(QMetaObject::invokeMethod(flow, "resend", Q_ARG(QString, email)));
+    QVERIFY(!flow->property("busy").toBool());
+    QCOMPARE(started.size(), 0);
+    // Thirty seconds on, both the banner and the button say 60.
+    gCountdownNow += 30000;
+    QVERIFY(QMetaObject::invokeMethod(countdown, "tick"));
+    QObject* wait = flow->findChild<QObject*>(QStringLiteral("waitCountdown"));
+    QVERIFY(wait);
+    QVERIFY(QMetaObject::invokeMethod(wait, "tick"));
+    QCOMPARE(textOf(QStringLiteral("errorBannerText")), t("auth.resend_wait", {{"seconds", "60"}}));
+    QCOMPARE(textOf(QStringLiteral("resendButton")), t("auth.resend_wait", {{"seconds", "60"}}));
+    gCountdownNow += 60000;
+    QVERIFY(QMetaObject::invokeMethod(countdown, "tick"));
+    QVERIFY(QMetaObject::invokeMethod(wait, "tick"));
     QCOMPARE(countdown->property("remaining").toInt(), 0);
     QVERIFY(find(QStringLiteral("resendButton"))->isEnabled());
     QCOMPARE(textOf(QStringLiteral("resendButton")), t("auth.resend_code"));
+    QCOMPARE(flow->property("error").toString(), QString());
+    QTRY_VERIFY(!find(QStringLiteral("errorBannerText")));  // the banner has gone
 }
 
 void TestAuthScreens::countdownAndFailedResend() {
@@ -370,6 +393,7 @@ void TestAuthScreens::countdownAndFailedResend() {
     for (int i = 0; i < 90; ++i) {
         labels << textOf(QStringLiteral("resendButton"));
         QVERIFY(!find(QStringLiteral("resendButton"))->isEnabled());
+        gCountdownNow += 1000;
         QVERIFY(QMetaObject::invokeMethod(countdown, "tick"));
     }
     QCOMPARE(labels.first(), t("auth.resend_wait", {{"seconds", "90"}}));

@@ -16,11 +16,23 @@ private slots:
     void noticeText();
     void countdownRunsDownAndStopsAtZero();
     void countdownRestartAndFinish();
+    void countdownFollowsTheServersWindowByTheClock_data();
+    void countdownFollowsTheServersWindowByTheClock();
 };
+
+namespace {
+qint64 gNow = 1'000'000;  // the countdowns' clock, moved by the tests
+// One second passes and the ticker fires.
+void second(ResendCountdown& c) {
+    gNow += 1000;
+    c.tick();
+}
+}  // namespace
 
 void TestAuthForms::initTestCase() {
     Localization::instance().setLanguage(QStringLiteral("en"));
     ResendCountdown::setTickIntervalMs(24 * 3600 * 1000);  // the test ticks by hand
+    ResendCountdown::setClock([] { return gNow; });
 }
 
 using Rule = QString (*)(const QString&);
@@ -151,13 +163,13 @@ void TestAuthForms::countdownRunsDownAndStopsAtZero() {
     QVERIFY(c.running());
     QList<int> seen;
     while (c.running()) {
-        c.tick();
+        second(c);
         seen << c.remaining();
     }
     QCOMPARE(seen.size(), 90);  // 89 … 0, the ticker stopping on the tick that reached 0
     QCOMPARE(seen.first(), 89);
     QCOMPARE(seen.last(), 0);
-    c.tick();  // a stray tick never goes below 0
+    second(c);  // a stray tick never goes below 0
     QCOMPARE(c.remaining(), 0);
 }
 
@@ -165,7 +177,7 @@ void TestAuthForms::countdownRestartAndFinish() {
     ResendCountdown c;
     QSignalSpy changed(&c, &ResendCountdown::remainingChanged);
     c.start();
-    for (int i = 0; i < 30; ++i) c.tick();
+    for (int i = 0; i < 30; ++i) second(c);
     QCOMPARE(c.remaining(), 60);
     c.start();  // a restart cancels the running ticker and begins again
     QCOMPARE(c.remaining(), 90);
@@ -174,6 +186,45 @@ void TestAuthForms::countdownRestartAndFinish() {
     QCOMPARE(c.remaining(), 0);
     QVERIFY(!c.running());
     QVERIFY(changed.count() >= 33);
+}
+
+// A window the server gave is counted down by the clock: late ticks catch up, early ones
+// change nothing, and the countdown ends when the window does.
+void TestAuthForms::countdownFollowsTheServersWindowByTheClock_data() {
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QList<int>>("stepsMs");  // clock moves, each followed by one tick
+    QTest::addColumn<QList<int>>("seen");     // remaining after each tick
+    QTest::newRow("second by second") << 3 << QList<int>{1000, 1000, 1000} << QList<int>{2, 1, 0};
+    QTest::newRow("stalled ticker catches up")
+        << 75 << QList<int>{1000, 5500, 300, 200, 68000} << QList<int>{74, 69, 69, 68, 0};
+    QTest::newRow("ticks within a second")
+        << 10 << QList<int>{400, 400, 199, 1} << QList<int>{10, 10, 10, 9};
+    QTest::newRow("past the end at once") << 30 << QList<int>{120000} << QList<int>{0};
+}
+
+void TestAuthForms::countdownFollowsTheServersWindowByTheClock() {
+    QFETCH(int, window);
+    QFETCH(QList<int>, stepsMs);
+    QFETCH(QList<int>, seen);
+    ResendCountdown c;
+    c.startFor(window);
+    QCOMPARE(c.remaining(), window);
+    QVERIFY(c.running());
+    QList<int> got;
+    for (int step : stepsMs) {
+        gNow += step;
+        c.tick();
+        got << c.remaining();
+    }
+    QCOMPARE(got, seen);
+    QCOMPARE(c.running(), seen.last() > 0);
+
+    ResendCountdown other;
+    other.startFor(0);  // no window: resending is allowed at once
+    QCOMPARE(other.remaining(), 0);
+    QVERIFY(!other.running());
+    other.startFor(10 * ResendCountdown::kMaxSeconds);
+    QCOMPARE(other.remaining(), ResendCountdown::kMaxSeconds);
 }
 
 QTEST_GUILESS_MAIN(TestAuthForms)

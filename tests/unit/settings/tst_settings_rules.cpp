@@ -78,6 +78,7 @@ private slots:
     void validationOrder();
     void deleteButtonRule_data();
     void deleteButtonRule();
+    void deletionAsksWhenChangesWouldBeLost();
     void passwordSheetsRefuseBeforeSending();
     void sameLanguageSendsNothing();
     void signOutQuestionCountsUnsentChanges();
@@ -307,6 +308,53 @@ void TestSettingsRules::deleteButtonRule() {
     QCOMPARE(action.busy(), allowed);
     if (allowed) QTRY_VERIFY(!session.isAuthenticated());
     QCOMPARE(peer_->seen.size(), allowed ? 1 : 0);
+}
+
+// The deletion pushes first; with changes still unsent it asks (with the count) and sends
+// nothing until the user goes on, and going back leaves the account as it was.
+void TestSettingsRules::deletionAsksWhenChangesWouldBeLost() {
+    SessionController session;
+    session.setApiClient(&*client_);
+    AccountAction action(session);
+    int pushes = 0, unsent = 3;
+    action.setPushFirst([&]() -> QCoro::Task<int> {
+        ++pushes;
+        co_return unsent;
+    });
+    QSignalSpy asked(&action, &AccountAction::unsentAsked);
+    const QString phrase = QStringLiteral("delete my account"),
+                  password = QStringLiteral("secret-1");
+    action.deleteAccount(phrase, password);
+    QTRY_COMPARE(asked.size(), 1);
+    QCOMPARE(pushes, 1);
+    QCOMPARE(asked.first().first().toString(), AccountAction::unsentQuestion(3));
+    QVERIFY(asked.first().first().toString().contains(QLatin1Char('3')));
+    QVERIFY(!action.busy());
+    QVERIFY(peer_->seen.isEmpty());  // nothing deleted while the user decides
+    QVERIFY(session.isAuthenticated());
+
+    action.deleteAnyway(QStringLiteral("delete my accoun"), password);  // the rule still holds
+    QVERIFY(peer_->seen.isEmpty());
+    action.deleteAnyway(phrase, password);
+    QTRY_VERIFY(!session.isAuthenticated());
+    QCOMPARE(peer_->seen.size(), 1);
+    QCOMPARE(pushes, 1);  // going on does not push again
+
+    // Everything pushed: no question, the deletion goes straight on.
+    SessionController second;
+    second.setApiClient(&*client_);
+    AccountAction again(second);
+    unsent = 0;
+    again.setPushFirst([&]() -> QCoro::Task<int> {
+        ++pushes;
+        co_return unsent;
+    });
+    QSignalSpy askedAgain(&again, &AccountAction::unsentAsked);
+    peer_->answer(200, R"({"message":"deleted"})");
+    again.deleteAccount(phrase, password);
+    QTRY_COMPARE(peer_->seen.size(), 2);
+    QCOMPARE(pushes, 2);
+    QCOMPARE(askedAgain.size(), 0);
 }
 
 void TestSettingsRules::passwordSheetsRefuseBeforeSending() {
