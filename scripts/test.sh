@@ -121,7 +121,7 @@ echo "== windows (cross-built with mingw-w64, run under Wine)"
 windows_start=$(date +%s)
 ./scripts/windows-stage.sh "$logs" "$jobs"
 windows_status=$?
-for part in core ui paths; do
+for part in core integration ui paths; do
   [ -f "$logs/ctest-windows-$part.log" ] && count_ctest "$logs/ctest-windows-$part.log" "ctest (windows $part)"
 done
 for step in build installer first-sync; do

@@ -39,7 +39,10 @@ QSG_RHI_BACKEND=opengl QSG_RENDER_LOOP=basic timeout 300 xvfb-run -a -s "-screen
 status=$?
 grep -E 'self-test|QML|qml' "$logs/windows-installed-self-test.log" | head -n 20
 [ "$status" -eq 0 ] || fail "the installed program's self-test exited with $status"
-echo "installed program: self-test passed"
+# Its throw-away store goes with it: a file still open at exit would keep it on Windows.
+left=$(find "$home/Temp" "$home/AppData/Local/Temp" -mindepth 1 -maxdepth 1 -iname 'zelvant*' 2>/dev/null)
+[ -z "$left" ] || fail "the self-test left its store behind: $left"
+echo "installed program: self-test passed, its temporary store removed"
 
 # The install links Documents to the Unix home again (Wine's shell folders): it must be the prefix's.
 if [ -L "$home/Documents" ]; then rm -f "$home/Documents"; mkdir -p "$home/Documents"; fi

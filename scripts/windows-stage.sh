@@ -25,12 +25,28 @@ stamp "cross build"
 
 # The tests' Wine prefix is made once and kept (~/.cache/zelvant/wine-prefix).
 t0=$(date +%s)
-ctest --preset windows-mingw -j"$jobs" -L core 2>&1 | tee "$logs/ctest-windows-core.log" |
+# Tests that need the reference server get the Linux build's (the ci stage before this one),
+# started for each of them by the broker on loopback.
+broker_pid=
+server=build/ci/server/zelvant-server
+if [ -x "$server" ]; then
+  rm -f "$logs/server-broker.port"
+  python3 scripts/server-broker.py "$server" "$logs/server-broker.port" 2>"$logs/server-broker.log" &
+  broker_pid=$!
+  for _ in $(seq 50); do [ -s "$logs/server-broker.port" ] && break; sleep 0.1; done
+  export ZELVANT_TEST_SERVER_BROKER=$(cat "$logs/server-broker.port" 2>/dev/null)
+else
+  echo "  no Linux reference server ($server): the tests that need one skip"
+fi
+ctest --preset windows-mingw -j"$jobs" -L core -LE integration 2>&1 | tee "$logs/ctest-windows-core.log" |
   grep -E 'tests passed|\*\*\*|Not Run'
-# The screen tests and the program's self-test (label ui), but two screen tests that fail under
-# Wine and are not understood yet (docs/windows.md).
-ctest --preset windows-mingw -j"$jobs" -L ui -E '^(tst_task_form_sheet|tst_timer_bar)$' 2>&1 |
+ctest --preset windows-mingw -j"$jobs" -L integration 2>&1 | tee "$logs/ctest-windows-integration.log" |
+  grep -E 'tests passed|\*\*\*|Not Run'
+# The screen tests and the program's self-test (label ui).
+ctest --preset windows-mingw -j"$jobs" -L ui 2>&1 |
   tee "$logs/ctest-windows-ui.log" | grep -E 'tests passed|\*\*\*|Not Run'
+[ -n "$broker_pid" ] && { kill "$broker_pid"; wait "$broker_pid" 2>/dev/null; }
+unset ZELVANT_TEST_SERVER_BROKER
 
 # The store, its lock files, compaction and attachments in a folder with Persian letters and a
 # space: a prefix of its own whose user temporary folder (where the tests keep their stores) is one.

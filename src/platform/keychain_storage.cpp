@@ -47,6 +47,15 @@ std::optional<QString> KeychainStorage::read(const QString& key) {
 }
 
 void KeychainStorage::write(const QString& key, const QString& value) {
+    // Refused here on every system, so what Linux keeps Windows keeps too.
+    if (const qsizetype bytes = value.toUtf8().size(); bytes > kMaxValueBytes)
+        throw StoreError(
+            StoreError::Kind::SecureStorage,
+            QStringLiteral(
+                "The secure entry %1 is %2 bytes; the credential store keeps at most %3.")
+                .arg(key)
+                .arg(bytes)
+                .arg(kMaxValueBytes));
     QKeychain::WritePasswordJob job(service_);
     job.setKey(entryKey(service_, key));
     job.setTextData(value);

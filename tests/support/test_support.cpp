@@ -102,7 +102,11 @@ QString testProgramPath(const QString& name) {
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QUuid>
 
 #ifdef Q_OS_LINUX
@@ -114,9 +118,30 @@ QString testProgramPath(const QString& name) {
 #define ZELVANT_SERVER_PATH ""
 #endif
 
-bool ReferenceServer::isBuilt() { return !QStringLiteral(ZELVANT_SERVER_PATH).isEmpty(); }
-
 namespace {
+// Under Wine a test cannot read a Linux child's output or exit code, so the Windows build's tests
+// ask a broker on the Linux side (scripts/server-broker.py) to run each server: host:port.
+QString brokerAddress() { return qEnvironmentVariable("ZELVANT_TEST_SERVER_BROKER"); }
+
+// One request to the broker: a JSON line out, a JSON line back; empty when it cannot be reached.
+QJsonObject askBroker(const QJsonObject& request) {
+    const QString address = brokerAddress();
+    const qsizetype colon = address.lastIndexOf(QLatin1Char(':'));
+    QTcpSocket socket;
+    socket.connectToHost(address.left(colon), quint16(address.mid(colon + 1).toUInt()));
+    if (!socket.waitForConnected(5000)) {
+        qWarning("server broker %s: %s", qPrintable(address), qPrintable(socket.errorString()));
+        return {};
+    }
+    socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+    QByteArray reply;
+    while (!reply.endsWith('\n') && socket.waitForReadyRead(30000)) reply += socket.readAll();
+    const QJsonObject answer = QJsonDocument::fromJson(reply).object();
+    if (answer.contains(QStringLiteral("error")))
+        qWarning("server broker: %s", qPrintable(answer.value(QStringLiteral("error")).toString()));
+    return answer;
+}
+
 // One statement on the throw-away PostgreSQL server's maintenance database, through psql.
 bool postgresAdmin(const QString& server, const QString& sql) {
     QProcess psql;
@@ -129,7 +154,21 @@ bool postgresAdmin(const QString& server, const QString& sql) {
 }
 }  // namespace
 
+bool ReferenceServer::isBuilt() {
+    return !QStringLiteral(ZELVANT_SERVER_PATH).isEmpty() || !brokerAddress().isEmpty();
+}
+
 ReferenceServer::ReferenceServer(const QStringList& extraArgs) {
+    if (!brokerAddress().isEmpty()) {
+        const QJsonObject started =
+            askBroker({{QStringLiteral("op"), QStringLiteral("start")},
+                       {QStringLiteral("args"), QJsonArray::fromStringList(extraArgs)}});
+        if (!started.contains(QStringLiteral("id"))) return;
+        brokerId_ = started.value(QStringLiteral("id")).toInt();
+        db_ = started.value(QStringLiteral("db")).toString();
+        base_ = QUrl(started.value(QStringLiteral("base")).toString());
+        return;
+    }
     const QString program = QStringLiteral(ZELVANT_SERVER_PATH);
     if (program.isEmpty()) return;
     db_ = dir_.filePath(QStringLiteral("server.db"));
@@ -169,6 +208,9 @@ ReferenceServer::ReferenceServer(const QStringList& extraArgs) {
 }
 
 ReferenceServer::~ReferenceServer() {
+    if (brokerId_ > 0)
+        askBroker(
+            {{QStringLiteral("op"), QStringLiteral("stop")}, {QStringLiteral("id"), brokerId_}});
     if (process_.state() != QProcess::NotRunning) {
         // The server's stop waits for every idle keep-alive connection to time out (5 s) before
         // it exits. Its files are this test's temporary ones, so it is asked once and then killed.
@@ -193,6 +235,12 @@ bool ReferenceServer::createUser(const QString& email, const QString& password,
 }
 
 bool ReferenceServer::admin(const QStringList& args) {
+    if (brokerId_ > 0)
+        return askBroker({{QStringLiteral("op"), QStringLiteral("admin")},
+                          {QStringLiteral("id"), brokerId_},
+                          {QStringLiteral("args"), QJsonArray::fromStringList(args)}})
+                   .value(QStringLiteral("code"))
+                   .toInt(-1) == 0;
     QProcess admin;
     admin.start(QStringLiteral(ZELVANT_SERVER_PATH),
                 QStringList{QStringLiteral("admin"), QStringLiteral("--db"), db_} + args);
@@ -200,6 +248,11 @@ bool ReferenceServer::admin(const QStringList& args) {
 }
 
 QString ReferenceServer::log() const {
+    if (brokerId_ > 0)
+        return askBroker({{QStringLiteral("op"), QStringLiteral("log")},
+                          {QStringLiteral("id"), brokerId_}})
+            .value(QStringLiteral("log"))
+            .toString();
     logged_ += const_cast<QProcess&>(process_).readAll();
     return QString::fromUtf8(logged_);
 }

@@ -89,7 +89,8 @@ QString testProgramPath(const QString& name);
 #include <QUrl>
 
 // The reference account server started for one test on a free loopback port, with its own
-// database and files in a temporary folder.
+// database and files in a temporary folder; when ZELVANT_TEST_SERVER_BROKER names the server
+// broker (host:port, the Windows build's tests under Wine), the broker starts it on Linux.
 class ReferenceServer {
 public:
     // `extraArgs` go to the server's command line, such as "--debug-clock".
@@ -106,7 +107,7 @@ public:
     // The server's --db: a SQLite file of the test or, when ZELVANT_TEST_POSTGRES names a
     // throw-away PostgreSQL server, a database made on it for this server and dropped after it.
     QString db() const { return db_; }
-    QString log() const;                  // everything it printed so far
+    QString log() const;  // everything it printed so far
     // The latest code mailed to `email` for `purpose` ("verify", "login", "reset"), from the log.
     QString lastCode(const QString& email, const QString& purpose) const;
 
@@ -119,6 +120,7 @@ private:
     QString db_;
     QString postgresServer_, postgresDatabase_;
     QProcess process_;
+    int brokerId_ = 0;  // the broker's number for a server it runs for this test
     QUrl base_;
 };
 

@@ -16,6 +16,8 @@ public:
     }
     void write(const QString& key, const QString& value) override {
         if (failing) throw StoreError(StoreError::Kind::SecureStorage, QStringLiteral("secure storage unavailable"));
+        if (value.toUtf8().size() > kMaxValueBytes)
+            throw StoreError(StoreError::Kind::SecureStorage, QStringLiteral("secure entry too large"));
         entries.insert(key, value);
     }
     void remove(const QString& key) override { entries.remove(key); }

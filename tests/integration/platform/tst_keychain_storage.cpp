@@ -11,6 +11,8 @@ class TestKeychainStorage : public QObject {
 
 private slots:
     void servicesKeepTheirOwnEntries();
+    void sizeBound_data();
+    void sizeBound();
 };
 
 void TestKeychainStorage::servicesKeepTheirOwnEntries() {
@@ -45,6 +47,42 @@ void TestKeychainStorage::servicesKeepTheirOwnEntries() {
     b.remove(key);
     b.remove(key);  // removing what is gone is no error
     QCOMPARE(b.read(key), std::nullopt);
+}
+
+void TestKeychainStorage::sizeBound_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("kept");
+    const auto fa = [](int n) { return QString(n, QChar(0x06A9)); };  // two bytes each in UTF-8
+    QTest::newRow("latin at the bound") << QString(2560, QLatin1Char('a')) << true;
+    QTest::newRow("latin one over") << QString(2561, QLatin1Char('a')) << false;
+    QTest::newRow("persian at the bound") << fa(1280) << true;
+    QTest::newRow("persian one byte over") << fa(1280) + QLatin1Char('a') << false;
+    // 1,300 characters: under the bound in UTF-16 units' count, over it in bytes.
+    QTest::newRow("persian counted in bytes") << fa(1300) << false;
+}
+
+void TestKeychainStorage::sizeBound() {
+    QFETCH(QString, value);
+    QFETCH(bool, kept);
+    KeychainStorage storage(QStringLiteral("ZelvantTest-size-") +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString key = QStringLiteral("entry");
+    try {
+        storage.write(key, value);
+    } catch (const StoreError& e) {
+        if (!kept) {
+            QVERIFY2(e.message().contains(QStringLiteral("at most 2560")), qPrintable(e.message()));
+            return;
+        }
+#ifdef Q_OS_WIN
+        QFAIL(qPrintable(e.message()));
+#else
+        QSKIP(qPrintable(QStringLiteral("no credential service here: ") + e.message()));
+#endif
+    }
+    QVERIFY2(kept, "a value over the bound was written");
+    QCOMPARE(storage.read(key), std::optional<QString>(value));
+    storage.remove(key);
 }
 
 QTEST_GUILESS_MAIN(TestKeychainStorage)

@@ -70,6 +70,9 @@ void TestLocalStore::firstStart() {
     const Json names = Json::parse(set);
     QCOMPARE(int(names.size()), 14);
     QCOMPARE(QString::fromStdString(names.front().get<std::string>()), QStringLiteral("col_clients"));  // sorted names
+    // With every box encrypted, each entry still fits Windows' credential bound.
+    for (const QString& value : store.secure()->entries)
+        QVERIFY(value.toUtf8().size() <= SecureStorage::kMaxValueBytes);
     QCOMPARE(LocalStore::getSetting(QStringLiteral("uuid_purge_done")), QStringLiteral("1"));
     QVERIFY(QFile::exists(QDir(store.folder()).filePath(QStringLiteral("zv_settings.zvb"))));
     QVERIFY(QFile::exists(QDir(store.folder()).filePath(QStringLiteral("col_project_templates.zvb"))));
