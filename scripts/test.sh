@@ -44,6 +44,15 @@ if [ "$build_ok" -eq 0 ]; then
   ctest --preset ci -j"$jobs" 2>&1 | tee "$logs/ctest-ci.log" | grep -E 'Test +#|tests passed|FAILED|Failed' 
   count_ctest "$logs/ctest-ci.log" "ctest (ci)"
 
+  # The accessibility walk ran with the rest; its count of named controls per screen, from its log.
+  echo "== accessibility tree (named controls per screen)"
+  a11y_lines=$(grep -hE '^a11y_named_[a-z_]+ [0-9]+ controls$' build/ci/Testing/Temporary/LastTest.log 2>/dev/null)
+  if [ -n "$a11y_lines" ] && ! grep -qE '^\s+[0-9]+ - tst_accessibility ' "$logs/ctest-ci.log"; then
+    echo "$a11y_lines"; record "accessibility tree" 0
+  else
+    echo "no counts, or tst_accessibility failed"; record "accessibility tree" 1
+  fi
+
   # The server's own suite and the program's tests that talk to it, again with the server on a
   # throw-away PostgreSQL (a database per test server), stopped at the end whatever happens.
   echo "== server and its peers on PostgreSQL"

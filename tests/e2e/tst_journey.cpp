@@ -648,7 +648,7 @@ void TestJourney::firstDevice() {
                                             QStringLiteral("emptyStateAction")),
                            QStringLiteral("the empty state's action")));
         else
-            STEP(click(QStringLiteral("task_fab")));
+            STEP(click(QStringLiteral("projectTasksAdd")));
         STEP(waitOpened(QStringLiteral("taskFormSheet")));
         STEP(typeInto(QStringLiteral("taskTitleField"), title));
         shot();

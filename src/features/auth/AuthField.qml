@@ -24,30 +24,41 @@ ColumnLayout {
         Layout.fillWidth: true
         text: root.label
     }
-    TextField {
-        id: input
-        objectName: root.objectName + "Input"
+    // The field and, beside it rather than inside it (a screen reader lists a field's children,
+    // shown or not), the eye button of a password.
+    Item {
         Layout.fillWidth: true
+        implicitHeight: input.implicitHeight
         LayoutMirroring.enabled: root.ltr ? false : root.LayoutMirroring.enabled
         LayoutMirroring.childrenInherit: true
-        // The start edge: a mirrored field turns AlignLeft to the right by itself.
-        horizontalAlignment: TextInput.AlignLeft
-        echoMode: root.password && !root.revealed ? TextInput.Password : TextInput.Normal
-        passwordCharacter: "•"
-        selectByMouse: true
-        leftPadding: 14
-        rightPadding: root.password ? 48 : 14
-        topPadding: Theme.spacing
-        bottomPadding: Theme.spacing
-        background: Rectangle {
-            implicitHeight: Theme.fieldHeight
-            radius: Theme.radius
-            color: Theme.field
-            border.width: input.activeFocus ? 2 : (root.errorText.length > 0 ? 1 : 0)
-            border.color: root.errorText.length > 0 ? Theme.error : Theme.primary
-        }
-        onAccepted: root.accepted()
 
+        TextField {
+            id: input
+            objectName: root.objectName + "Input"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            // The start edge: a mirrored field turns AlignLeft to the right by itself.
+            horizontalAlignment: TextInput.AlignLeft
+            // The label is the field's name; the placeholder is only an example. Qt reports no
+            // name for a password field, so there the label is also its description.
+            Accessible.name: root.label
+            Accessible.description: root.password ? root.label : placeholderText
+            echoMode: root.password && !root.revealed ? TextInput.Password : TextInput.Normal
+            passwordCharacter: "•"
+            selectByMouse: true
+            leftPadding: 14
+            rightPadding: root.password ? 48 : 14
+            topPadding: Theme.spacing
+            bottomPadding: Theme.spacing
+            background: Rectangle {
+                implicitHeight: Theme.fieldHeight
+                radius: Theme.radius
+                color: Theme.field
+                border.width: input.activeFocus ? 2 : (root.errorText.length > 0 ? 1 : 0)
+                border.color: root.errorText.length > 0 ? Theme.error : Theme.primary
+            }
+            onAccepted: root.accepted()
+        }
         ToolButton {
             objectName: root.objectName + "Eye"
             visible: root.password

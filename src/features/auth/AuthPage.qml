@@ -12,6 +12,9 @@ Page {
     // The route that opened the page (Nav sets it).
     property int route: -1
     property bool showBar: true
+    // What a screen reader calls the page.
+    property string pageName: barTitle
+    Accessible.name: pageName
     default property alias content: column.data
 
     header: ToolBar {

@@ -7,6 +7,7 @@ import Zelvant
 AuthPage {
     id: page
     objectName: "loginScreen"
+    pageName: L10n.t("auth.login")
     showBar: false
     property bool tried: false
 

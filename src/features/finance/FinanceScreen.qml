@@ -11,6 +11,7 @@ import Zelvant
 Page {
     id: page
     objectName: "financeScreen"
+    Accessible.name: L10n.t("finance.title")
     readonly property alias tabs: tabs
     readonly property alias sheets: financeSheets
 

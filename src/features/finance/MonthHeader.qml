@@ -11,10 +11,14 @@ Item {
     property string countText
     property string sumText
     property bool first: false
+    // Read as one heading: the month, its count and its sum.
+    Accessible.role: Accessible.Heading
+    Accessible.name: title + (countText.length > 0 ? ", " + countText : "") + (sumText.length > 0 ? ", " + sumText : "")
 
     implicitHeight: (first ? 14 : 22) + row.implicitHeight + Theme.spacingS
     RowLayout {
         id: row
+        Accessible.ignored: true
         y: header.first ? 14 : 22
         width: parent.width
         spacing: Theme.spacingS

@@ -381,6 +381,8 @@ Page {
                 }
 
                 Card {
+                    verticalPadding: Theme.spacing
+                    spacing: Theme.spacingXs
                     Layout.topMargin: Theme.spacingS
                     Figure { label: L10n.t("finance.subtotal"); value: form.subtotalText }
                     Figure { objectName: "invoiceTotalFigure"; label: L10n.t("finance.total"); value: form.totalText; strong: true }
@@ -442,6 +444,8 @@ Page {
                     }
                 }
                 Card {
+                    verticalPadding: Theme.spacing
+                    spacing: Theme.spacingXs
                     visible: !form.isNew
                     Layout.topMargin: Theme.spacingS
                     Figure { label: L10n.t("finance.total"); value: form.totalText }
@@ -511,25 +515,6 @@ Page {
         }
     }
 
-    // A bordered card of label–value rows.
-    component Card: Rectangle {
-        id: card
-        default property alias rows: cardColumn.data
-        Layout.fillWidth: true
-        implicitHeight: cardColumn.implicitHeight + 2 * Theme.spacing
-        radius: Theme.radiusCard
-        color: Theme.surface
-        border.width: 1
-        border.color: Theme.outline
-        ColumnLayout {
-            id: cardColumn
-            anchors.fill: parent
-            anchors.margins: Theme.spacing
-            anchors.leftMargin: Theme.spacingM
-            anchors.rightMargin: Theme.spacingM
-            spacing: Theme.spacingXs
-        }
-    }
     component Figure: RowLayout {
         id: figure
         property string label

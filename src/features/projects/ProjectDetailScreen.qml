@@ -27,6 +27,13 @@ Page {
                               () => Records.deleteProject(uuid),
                               function(deleted) { if (deleted && page) page.back() })
     }
+    // A list tab takes the keys (Up/Down, Enter, Delete); the others leave them to the page.
+    function focusTab() {
+        const shown = tabStack.children[page.currentTab]
+        if (shown && shown.focusList) shown.focusList()
+        else page.forceActiveFocus()
+    }
+    onCurrentTabChanged: page.focusTab()
     function exportDossier() {
         ProjectDossier.exportDossier(page, page.projectUuid)
     }
@@ -39,14 +46,14 @@ Page {
     // The page takes the keys once on top, and again whenever nothing holds them (a sheet or
     // dialog of the page has closed), so Escape goes back.
     focus: true
-    StackView.onActivated: page.forceActiveFocus()
+    StackView.onActivated: page.focusTab()
     Connections {
         target: page.Window.window
         enabled: page.StackView.status === StackView.Active
         function onActiveFocusItemChanged() {
             const window = page.Window.window
             const focused = page.Window.activeFocusItem
-            if (!focused || !focused.parent || focused === window.contentItem) page.forceActiveFocus()
+            if (!focused || !focused.parent || focused === window.contentItem) page.focusTab()
         }
     }
     Keys.onEscapePressed: page.back()
@@ -140,6 +147,7 @@ Page {
         Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outline }
 
         StackLayout {
+            id: tabStack
             Layout.fillWidth: true
             Layout.fillHeight: true
             currentIndex: page.currentTab

@@ -288,20 +288,4 @@ Flickable {
             }
         }
     }
-
-    component Card: Rectangle {
-        default property alias content: column.data
-        Layout.fillWidth: true
-        implicitHeight: column.implicitHeight + 2 * Theme.spacingM
-        radius: Theme.radiusCard
-        color: Theme.surface
-        border.width: 1
-        border.color: Theme.outline
-        ColumnLayout {
-            id: column
-            anchors.fill: parent
-            anchors.margins: Theme.spacingM
-            spacing: Theme.spacingS
-        }
-    }
 }

@@ -13,6 +13,23 @@ AppSheet {
     property int hour: 9
     property int minute: 0
 
+    // A row a notch of the mouse wheel, down to the next one, as a platform's picker turns; a
+    // touchpad's small steps add up to a row.
+    component WheelTumbler: Tumbler {
+        id: tumbler
+        property int wheelRest: 0
+        WheelHandler {
+            onWheel: (event) => {
+                tumbler.wheelRest += event.angleDelta.y
+                const steps = Math.trunc(tumbler.wheelRest / 120)
+                if (steps === 0) return
+                tumbler.wheelRest -= steps * 120
+                const n = tumbler.count
+                tumbler.currentIndex = ((tumbler.currentIndex - steps) % n + n) % n
+            }
+        }
+    }
+
     RowLayout {
         width: parent.width
         // Hours then minutes, read left to right in every language.
@@ -20,7 +37,7 @@ AppSheet {
         LayoutMirroring.childrenInherit: true
         spacing: Theme.spacingS
         Item { Layout.fillWidth: true }
-        Tumbler {
+        WheelTumbler {
             id: hours
             objectName: "reminderHours"
             model: 24
@@ -33,7 +50,7 @@ AppSheet {
             font.pixelSize: Theme.fontDisplay
             font.bold: true
         }
-        Tumbler {
+        WheelTumbler {
             id: minutes
             objectName: "reminderMinutes"
             model: 60

@@ -26,7 +26,11 @@ ItemDelegate {
     topPadding: Theme.spacing
     bottomPadding: Theme.spacing
     onClicked: activated()
-    Accessible.name: title
+    Accessible.name: subtitle.length > 0 ? title + ", " + subtitle : title
+    // A switch row is read as one toggle with its state; its switch is not read a second time.
+    Accessible.role: showSwitch ? Accessible.CheckBox : Accessible.ListItem
+    Accessible.checkable: showSwitch
+    Accessible.checked: showSwitch && on
 
     Rectangle {
         visible: row.divider
@@ -79,6 +83,8 @@ ItemDelegate {
             visible: row.showSwitch
             checkable: false
             checked: row.on
+            Accessible.ignored: true
+            Accessible.name: row.title
             onClicked: row.activated()
         }
         AppIcon {

@@ -14,6 +14,8 @@ ScreenPage {
     title: L10n.t("settings.title")
     searchable: false
     canAdd: false
+    // Over the sections' column, which is narrower than the page on a wide window.
+    titleInset: sections.x
 
     SettingsController {
         id: settings
@@ -95,6 +97,7 @@ ScreenPage {
                 width: parent ? parent.width : 0
                 padding: Theme.spacingM
                 onClicked: page.showProfile()
+                Accessible.name: settings.fullName + ", " + settings.subtitle
                 background: Rectangle {
                     radius: Theme.radiusCard
                     color: profileCard.down ? Theme.pressedSurface : Theme.surface

@@ -8,6 +8,7 @@ import Zelvant
 Page {
     id: shell
     objectName: "homeShell"
+    Accessible.name: L10n.t(Route.titleKey(Route.tabRoute(HomeTab.tab)))
     focus: true
 
     readonly property bool wide: Theme.isWide(width)

@@ -101,7 +101,7 @@ Column {
                 glyph: "calendar"
                 label: L10n.t("tasks.due")
                 value: panel.form.dueText.length > 0 ? panel.form.dueText : L10n.t("common.none")
-                valueColor: panel.overdue ? (Theme.dark ? "#FF8A65" : "#C2410C") : Theme.foreground
+                valueColor: panel.overdue ? Theme.negative : Theme.foreground
             }
             Fact {
                 objectName: "overviewEstimate"
@@ -151,7 +151,7 @@ Column {
             AppIcon {
                 glyph: line.modelData.done ? "check_circle_filled" : "circle"
                 size: Theme.iconS
-                color: line.modelData.done ? (Theme.dark ? "#1DB954" : "#15803D") : Theme.muted
+                color: line.modelData.done ? Theme.positive : Theme.muted
             }
             Label {
                 Layout.fillWidth: true

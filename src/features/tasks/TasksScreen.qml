@@ -12,13 +12,15 @@ import Zelvant
 Page {
     id: page
     objectName: "tasksScreen"
+    Accessible.name: L10n.t("tasks.title")
 
     readonly property bool wide: Theme.isWide(width)
     readonly property int view: TasksView.view
     // 0 all, 1 open, 2 done.
     property int doneChoice: 0
     readonly property alias model: tasks
-    readonly property alias searchField: search
+    readonly property alias searchField: body.searchField
+    readonly property alias list: body.list
 
     TasksModel {
         id: tasks
@@ -27,7 +29,7 @@ Page {
     TaskSheets { id: taskSheets }
 
     function newTask() { taskSheets.showTaskForm(page, {}, null) }
-    function clearSearch() { search.clear() }
+    function clearSearch() { body.searchField.clear() }
 
     function showExport() {
         return taskSheets.showTaskExport(page, page.doneChoice, function(result) {
@@ -41,7 +43,7 @@ Page {
     Connections {
         target: SearchFocusRequest
         function onChanged() {
-            if (Nav.isCurrentTab(Route.Tasks)) search.input.forceActiveFocus()
+            if (Nav.isCurrentTab(Route.Tasks)) body.focusSearch()
         }
     }
 
@@ -103,152 +105,112 @@ Page {
     PageFrame {
         anchors.fill: parent
 
-        ColumnLayout {
+        RecordListView {
+            id: body
             anchors.fill: parent
-            spacing: Theme.spacing
-
+            namePrefix: "tasks"
+            model: tasks
+            listSpacing: Theme.spacingS
+            // The board's columns take the page's width.
+            fullWidth: page.view === 1
             // The search row stays over the empty state too, so the search shortcut finds it.
-            RowLayout {
-                id: searchRow
-                objectName: "tasksSearchRow"
-                readonly property real side: page.view === 1 ? Theme.pageMargin
-                                                             : Math.max(Theme.pageMargin, (parent.width - Theme.readingWidth) / 2)
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacingXs
-                Layout.leftMargin: side
-                Layout.rightMargin: side
-                spacing: Theme.spacingS
-                SearchField {
-                    id: search
-                    objectName: "tasksSearch"
-                    Layout.fillWidth: true
-                    hint: L10n.t("tasks.search_hint")
-                    initialText: tasks.searchText
-                    onSearch: (text) => tasks.searchText = text
-                }
+            searchWhenEmpty: true
+            searchHint: L10n.t("tasks.search_hint")
+            // The filter's no-match state is the filter bar's own, under the bar.
+            noMatch: tasks.searchNoMatch
+            listShown: page.view !== 1 && !tasks.filterNoMatch
+            emptyIcon: "check_circle"
+            emptyTitle: L10n.t("tasks.empty")
+            emptySubtitle: L10n.t("tasks.empty_sub")
+            emptyActionLabel: L10n.t("tasks.new")
+            onEmptyAction: page.newTask()
+            // Section headers and the stats card are rows too: only a task opens or goes.
+            onOpenRequested: (uuid) => {
+                if (body.currentRow.kind === "task") taskSheets.showTaskForm(page, { existing: uuid }, null)
+            }
+            onDeleteRequested: (uuid) => {
+                if (body.currentRow.kind === "task") body.currentRow.item.remove()
+            }
+
+            searchActions: [
                 PdfExportButton {
                     objectName: "tasksExport"
                     visible: !tasks.empty
                     action: function() { page.showExport() }
                 }
-            }
+            ]
+            filters: [
+                TaskFilterBar {
+                    id: filterBar
+                    visible: !tasks.empty && !tasks.searchNoMatch
+                    context: page
+                    Layout.fillWidth: true
+                }
+            ]
+            replacement: [
+                EmptyState {
+                    objectName: "tasksFilterNoMatch"
+                    anchors.fill: parent
+                    visible: page.view !== 1 && tasks.filterNoMatch
+                    icon: "filter_off"
+                    title: L10n.t("tasks.filter_no_match")
+                    actionLabel: L10n.t("common.filter_clear")
+                    actionIcon: "clear"
+                    onAction: TaskFilterController.clear()
+                },
+                // Loaded from its file: a bound page cannot lend an inline component to a loader.
+                Loader {
+                    id: boardHolder
+                    objectName: "tasksBoardHolder"
+                    anchors.fill: parent
+                    active: page.view === 1
+                    visible: active
+                    source: "TaskBoard.qml"
+                }
+            ]
 
-            EmptyState {
-                objectName: "tasksEmpty"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                visible: tasks.empty
-                icon: "check_circle"
-                title: L10n.t("tasks.empty")
-                subtitle: L10n.t("tasks.empty_sub")
-                actionLabel: L10n.t("tasks.new")
-                onAction: page.newTask()
-            }
-
-            EmptyState {
-                objectName: "tasksNoMatch"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                visible: tasks.searchNoMatch
-                icon: "search_off"
-                title: L10n.t("common.search_no_match")
-                subtitle: L10n.t("common.search_no_match_sub")
-                actionLabel: L10n.t("common.filter_clear")
-                actionIcon: "clear"
-                onAction: page.clearSearch()
-            }
-
-            TaskFilterBar {
-                id: filterBar
-                visible: !tasks.empty && !tasks.searchNoMatch
-                context: page
-                Layout.fillWidth: true
-                Layout.leftMargin: searchRow.side
-                Layout.rightMargin: searchRow.side
-            }
-
-            EmptyState {
-                objectName: "tasksFilterNoMatch"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                visible: filterBar.visible && tasks.filterNoMatch
-                icon: "filter_off"
-                title: L10n.t("tasks.filter_no_match")
-                actionLabel: L10n.t("common.filter_clear")
-                actionIcon: "clear"
-                onAction: TaskFilterController.clear()
-            }
-
-            ListView {
-                id: list
-                objectName: "tasksList"
-                visible: filterBar.visible && !tasks.filterNoMatch && page.view !== 1
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                spacing: Theme.spacingS
-                bottomMargin: Theme.addButtonClearance
-                model: visible ? tasks : null
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
-
-                // The row kinds are files of their own: a bound row cannot build components
-                // declared inside it.
-                delegate: Loader {
-                    id: row
-                    required property string uuid
-                    required property string kind
-                    required property string headerText
-                    required property var pills
-                    // The list spans the page (its scroll bar at the edge, off the rows); each
-                    // row keeps the search row's side on both ends, which mirrors by itself.
-                    x: searchRow.side
-                    width: list.width - 2 * searchRow.side
-                    Component.onCompleted: {
-                        if (row.kind === "task")
-                            row.setSource("TaskListTile.qml", { taskUuid: row.uuid, context: page })
-                        else if (row.kind === "header")
-                            row.setSource("TaskSectionRow.qml", { sectionId: row.uuid, title: row.headerText })
-                        else
-                            row.setSource("TaskStatsCard.qml", { pills: row.pills })
-                    }
-                    Binding {
-                        when: row.kind === "header" && row.status === Loader.Ready
-                        target: row.item
-                        property: "title"
-                        value: row.headerText
-                    }
-                    Binding {
-                        when: row.kind === "stats" && row.status === Loader.Ready
-                        target: row.item
-                        property: "pills"
-                        value: row.pills
-                    }
+            // The row kinds are files of their own: a bound row cannot build components
+            // declared inside it.
+            delegate: Loader {
+                id: row
+                required property string uuid
+                required property string kind
+                required property string headerText
+                required property var pills
+                width: ListView.view.width
+                Component.onCompleted: {
+                    if (row.kind === "task")
+                        row.setSource("TaskListTile.qml", { taskUuid: row.uuid, context: page })
+                    else if (row.kind === "header")
+                        row.setSource("TaskSectionRow.qml", { sectionId: row.uuid, title: row.headerText })
+                    else
+                        row.setSource("TaskStatsCard.qml", { pills: row.pills })
+                }
+                Binding {
+                    when: row.kind === "header" && row.status === Loader.Ready
+                    target: row.item
+                    property: "title"
+                    value: row.headerText
+                }
+                Binding {
+                    when: row.kind === "stats" && row.status === Loader.Ready
+                    target: row.item
+                    property: "pills"
+                    value: row.pills
                 }
             }
-
-            // Loaded from its file: a bound page cannot lend an inline component to a loader.
-            Loader {
-                id: boardHolder
-                objectName: "tasksBoardHolder"
-                active: page.view === 1
-                visible: filterBar.visible && !tasks.filterNoMatch && page.view === 1
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                source: "TaskBoard.qml"
-            }
-            Binding {
-                when: boardHolder.status === Loader.Ready
-                target: boardHolder.item
-                property: "searchText"
-                value: tasks.searchText
-            }
-            Binding {
-                when: boardHolder.status === Loader.Ready
-                target: boardHolder.item
-                property: "context"
-                value: page
-            }
+        }
+        Binding {
+            when: boardHolder.status === Loader.Ready
+            target: boardHolder.item
+            property: "searchText"
+            value: tasks.searchText
+        }
+        Binding {
+            when: boardHolder.status === Loader.Ready
+            target: boardHolder.item
+            property: "context"
+            value: page
         }
     }
 

@@ -9,11 +9,11 @@ Rectangle {
     id: bar
     objectName: "activeTimerBar"
     property TaskSheets sheets: TaskSheets {}
-    readonly property color ink: TimerState.running ? Theme.primaryText : "#FFFFFF"
+    readonly property color ink: TimerState.running ? Theme.primaryText : Theme.idleBarText
 
     visible: TimerState.active
     implicitHeight: TimerState.active ? 52 : 0
-    color: TimerState.running ? Theme.primary : (Theme.dark ? "#4A4E63" : "#8D99AE")
+    color: TimerState.running ? Theme.primary : Theme.idleBar
 
     function openStop() { bar.sheets.showStopTimerSheet(bar) }
 

@@ -124,8 +124,8 @@ AppSheet {
         font.capitalization: Font.MixedCase
         text: L10n.t("common.delete")
         icon.source: Theme.iconUrl("delete")
-        icon.color: "#C2410C"
-        Material.foreground: "#C2410C"
+        icon.color: Theme.warning
+        Material.foreground: Theme.warning
         onClicked: Sheets.deleteWithUndo(sheet.contentItem, "", false, () => Records.remove("time_entries", form.uuid), function(deleted) {
             if (deleted && sheet && sheet.opened) sheet.finish("deleted")
         })

@@ -21,6 +21,7 @@ CopyTap {
         color: Theme.muted
     }
 
+    Accessible.name: tooltip
     ToolTip.visible: hovered
     ToolTip.delay: 500
     ToolTip.text: tooltip

@@ -30,6 +30,8 @@ Rectangle {
         height: 52
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
+        Accessible.name: card.activeCount > 0 ? L10n.t("common.filters") + " " + Fmt.number(card.activeCount)
+                                              : L10n.t("common.filters")
         onClicked: card.expanded = !card.expanded
         background: Rectangle {
             radius: card.radius

@@ -17,6 +17,8 @@ RoundButton {
     icon.source: Theme.iconUrl("add")
     icon.width: Theme.iconL
     icon.height: Theme.iconL
+    // An icon only: a screen reader reads this name.
+    Accessible.name: fab.toolTip
     ToolTip.visible: fab.hovered && fab.toolTip.length > 0
     ToolTip.delay: 500
     ToolTip.text: fab.toolTip

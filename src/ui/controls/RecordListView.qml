@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,6 +12,9 @@ import Zelvant
 // column (a delegate takes `width: ListView.view.width`), and the scroll bar sits at the view's
 // end edge, off the rows. Nothing uses a list's own side margins, which are not mirrored in a
 // right-to-left window.
+//
+// Not a bound file: the list builds its header and footer outside this file's creation context,
+// where a bound component cannot be made.
 //
 // Keys, while the list has the focus: Up/Down move the current row (Up above the first row goes
 // to the search field, Down from the field comes back), Enter emits `openRequested(uuid)`,
@@ -32,6 +34,11 @@ FocusScope {
     // Buttons after the search field, on its row.
     property alias searchActions: searchActionRow.data
     property real listSpacing: Theme.spacingS + 2
+    // Items that scroll with the rows, above and below them (a month's summary, a tab's second
+    // list); they take the list's width. Items, not components: the list builds its header
+    // in this file's context, where an owner's bound component cannot be made.
+    property Item listHeader: null
+    property Item listFooter: null
     property real bottomClearance: Theme.addButtonClearance
 
     property bool searchable: true
@@ -51,9 +58,19 @@ FocusScope {
     property string emptyActionLabel
     property string emptyActionIcon: "add"
 
-    readonly property real columnWidth: Math.max(0, Math.min(width - 2 * Theme.pageMargin, Theme.readingWidth))
+    // The column spans the view (a board of columns) instead of the reading width.
+    property bool fullWidth: false
+    readonly property real columnWidth: Math.max(0, fullWidth ? width - 2 * Theme.pageMargin
+                                                              : Math.min(width - 2 * Theme.pageMargin, Theme.readingWidth))
     readonly property bool isEmpty: model !== null && model.empty === true
-    readonly property bool isNoMatch: model !== null && model.noMatch === true
+    // By default the model's; an owner whose model hides rows by more than the search (a
+    // filter with a state of its own) binds the search's share here.
+    property bool noMatch: model !== null && model.noMatch === true
+    readonly property bool isNoMatch: noMatch
+    // False: the list gives way to `replacement` (another view of the same records, or a
+    // state of the owner's own).
+    property bool listShown: true
+    property alias replacement: replacementHolder.data
     // The current row's uuid, or "" when there is none.
     readonly property string currentUuid: currentRow && currentRow.uuid !== undefined ? String(currentRow.uuid) : ""
     // Untyped: the rows are the caller's delegates, each with its own `uuid`.
@@ -125,7 +142,7 @@ FocusScope {
             }
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: !view.isNoMatch && !view.isEmpty
+            visible: view.listShown && !view.isNoMatch && !view.isEmpty
             clip: true
             spacing: view.listSpacing
             bottomMargin: view.bottomClearance
@@ -133,6 +150,40 @@ FocusScope {
             keyNavigationEnabled: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: scrollBar
+            header: view.listHeader ? headerSlot : null
+            footer: view.listFooter ? footerSlot : null
+            Component {
+                id: headerSlot
+                Item {
+                    width: list.width
+                    height: view.listHeader ? view.listHeader.implicitHeight + view.listSpacing : 0
+                    data: view.listHeader ? [view.listHeader] : []
+                    // The list keeps its offset when the header grows (its cards fill in after
+                    // the first layout), which would hide the header's top: a list at the top
+                    // stays there.
+                    property real shownHeight: 0
+                    onHeightChanged: {
+                        const grew = height - shownHeight
+                        shownHeight = height
+                        if (grew > 0 && list.contentY - list.originY <= grew + 1)
+                            Qt.callLater(list.positionViewAtBeginning)
+                    }
+                }
+            }
+            Component {
+                id: footerSlot
+                Item {
+                    width: list.width
+                    height: view.listFooter ? view.listFooter.implicitHeight + view.listSpacing : 0
+                    data: view.listFooter ? [view.listFooter] : []
+                    Binding {
+                        when: view.listFooter !== null
+                        target: view.listFooter
+                        property: "y"
+                        value: view.listSpacing
+                    }
+                }
+            }
             // The keyboard's focus ring. A plain item over the current row rather than the
             // list's highlight component, which the list would build outside this file's
             // creation context.
@@ -171,6 +222,13 @@ FocusScope {
                     event.accepted = true
                 }
             }
+        }
+
+        Item {
+            id: replacementHolder
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !view.listShown && !view.isNoMatch && !view.isEmpty
         }
 
         EmptyState {

@@ -44,6 +44,9 @@ Page {
     property string emptyActionLabel: addToolTip
 
     property bool canAdd: true
+    // The start of a page's own centred column, from the page's start edge: the title starts
+    // there too (0: at the page's margin).
+    property real titleInset: 0
     property string addToolTip
     // The add button's icon (a file of assets/icons).
     property string addIcon: "add"
@@ -96,6 +99,7 @@ Page {
         Material.elevation: 0
         implicitHeight: Theme.toolBarHeight
         RowLayout {
+            id: headerRow
             anchors.fill: parent
             anchors.leftMargin: page.wide ? Theme.spacing : Theme.spacingXs
             anchors.rightMargin: Theme.spacing
@@ -121,7 +125,7 @@ Page {
                 objectName: page.namePrefix + "Title"
                 Layout.fillWidth: true
                 // A layout margin, so it is mirrored with the row in right-to-left text.
-                Layout.leftMargin: page.showsBack ? 0 : Theme.spacing
+                Layout.leftMargin: page.showsBack ? 0 : Math.max(Theme.spacing, page.titleInset - headerRow.anchors.leftMargin)
                 text: page.title
                 font.pixelSize: Theme.fontHeadline
                 font.bold: true

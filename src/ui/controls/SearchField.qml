@@ -56,6 +56,8 @@ Rectangle {
         anchors.rightMargin: clearButton.visible ? 0 : 12
         anchors.verticalCenter: parent.verticalCenter
         placeholderText: field.hint
+        // A placeholder is only a description to a screen reader.
+        Accessible.name: field.hint
         // Empty, the caret waits at the interface's start edge (the mirrored AlignLeft). Written,
         // a line edit reads its alignment relative to the text's own direction, so the mirrored
         // AlignRight lets the query keep to its own start.
@@ -89,6 +91,7 @@ Rectangle {
         height: 40
         padding: 0
         focusPolicy: Qt.TabFocus
+        Accessible.name: L10n.t("common.filter_clear")
         contentItem: Item {
             AppIcon {
                 anchors.centerIn: parent

@@ -45,6 +45,10 @@ Rectangle {
                 height: tabs.height - 6
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
+                Accessible.role: Accessible.PageTab
+                Accessible.name: tab.modelData
+                Accessible.selectable: true
+                Accessible.selected: tab.index === tabs.currentIndex
                 contentItem: Label {
                     text: tab.modelData
                     font.pixelSize: Theme.fontLabel

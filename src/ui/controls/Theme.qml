@@ -36,6 +36,13 @@ QtObject {
     readonly property color success: dark ? "#1DB954" : "#15803D"
     readonly property color warning: dark ? "#FF8A65" : "#C2410C"
     readonly property color caution: dark ? "#F59E0B" : "#B45309"
+    // The same tones by meaning, for what a screen says rather than how it looks: money in and
+    // what is done; a deficit and what is late.
+    readonly property color positive: success
+    readonly property color negative: warning
+    // The timer bar while no timer runs: a quiet slate with white text in both themes.
+    readonly property color idleBar: dark ? "#4A4E63" : "#8D99AE"
+    readonly property color idleBarText: "#FFFFFF"
 
     // Surfaces, from the page outwards.
     readonly property color background: dark ? "#141416" : "#FAF6F6"

@@ -170,7 +170,9 @@ private:
         Localization::instance().setLanguage(language);
         ui_.emplace();
         if (!ui_->load(uitest::ScreenHarness::kHarnessUrl,
-                       {{"dark", dark}, {"width", width}, {"height", height},
+                       {{"dark", dark},
+                        {"width", width},
+                        {"height", height},
                         {"fontFamily", Theme::fontFamily(language)}}))
             return nullptr;
         return ui_->push(QStringLiteral("qrc:/ledger-test/LedgerPage.qml"));
@@ -215,14 +217,18 @@ void TestLedgerTab::monthWithGroups() {
     QVERIFY(!find(QStringLiteral("ledgerEmpty")));
     QVERIFY(find(QStringLiteral("ledgerBreakEven")));
     QVERIFY(find(QStringLiteral("ledgerUnpaid")));
+    // The summary scrolls with the rows and opens whole, its top not under the month bar.
+    QTRY_VERIFY(uitest::sceneRect(find(QStringLiteral("ledgerSummary"))).top() >=
+                uitest::sceneRect(find(QStringLiteral("ledgerList"))).top());
     QVERIFY(!find(QStringLiteral("ledgerThisMonth")));
     QCOMPARE(textOf(QStringLiteral("ledgerMonthLabel")), Formats::monthName(4) + " 1404");
     QCOMPARE(month(page)->rulesActionText(),
              tr_("ledger.rules_action", {{"count", "2"}, {"amount", "16,500,000"}}));
     // Bills went from 872,000 to 1,090,000; rent stayed the same and shows no change.
     QQuickItem* bills = find(QStringLiteral("ledger-group-expense-bills"));
-    QCOMPARE(uitest::findItem(bills, QStringLiteral("ledgerGroupChange"))->property("text").toString(),
-             QStringLiteral("+25%"));
+    QCOMPARE(
+        uitest::findItem(bills, QStringLiteral("ledgerGroupChange"))->property("text").toString(),
+        QStringLiteral("+25%"));
     QQuickItem* rent = find(QStringLiteral("ledger-group-expense-rent"));
     QVERIFY(!uitest::findItem(rent, QStringLiteral("ledgerGroupChange")));
     // The loan's instalment line, the overdue chip of the unpaid loan.
@@ -260,8 +266,8 @@ void TestLedgerTab::rowsKeepTheirWholeSubtitle() {
     seedMonth();
     QQuickItem* page = open(language, false, width);
     QVERIFY(page);
-    for (const QString& uuid : {generated(91, 4), generated(90, 4), testUuid(1), testUuid(5),
-                                testUuid(6), testUuid(7)}) {
+    for (const QString& uuid :
+         {generated(91, 4), generated(90, 4), testUuid(1), testUuid(5), testUuid(6), testUuid(7)}) {
         QTRY_VERIFY(find(QStringLiteral("ledgerEntry-") + uuid));
         QQuickItem* row = find(QStringLiteral("ledgerEntry-") + uuid);
         QQuickItem* subtitle = uitest::findItem(row, QStringLiteral("ledgerEntrySubtitle"));
@@ -420,8 +426,10 @@ void TestLedgerTab::rulesSheetPausesAndAdds() {
 void TestLedgerTab::exportLeavesOutRules_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("file");
-    QTest::newRow("csv") << "exportCsvButton" << "personal-ledger-1404-04.csv";
-    QTest::newRow("pdf") << "exportPdfButton" << "personal-ledger-1404-04.pdf";
+    QTest::newRow("csv") << "exportCsvButton"
+                         << "personal-ledger-1404-04.csv";
+    QTest::newRow("pdf") << "exportPdfButton"
+                         << "personal-ledger-1404-04.pdf";
 }
 
 // A month whose rules are all paused: both formats leave the rules section out.

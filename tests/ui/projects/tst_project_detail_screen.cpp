@@ -1,7 +1,7 @@
 // The project page in the real program, offscreen: reached from the projects tab, driven by
-// mouse through objectNames; any QML warning fails the test. With ZELVANT_PROJECT_DETAIL_SHOTS=<dir>
-// (run under xvfb-run) `screenshots` writes every tab of a fixed, an hourly and a retainer project
-// in fa and en, light and dark, wide and narrow.
+// mouse through objectNames; any QML warning fails the test. With
+// ZELVANT_PROJECT_DETAIL_SHOTS=<dir> (run under xvfb-run) `screenshots` writes every tab of a
+// fixed, an hourly and a retainer project in fa and en, light and dark, wide and narrow.
 #include "app_context.h"
 #include "nav/home_nav.h"
 #include "nav/home_shell.h"
@@ -27,7 +27,12 @@ namespace {
 // 2025-06-15 12:00.
 const qint64 kNow = QDateTime(QDate(2025, 6, 15), QTime(12, 0)).toMSecsSinceEpoch();
 
-QDateTime day(const QDate& d, int hour = 0) { return QDateTime(d, QTime(hour, 0)); }
+QDateTime day(const QDate& d, int hour = 0) {
+    return QDateTime(d, QTime(hour, 0));
+}
+
+// Theme.readingWidth: the widest a list's rows grow.
+constexpr double kReadingWidth = 760;
 
 }  // namespace
 
@@ -44,13 +49,17 @@ private slots:
     void paidMilestoneOffersTheIncomeForm();
     void deleteFromTheMenuLeavesAndOffersUndo();
     void aProjectDeletedElsewhereLeavesABarePage();
-    void moneyRowsCentredInBothDirections_data();
-    void moneyRowsCentredInBothDirections();
+    void listTabRowsCentredInBothDirections_data();
+    void listTabRowsCentredInBothDirections();
+    void listTabKeysOpenAndDelete_data();
+    void listTabKeysOpenAndDelete();
     void screenshots();
 
 private:
     void start(const QString& language = QStringLiteral("en"), QSize size = {520, 900});
     void openProject(const QString& uuid);
+    // A project with one task, one time entry and one payment; returns the project's uuid.
+    QString seedOneOfEach();
     QQuickItem* find(const QString& name) const { return ui_->find(name); }
     QObject* popup(const QString& name) const { return ui_->popup(name); }
     bool opened(const QString& name) const {
@@ -119,7 +128,8 @@ void TestProjectDetailScreen::approvingAChangePushesTheDueDateWhenAccepted() {
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("scopeApprove-") + c.uuid));
     QTRY_VERIFY(find(QStringLiteral("confirmAction")));
     QCOMPARE(scopeChangesRepoProvider().byUuid(c.uuid)->status, ScopeStatus::approved);
-    QVERIFY(ui_->clickWhenSettled(accept ? QStringLiteral("confirmAction") : QStringLiteral("confirmCancel")));
+    QVERIFY(ui_->clickWhenSettled(accept ? QStringLiteral("confirmAction")
+                                         : QStringLiteral("confirmCancel")));
     QTRY_VERIFY(!popup(QStringLiteral("confirmDialog")));
     QTRY_COMPARE(projectsRepoProvider().byUuid(p.uuid)->dueDate->date(), due);
     QTRY_VERIFY(!find(QStringLiteral("scopeWarning")));
@@ -148,7 +158,8 @@ void TestProjectDetailScreen::paidMilestoneOffersTheIncomeForm() {
     QCOMPARE(milestonesRepoProvider().byUuid(m.uuid)->status, MilestoneStatus::paid);
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(opened(QStringLiteral("incomeFormSheet")));
-    QCOMPARE(popup(QStringLiteral("incomeFormSheet"))->property("presetProjectUuid").toString(), p.uuid);
+    QCOMPARE(popup(QStringLiteral("incomeFormSheet"))->property("presetProjectUuid").toString(),
+             p.uuid);
     ui_->key(Qt::Key_Escape);
     QTRY_VERIFY(!popup(QStringLiteral("incomeFormSheet")));
     // Paid: no more step.
@@ -172,7 +183,8 @@ void TestProjectDetailScreen::deleteFromTheMenuLeavesAndOffersUndo() {
     QTRY_VERIFY(!find(QStringLiteral("projectDetailScreen")));
     QVERIFY(!projectsRepoProvider().byUuid(p.uuid));
     QVERIFY(!milestonesRepoProvider().byUuid(m.uuid));
-    QTRY_COMPARE(SnackHost::instance()->message(), Localization::instance().t(QStringLiteral("common.deleted")));
+    QTRY_COMPARE(SnackHost::instance()->message(),
+                 Localization::instance().t(QStringLiteral("common.deleted")));
     SnackHost::instance()->triggerAction();
     QTRY_VERIFY(projectsRepoProvider().byUuid(p.uuid));
     QVERIFY(milestonesRepoProvider().byUuid(m.uuid));
@@ -191,37 +203,122 @@ void TestProjectDetailScreen::aProjectDeletedElsewhereLeavesABarePage() {
     QVERIFY(find(QStringLiteral("projectDetailBack")));
 }
 
-void TestProjectDetailScreen::moneyRowsCentredInBothDirections_data() {
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<int>("width");
-    for (const char* language : {"fa", "en"})
-        for (int width : {520, 1500})
-            QTest::addRow("%s-%d", language, width) << QString::fromLatin1(language) << width;
-}
-
-// A list's own side margins are not mirrored: the payment rows keep equal gaps on both sides.
-void TestProjectDetailScreen::moneyRowsCentredInBothDirections() {
-    QFETCH(QString, language);
-    QFETCH(int, width);
-    start(language, {width, 900});
+QString TestProjectDetailScreen::seedOneOfEach() {
     Project p(testUuid(1));
     p.title = QStringLiteral("Bakery site");
     projectsRepoProvider().save(p);
-    PaymentRecord pay(testUuid(2));
+    TaskItem t(testUuid(2));
+    t.projectUuid = p.uuid;
+    t.title = QStringLiteral("Menu page");
+    t.createdAt = day(QDate(2025, 6, 1));
+    tasksRepoProvider().save(t);
+    TimeEntry e(testUuid(3));
+    e.projectUuid = p.uuid;
+    e.startedAt = day(QDate(2025, 6, 10), 10);
+    e.durationSeconds = 5400;
+    timeEntriesRepoProvider().save(e);
+    PaymentRecord pay(testUuid(4));
     pay.projectUuid = p.uuid;
     pay.amount = 2500000;
     pay.date = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
     paymentRecordsRepoProvider().save(pay);
-    openProject(p.uuid);
-    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectTab_money")));
-    const QString name = QStringLiteral("income-") + pay.uuid;
-    QTRY_VERIFY(find(name) && find(QStringLiteral("projectMoneyList")));
-    uitest::ScreenHarness::settle(find(name));
-    const QRectF l = uitest::sceneRect(find(QStringLiteral("projectMoneyList")));
-    const QRectF r = uitest::sceneRect(find(name));
-    QVERIFY2(r.left() >= l.left() && r.right() <= l.right() &&
-                 qAbs((r.left() - l.left()) - (l.right() - r.right())) <= 1,
-             qPrintable(QStringLiteral("row %1 in a list %2").arg(uitest::describe(r), uitest::describe(l))));
+    return p.uuid;
+}
+
+void TestProjectDetailScreen::listTabRowsCentredInBothDirections_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("tabItem");
+    QTest::addColumn<QString>("row");
+    const struct {
+        const char* tab;
+        const char* item;
+        const char* row;
+    } tabs[] = {{"money", "projectMoneyTab", "income-"},
+                {"time", "projectTimeTab", "timeEntry-"},
+                {"tasks", "projectTasksTab", "task-"}};
+    for (const auto& t : tabs)
+        for (const char* language : {"fa", "en"})
+            for (int width : {520, 1500})
+                QTest::addRow("%s-%s-%d", t.tab, language, width)
+                    << QString::fromLatin1(language) << width << QString::fromLatin1(t.tab)
+                    << QString::fromLatin1(t.item) << QString::fromLatin1(t.row);
+}
+
+// A list's own side margins are not mirrored: every list tab's rows sit in the middle of the
+// tab, within the reading width, in both directions.
+void TestProjectDetailScreen::listTabRowsCentredInBothDirections() {
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    QFETCH(QString, tab);
+    QFETCH(QString, tabItem);
+    QFETCH(QString, row);
+    start(language, {width, 900});
+    const QString project = seedOneOfEach();
+    openProject(project);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectTab_") + tab));
+    const QString uuid = tab == QLatin1String("money")  ? testUuid(4)
+                         : tab == QLatin1String("time") ? testUuid(3)
+                                                        : testUuid(2);
+    QTRY_VERIFY(find(row + uuid) && find(tabItem));
+    uitest::ScreenHarness::settle(find(row + uuid));
+    const QRectF t = uitest::sceneRect(find(tabItem));
+    const QRectF r = uitest::sceneRect(find(row + uuid));
+    QVERIFY2(
+        r.left() >= t.left() && r.right() <= t.right() &&
+            qAbs((r.left() - t.left()) - (t.right() - r.right())) <= 1 &&
+            r.width() <= kReadingWidth + 1,
+        qPrintable(
+            QStringLiteral("row %1 in a tab %2").arg(uitest::describe(r), uitest::describe(t))));
+}
+
+void TestProjectDetailScreen::listTabKeysOpenAndDelete_data() {
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("confirms");
+    QTest::addColumn<bool>("undoable");
+    QTest::newRow("tasks") << "tasks"
+                           << "taskFormSheet" << true << true;
+    QTest::newRow("time") << "time"
+                          << "manualTimeSheet" << false << true;
+    QTest::newRow("money") << "money"
+                           << "incomeFormSheet" << true << false;
+}
+
+// Enter opens the tab's current row in its sheet; Delete removes it, through the same
+// question and undo as a long press.
+void TestProjectDetailScreen::listTabKeysOpenAndDelete() {
+    QFETCH(QString, tab);
+    QFETCH(QString, sheet);
+    QFETCH(bool, confirms);
+    QFETCH(bool, undoable);
+    start();
+    openProject(seedOneOfEach());
+    const auto count = [&tab] {
+        return tab == QLatin1String("tasks")  ? tasksRepoProvider().count()
+               : tab == QLatin1String("time") ? timeEntriesRepoProvider().count()
+                                              : paymentRecordsRepoProvider().count();
+    };
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectTab_") + tab));
+    QQuickItem* list = nullptr;
+    const QString listName =
+        QStringLiteral("project") + tab.left(1).toUpper() + tab.mid(1) + QStringLiteral("List");
+    QTRY_VERIFY((list = find(listName)) && list->hasActiveFocus());
+    QTRY_COMPARE(list->property("count").toInt(), 1);
+
+    ui_->key(Qt::Key_Return);
+    QTRY_VERIFY(opened(sheet));
+    ui_->key(Qt::Key_Escape);
+    QTRY_VERIFY(!popup(sheet));
+    QTRY_VERIFY(list->hasActiveFocus());
+
+    ui_->key(Qt::Key_Delete);
+    if (confirms) QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
+    QTRY_COMPARE(count(), 0);
+    if (!undoable) return;
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("toastAction")));
+    QTRY_COMPARE(count(), 1);
 }
 
 void TestProjectDetailScreen::screenshots() {
@@ -238,11 +335,14 @@ void TestProjectDetailScreen::screenshots() {
     Project fixed(testUuid(1));
     fixed.title = QStringLiteral("طراحی هویت بصری نیلگون");
     fixed.clientUuid = client.uuid;
-    fixed.description = QStringLiteral("لوگو، رنگ‌ها و راهنمای برند برای فروشگاه آنلاین.");
+    fixed.description = QStringLiteral(
+        "لوگو، رنگ‌ها و راهنمای برند برای فروشگاه "
+        "آنلاین.");
     fixed.budgetAmount = 45000000;
     fixed.dueDate = day(QDate(2025, 7, 20));
     fixed.startDate = day(QDate(2025, 5, 1));
-    fixed.scope = QStringLiteral("سه طرح اولیه لوگو، یک طرح نهایی و فایل‌های چاپی.");
+    fixed.scope = QStringLiteral(
+        "سه طرح اولیه لوگو، یک طرح نهایی و فایل‌های چاپی.");
     fixed.revisionsIncluded = 2;
     fixed.extraRevisionFee = 1500000;
     fixed.prepaymentPercent = 30;
@@ -256,7 +356,8 @@ void TestProjectDetailScreen::screenshots() {
     retainer.title = QStringLiteral("پشتیبانی ماهانه سایت");
     retainer.budgetType = BudgetType::retainer;
     retainer.monthlyFee = 8000000;
-    retainer.scope = QStringLiteral("به‌روزرسانی افزونه‌ها و پشتیبان‌گیری هفتگی.");
+    retainer.scope = QStringLiteral(
+        "به‌روزرسانی افزونه‌ها و پشتیبان‌گیری هفتگی.");
     retainer.revisionsIncluded = 3;
     for (const Project& p : {fixed, hourly, retainer}) projectsRepoProvider().save(p);
 
@@ -266,8 +367,9 @@ void TestProjectDetailScreen::screenshots() {
         for (int i = 0; i < 3; ++i) {
             TaskItem t(testUuid(n++));
             t.projectUuid = pu;
-            t.title = i == 0 ? QStringLiteral("طرح اولیه لوگو") : i == 1 ? QStringLiteral("Color palette")
-                                                                        : QStringLiteral("فایل‌های چاپی");
+            t.title = i == 0   ? QStringLiteral("طرح اولیه لوگو")
+                      : i == 1 ? QStringLiteral("Color palette")
+                               : QStringLiteral("فایل‌های چاپی");
             t.status = i == 0 ? TaskStatus::done : TaskStatus::todo;
             t.createdAt = day(QDate(2025, 6, 1));
             if (i < 2) {
@@ -313,12 +415,14 @@ void TestProjectDetailScreen::screenshots() {
         for (int i = 0; i < 3; ++i) {
             Milestone m(testUuid(n++));
             m.projectUuid = pu;
-            m.title = i == 0 ? QStringLiteral("پیش‌پرداخت") : i == 1 ? QStringLiteral("Design delivery")
-                                                                    : QStringLiteral("تحویل نهایی");
+            m.title = i == 0   ? QStringLiteral("پیش‌پرداخت")
+                      : i == 1 ? QStringLiteral("Design delivery")
+                               : QStringLiteral("تحویل نهایی");
             m.amount = i == 2 ? 0 : 15000000;
             m.sort = i;
-            m.status = i == 0 ? MilestoneStatus::paid : i == 1 ? MilestoneStatus::inProgress
-                                                               : MilestoneStatus::pending;
+            m.status = i == 0   ? MilestoneStatus::paid
+                       : i == 1 ? MilestoneStatus::inProgress
+                                : MilestoneStatus::pending;
             m.dueDate = day(QDate(2025, 6, 20).addDays(15 * i));
             milestonesRepoProvider().save(m);
         }
@@ -329,8 +433,9 @@ void TestProjectDetailScreen::screenshots() {
         QVERIFY(ui_->window()->grabWindow().save(dir + u'/' + name + QStringLiteral(".png")));
     };
     const QStringList tabs{"overview", "milestones", "tasks", "money", "time"};
-    const QStringList langs = qEnvironmentVariableIsSet("ZELVANT_SHOTS_LANG") ? QStringList{lang0}
-                                                                             : QStringList{"fa", "en"};
+    const QStringList langs = qEnvironmentVariableIsSet("ZELVANT_SHOTS_LANG")
+                                  ? QStringList{lang0}
+                                  : QStringList{"fa", "en"};
     for (const QString& lang : langs) {
         Localization::instance().setLanguage(lang);
         for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {

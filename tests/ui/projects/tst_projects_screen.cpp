@@ -65,6 +65,8 @@ private slots:
     void cardsGoTwoToARowWhenWide();
     void cardKeepsTheClientName_data();
     void cardKeepsTheClientName();
+    void formScrollBarAtTheWindowEdge_data();
+    void formScrollBarAtTheWindowEdge();
     void templatePickerDeletesWithUndoAndApplies_data();
     void templatePickerDeletesWithUndoAndApplies();
     void saveAsTemplateFromTheProjectPage();
@@ -317,6 +319,34 @@ void TestProjectsScreen::cardsGoTwoToARowWhenWide() {
     QCOMPARE(first->width(), second->width());
     // The first of a pair sits at the start side: left in English, right in Persian.
     QCOMPARE(a.x() < b.x(), language == QLatin1String("en"));
+}
+
+void TestProjectsScreen::formScrollBarAtTheWindowEdge_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    for (const char* language : {"en", "fa"})
+        for (int width : {520, 1400})
+            QTest::addRow("%s-%d", language, width) << QString::fromLatin1(language) << width;
+}
+
+// The form's scroll bar keeps to the window's end edge, off the fields, as a list's does; inside
+// the page's centred frame it floated in the middle of a wide window.
+void TestProjectsScreen::formScrollBarAtTheWindowEdge() {
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    start(language, QSize(width, 700));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("projectsAdd")));
+    waitForPage(QStringLiteral("projectFormScreen"));
+    QQuickItem* bar = ui_->findAny(QStringLiteral("projectFormScrollBar"));
+    QVERIFY(bar);
+    uitest::ScreenHarness::settle(bar);
+    const QRectF r = uitest::sceneRect(bar);
+    const qreal windowWidth = ui_->window()->contentItem()->width();
+    const bool rtl = language == QLatin1String("fa");
+    QVERIFY2(rtl ? qAbs(r.left()) <= 1 : qAbs(r.right() - windowWidth) <= 1,
+             qPrintable(QStringLiteral("scroll bar %1, window %2 wide")
+                            .arg(uitest::describe(r))
+                            .arg(windowWidth)));
 }
 
 void TestProjectsScreen::cardKeepsTheClientName_data() {

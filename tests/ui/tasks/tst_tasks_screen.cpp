@@ -6,6 +6,7 @@
 #include "app_context.h"
 #include "nav/home_nav.h"
 #include "nav/home_shell.h"
+#include "pdf/pdf_kit.h"
 #include "repos/repos.h"
 #include "screen_harness.h"
 #include "session/session_controller.h"
@@ -15,7 +16,6 @@
 #include "tasks_model.h"
 #include "test_support.h"
 #include "theme/theme_mode.h"
-#include "pdf/pdf_kit.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
 
@@ -76,6 +76,9 @@ private slots:
     void holdLetGoInPlace();
     void boardAutoScrollsTowardTheEndInRightToLeft();
     void swipeATileAndUndo();
+    void rowsAlignWithTheSearchRow_data();
+    void rowsAlignWithTheSearchRow();
+    void keysOpenAndDeleteATask();
     void statusMenuAndCheckbox();
     void screenshots();
 
@@ -126,10 +129,12 @@ void TestTasksScreen::seedViews() {
     p.title = QStringLiteral("Bakery site");
     p.clientUuid = sara.uuid;
     projectsRepoProvider().save(p);
-    TaskItem late = task(1, QStringLiteral("Send the invoice"), TaskStatus::todo, TaskPriority::urgent);
+    TaskItem late =
+        task(1, QStringLiteral("Send the invoice"), TaskStatus::todo, TaskPriority::urgent);
     late.dueAt = at(-2);
     late.projectUuid = p.uuid;
-    TaskItem today = task(2, QStringLiteral("Logo sketches"), TaskStatus::doing, TaskPriority::high);
+    TaskItem today =
+        task(2, QStringLiteral("Logo sketches"), TaskStatus::doing, TaskPriority::high);
     today.dueAt = at(0, 17);
     today.projectUuid = p.uuid;
     today.estimateMinutes = 120;
@@ -137,7 +142,8 @@ void TestTasksScreen::seedViews() {
     TaskItem soon = task(3, QStringLiteral("Call the printer"), TaskStatus::blocked);
     soon.dueAt = at(2);
     soon.repeat = TaskRepeat::weekly;
-    TaskItem undated = task(4, QStringLiteral("Read about kerning"), TaskStatus::todo, TaskPriority::low);
+    TaskItem undated =
+        task(4, QStringLiteral("Read about kerning"), TaskStatus::todo, TaskPriority::low);
     TaskItem done = task(5, QStringLiteral("Buy a domain"), TaskStatus::done);
     done.doneAt = at(0, 9);
     done.projectUuid = p.uuid;
@@ -164,7 +170,8 @@ QQuickItem* TestTasksScreen::openBoard() {
 void TestTasksScreen::longPressDrag(QQuickItem* card, QPointF to, int steps, const QString& grip) {
     QQuickItem* title = uitest::findItem(card, grip);
     QVERIFY(title);
-    const QPointF from = title->mapToScene(QPointF(qMin(title->width(), qreal(60)) / 2, title->height() / 2));
+    const QPointF from =
+        title->mapToScene(QPointF(qMin(title->width(), qreal(60)) / 2, title->height() / 2));
     QTest::mousePress(window(), Qt::LeftButton, {}, from.toPoint());
     QTest::qWait(700);
     for (int i = 1; i <= steps; ++i)
@@ -182,7 +189,8 @@ void TestTasksScreen::swipeToStart(QQuickItem* card) {
         const qreal x = from + (to - from) * step / 12;
         QTest::mouseMove(window(), card->mapToScene(QPointF(x, y)).toPoint(), 16);
     }
-    QTest::mouseRelease(window(), Qt::LeftButton, {}, card->mapToScene(QPointF(to, y)).toPoint(), 16);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, card->mapToScene(QPointF(to, y)).toPoint(),
+                        16);
 }
 
 void TestTasksScreen::emptyThenTheViews() {
@@ -202,7 +210,8 @@ void TestTasksScreen::emptyThenTheViews() {
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("sheetTab_1")));
     QTRY_VERIFY(find(QStringLiteral("taskBoard")));
     QTRY_VERIFY(find(QStringLiteral("taskCard-") + testUuid(2)));
-    QCOMPARE(find(QStringLiteral("taskColumnCount-todo"))->property("text").toString(), QStringLiteral("2"));
+    QCOMPARE(find(QStringLiteral("taskColumnCount-todo"))->property("text").toString(),
+             QStringLiteral("2"));
     // The view belongs to the run: leaving the tab keeps it.
     app().homeTab().setTab(0);
     app().homeTab().setTab(2);
@@ -229,7 +238,8 @@ void TestTasksScreen::searchAndFilterEmptyStates() {
     TaskFilterController::instance()->setCustomEnd(kToday.addDays(100));
     QTRY_VERIFY(find(QStringLiteral("tasksFilterNoMatch")));
     QCOMPARE(find(QStringLiteral("filterCount"))->property("text").toString(), QStringLiteral("1"));
-    ui_->click(uitest::findItem(find(QStringLiteral("tasksFilterNoMatch")), QStringLiteral("emptyStateAction")));
+    ui_->click(uitest::findItem(find(QStringLiteral("tasksFilterNoMatch")),
+                                QStringLiteral("emptyStateAction")));
     QTRY_VERIFY(find(QStringLiteral("task-") + testUuid(1)));
     QCOMPARE(TaskFilterController::instance()->activeCount(), 0);
 }
@@ -319,7 +329,9 @@ void TestTasksScreen::boardAutoScrollsTowardTheEndInRightToLeft() {
     QQuickItem* flick = find(QStringLiteral("taskBoardFlick"));
     QVERIFY(flick);
     // Right to left, the row starts at its right end (measured once the board has its width).
-    const auto extentNow = [flick] { return flick->property("contentWidth").toReal() - flick->width(); };
+    const auto extentNow = [flick] {
+        return flick->property("contentWidth").toReal() - flick->width();
+    };
     QTRY_VERIFY(flick->width() > 0 && extentNow() > 0 &&
                 qAbs(flick->property("contentX").toReal() - extentNow()) < 0.5);
     const qreal extent = extentNow();
@@ -329,7 +341,9 @@ void TestTasksScreen::boardAutoScrollsTowardTheEndInRightToLeft() {
     const qreal todoRight = todo->mapToItem(flick, QPointF(todo->width(), 0)).x();
     QVERIFY2(todoLeft >= 0 && todoRight <= flick->width() && todoRight > flick->width() / 2,
              qPrintable(QStringLiteral("todo column at %1..%2 in a board %3 wide")
-                            .arg(todoLeft).arg(todoRight).arg(flick->width())));
+                            .arg(todoLeft)
+                            .arg(todoRight)
+                            .arg(flick->width())));
     QQuickItem* board = find(QStringLiteral("taskBoard"));
     const QPointF leftEdge = board->mapToScene(QPointF(20, 300));
     longPressDrag(find(card), leftEdge, 6);
@@ -359,6 +373,71 @@ void TestTasksScreen::swipeATileAndUndo() {
     ui_->click(find(QStringLiteral("toastAction")));
     QTRY_VERIFY(find(name));
     QCOMPARE(tasksRepoProvider().byUuid(testUuid(4))->title, QStringLiteral("Read about kerning"));
+}
+
+void TestTasksScreen::rowsAlignWithTheSearchRow_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("view");
+    for (const char* language : {"fa", "en"})
+        for (int width : {520, 1500})
+            for (int view : {int(TasksViewController::Today), int(TasksViewController::All)})
+                QTest::addRow("%s-%d-view%d", language, width, view)
+                    << QString::fromLatin1(language) << width << view;
+}
+
+// The rows share the search field's column, edge for edge, in both directions (a list's own
+// side margins are not mirrored and once put the rows off the column in wide windows).
+void TestTasksScreen::rowsAlignWithTheSearchRow() {
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    QFETCH(int, view);
+    start(language, {width, 900});
+    seedViews();
+    app().tasksView().setView(TasksViewController::TasksView(view));
+    const QString name = QStringLiteral("task-") + testUuid(4);
+    QTRY_VERIFY(find(name) && find(name)->width() > 0);
+    uitest::ScreenHarness::settle(find(name));
+    const QRectF field = uitest::sceneRect(find(QStringLiteral("tasksSearchRow")));
+    const QRectF row = uitest::sceneRect(find(name));
+    QVERIFY2(qAbs(field.left() - row.left()) <= 1 && qAbs(field.right() - row.right()) <= 1,
+             qPrintable(QStringLiteral("row %1 under a search row %2")
+                            .arg(uitest::describe(row), uitest::describe(field))));
+}
+
+// A row that is not a task (the stats card) opens nothing; Enter opens the current task and Delete
+// removes it through the question and the undo of a swipe.
+void TestTasksScreen::keysOpenAndDeleteATask() {
+    start();
+    seedViews();
+    app().tasksView().setView(TasksViewController::All);
+    QTRY_VERIFY(find(QStringLiteral("task-") + testUuid(4)));
+    QQuickItem* list = find(QStringLiteral("tasksList"));
+    QVERIFY(list);
+    list->forceActiveFocus();
+    QTRY_VERIFY(list->hasActiveFocus());
+    // The all view opens with the stats card: Enter on it opens nothing.
+    list->setProperty("currentIndex", 0);
+    ui_->key(Qt::Key_Return);
+    QVERIFY(!popup(QStringLiteral("taskFormSheet")));
+    ui_->key(Qt::Key_Down);
+    QQuickItem* current = list->property("currentItem").value<QQuickItem*>();
+    QVERIFY(current);
+    const QString uuid = current->property("uuid").toString();
+    QVERIFY(tasksRepoProvider().byUuid(uuid));
+    ui_->key(Qt::Key_Return);
+    QTRY_VERIFY(popup(QStringLiteral("taskFormSheet")));
+    QCOMPARE(popup(QStringLiteral("taskFormSheet"))->property("taskUuid").toString(), uuid);
+    ui_->key(Qt::Key_Escape);
+    QTRY_VERIFY(!popup(QStringLiteral("taskFormSheet")));
+
+    list->forceActiveFocus();
+    QTRY_VERIFY(list->hasActiveFocus());
+    ui_->key(Qt::Key_Delete);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
+    QTRY_VERIFY(!tasksRepoProvider().byUuid(uuid));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("toastAction")));
+    QTRY_VERIFY(tasksRepoProvider().byUuid(uuid));
 }
 
 void TestTasksScreen::statusMenuAndCheckbox() {
@@ -401,24 +480,29 @@ void TestTasksScreen::screenshots() {
                 for (int v = 0; v < 3; ++v) {
                     app().tasksView().setView(TasksViewController::TasksView(v));
                     QTRY_VERIFY(find(QStringLiteral("tasksScreen")));
-                    shot(QStringLiteral("%1-%2-%3-%4").arg(QString::fromLatin1(views[v]),
-                                                          QString::fromLatin1(size), theme, lang));
+                    shot(QStringLiteral("%1-%2-%3-%4")
+                             .arg(QString::fromLatin1(views[v]), QString::fromLatin1(size), theme,
+                                  lang));
                 }
             }
         }
         // The documents as exported, with every task.
         TasksModel model;
-        for (const auto& [choice, name] : {std::pair{TaskDoneChoice::all, "all"}, std::pair{TaskDoneChoice::done, "done"}}) {
+        for (const auto& [choice, name] :
+             {std::pair{TaskDoneChoice::all, "all"}, std::pair{TaskDoneChoice::done, "done"}}) {
             const TaskExport::Contents c = model.exportContents(choice);
             TaskExport::document(c, PdfKit::load(lang == QLatin1String("fa"), lang))
-                .save(dir + QStringLiteral("/tasks-%1-%2.pdf").arg(QString::fromLatin1(name), lang));
-            QFile csv(dir + QStringLiteral("/tasks-%1-%2.csv").arg(QString::fromLatin1(name), lang));
+                .save(dir +
+                      QStringLiteral("/tasks-%1-%2.pdf").arg(QString::fromLatin1(name), lang));
+            QFile csv(dir +
+                      QStringLiteral("/tasks-%1-%2.csv").arg(QString::fromLatin1(name), lang));
             QVERIFY(csv.open(QIODevice::WriteOnly));
             csv.write(CsvKit::bytes(CsvKit::encode({TaskExport::csvSection(c)})));
         }
         // A filter that keeps nothing: the header and the empty line only.
         TaskFilterController::instance()->setCustomEnd(kToday.addDays(400));
-        TaskExport::document(model.exportContents(TaskDoneChoice::all), PdfKit::load(lang == QLatin1String("fa"), lang))
+        TaskExport::document(model.exportContents(TaskDoneChoice::all),
+                             PdfKit::load(lang == QLatin1String("fa"), lang))
             .save(dir + QStringLiteral("/tasks-empty-%1.pdf").arg(lang));
         TaskFilterController::instance()->clear();
     }
