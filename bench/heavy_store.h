@@ -11,7 +11,9 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <algorithm>
 #include <random>
+#include <type_traits>
 
 namespace bench {
 
@@ -138,22 +140,31 @@ void fill(int n) {
 }
 
 
-// Tasks and time the largest share.
-inline int fillHeavyStore() {
-    fill<TaskItem>(20'000);
-    fill<TimeEntry>(30'000);
-    fill<LedgerEntry>(12'000);
-    fill<PaymentRecord>(8'000);
-    fill<Invoice>(6'000);
-    fill<NoteItem>(5'000);
-    fill<Expense>(6'000);
-    fill<Milestone>(4'000);
-    fill<Project>(2'500);
-    fill<Client>(2'000);
-    fill<ScopeChange>(2'000);
-    fill<LedgerRule>(1'000);
-    fill<ProjectTemplate>(1'500);
-    return 100'000;
+// Tasks and time the largest share; `total` scales every collection alike (100,000 by default).
+inline int fillHeavyStore(int total = 100'000) {
+    const auto share = [total](int at100k) {
+        return int(std::max<qint64>(1, qint64(at100k) * total / 100'000));
+    };
+    int written = 0;
+    const auto put = [&](auto tag, int at100k) {
+        const int n = share(at100k);
+        fill<typename decltype(tag)::type>(n);
+        written += n;
+    };
+    put(std::type_identity<TaskItem>{}, 20'000);
+    put(std::type_identity<TimeEntry>{}, 30'000);
+    put(std::type_identity<LedgerEntry>{}, 12'000);
+    put(std::type_identity<PaymentRecord>{}, 8'000);
+    put(std::type_identity<Invoice>{}, 6'000);
+    put(std::type_identity<NoteItem>{}, 5'000);
+    put(std::type_identity<Expense>{}, 6'000);
+    put(std::type_identity<Milestone>{}, 4'000);
+    put(std::type_identity<Project>{}, 2'500);
+    put(std::type_identity<Client>{}, 2'000);
+    put(std::type_identity<ScopeChange>{}, 2'000);
+    put(std::type_identity<LedgerRule>{}, 1'000);
+    put(std::type_identity<ProjectTemplate>{}, 1'500);
+    return written;
 }
 
 }  // namespace bench

@@ -1,5 +1,6 @@
-// Loads 100,000 records into the thirteen repositories (envelope and record decoding included)
-// and times uuid lookups on a 20,000-task list. Prints figures; asserts nothing.
+// Loads 100,000 records (--records N: that many) into the thirteen repositories (envelope and
+// record decoding included) and times uuid lookups on a 20,000-task list. Prints figures; asserts
+// nothing.
 #include "db/local_store.h"
 #include "db/memory_secure_storage.h"
 #include "heavy_store.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -60,14 +62,21 @@ void readBoth(double& fastMs, double& ordinaryMs, qsizetype& refused) {
 }
 
 int main(int argc, char** argv) {
-    // As the program does; --keep-tz measures without it.
-    if (!(argc > 1 && qstrcmp(argv[1], "--keep-tz") == 0)) Clock::pinSystemZone();
+    // As the program does; --keep-tz measures without it. --records N scales the store.
+    bool keepTz = false;
+    int records = 100'000;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--keep-tz") == 0) keepTz = true;
+        if (qstrcmp(argv[i], "--records") == 0 && i + 1 < argc)
+            records = std::max(1, std::atoi(argv[++i]));
+    }
+    if (!keepTz) Clock::pinSystemZone();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     LocalStore::configure({dir.path(), std::make_shared<MemorySecureStorage>()});
     LocalStore::init();
 
-    bench::fillHeavyStore();
+    bench::fillHeavyStore(records);
     int total = 0;
     qint64 bytes = 0;
     for (Collection c : kAllCollections) {
@@ -94,9 +103,9 @@ int main(int argc, char** argv) {
         cold.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::printf(
-        "full load of the 13 repositories, all 100,000 decoded (5 runs): min %.1f ms,"
-        " median %.1f ms (target < 300 ms)\n",
-        *std::min_element(cold.begin(), cold.end()), median(cold));
+        "full load of the 13 repositories, all %d decoded (5 runs): min %.1f ms,"
+        " median %.1f ms (target < 300 ms at 100,000)\n",
+        total, *std::min_element(cold.begin(), cold.end()), median(cold));
     std::printf("full_load_median %.1f ms\n", median(cold));
     // --loads-only: stop here, for profiling the load.
     if (argc > 1 && qstrcmp(argv[argc - 1], "--loads-only") == 0) {

@@ -1,4 +1,5 @@
-// seed_store <documents folder>: writes the benchmarks' heavy store (100,000 records) into
+// seed_store <documents folder> [records]: writes the benchmarks' heavy store (100,000 records
+// unless told, every collection scaled alike) into
 // <folder>/zelvant, under the key the operating system's credential service holds for the
 // program (created there when missing), with a signed-in session, so that the real program
 // started on that folder opens it signed in. Used by scripts/cold-start.sh.
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -43,13 +45,14 @@ int writeOwedLedgerEntries() {
 int main(int argc, char** argv) {
     Clock::pinSystemZone();
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: seed_store <documents folder>\n");
+    const int total = argc == 3 ? std::atoi(argv[2]) : 100'000;
+    if ((argc != 2 && argc != 3) || total < 1) {
+        std::fprintf(stderr, "usage: seed_store <documents folder> [records]\n");
         return 2;
     }
     LocalStore::configure({QString::fromLocal8Bit(argv[1]), std::make_shared<KeychainStorage>()});
     LocalStore::init();
-    const int records = bench::fillHeavyStore() + writeOwedLedgerEntries();
+    const int records = bench::fillHeavyStore(total) + writeOwedLedgerEntries();
     UserProfile user;
     user.firstName = QStringLiteral("سارا");
     user.lastName = QStringLiteral("محمدی");

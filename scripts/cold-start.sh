@@ -6,6 +6,7 @@
 #   cold_start_first_frame <ms> ms
 # Needs an optimised build of zelvant and seed_store: cmake --preset release &&
 #   cmake --build --preset release --target zelvant seed_store
+# RECORDS sets the store's size (default 100000, every collection scaled alike).
 # Usage: scripts/cold-start.sh [build folder, default build/release]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +29,7 @@ export ZELVANT_API_BASE=http://127.0.0.1:9/api/v1/
 "$root/tests/e2e/with-keyring.sh" bash -c '
   set -euo pipefail
   app=$1 seed=$2 runs=$3 work=$4
-  "$seed" "$ZELVANT_DOCUMENTS_DIR" >&2
+  "$seed" "$ZELVANT_DOCUMENTS_DIR" "${RECORDS:-100000}" >&2
   for i in $(seq "$runs"); do
     # The mark is taken in the shell that then becomes the program (exec keeps the process).
     timeout 60 xvfb-run -a -s "-screen 0 1400x1000x24" \

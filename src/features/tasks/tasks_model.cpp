@@ -27,12 +27,29 @@ const QString kStatsKey = QStringLiteral("stats");
 
 // The joined search texts of every task, in list order; kept while the tasks, the projects and
 // the language stay the same, so a keystroke only matches. Shared by the list and the board's
-// columns.
+// columns. A new list (an edit, a pulled page) joins again only the tasks whose texts changed:
+// joining all of them takes tens of milliseconds at twenty thousand tasks.
 struct Haystacks {
-    std::shared_ptr<const void> tasks, projects;
+    RecordListPtr<TaskItem> tasks;
+    RecordListPtr<Project> projects;
     QString language;
     std::vector<QString> texts;
 };
+
+QString projectTitle(const RecordList<Project>& projects, const TaskItem& t) {
+    const Project* p = findByUuid(projects, t.projectUuid);
+    return p ? p->title : QString();
+}
+
+// Same search texts: the fields searchFields reads (labels follow status and priority).
+bool sameSearchTexts(const TaskItem& a, const TaskItem& b) {
+    if (a.title != b.title || a.note != b.note || a.status != b.status || a.priority != b.priority ||
+        a.projectUuid != b.projectUuid || a.checklist.size() != b.checklist.size())
+        return false;
+    for (qsizetype i = 0; i < a.checklist.size(); ++i)
+        if (a.checklist[i].text != b.checklist[i].text) return false;
+    return true;
+}
 
 const std::vector<QString>& haystacksFor(const RecordListPtr<TaskItem>& tasks) {
     static Haystacks cache;
@@ -40,11 +57,23 @@ const std::vector<QString>& haystacksFor(const RecordListPtr<TaskItem>& tasks) {
     const QString language = Localization::instance().language();
     if (cache.tasks == tasks && cache.projects == projects && cache.language == language)
         return cache.texts;
+    const bool reuse = cache.tasks && cache.language == language;
     std::vector<QString> texts;
     texts.reserve(std::size_t(tasks->size()));
     for (const TaskItem& t : *tasks) {
-        const Project* p = findByUuid(*projects, t.projectUuid);
-        texts.push_back(SearchQuery::haystack(TasksModel::searchFields(t, p ? p->title : QString())));
+        const QString title = projectTitle(*projects, t);
+        if (reuse) {
+            const qsizetype at = cache.tasks->indexOf(t.uuid);
+            if (at >= 0) {
+                const TaskItem& was = (*cache.tasks)[at];
+                if (sameSearchTexts(was, t) &&
+                    (cache.projects == projects || projectTitle(*cache.projects, was) == title)) {
+                    texts.push_back(cache.texts[std::size_t(at)]);
+                    continue;
+                }
+            }
+        }
+        texts.push_back(SearchQuery::haystack(TasksModel::searchFields(t, title)));
     }
     cache = {tasks, projects, language, std::move(texts)};
     return cache.texts;
@@ -317,6 +346,8 @@ std::vector<RecordListModel::Row> TasksModel::collect(int& total) const {
     const auto tasks = tasksRepoProvider().items();
     total = int(tasks->size());
     prepareKeys(tasks);
+    // Joined here, when the list changes, rather than at the first keystroke after it.
+    haystacksFor(tasks);
     const std::vector<const TaskItem*> kept = found(tasks);
     const std::vector<const TaskItem*> list =
         filtered(kept, ui().taskFilter().value(), projectsRepoProvider().items()->items());

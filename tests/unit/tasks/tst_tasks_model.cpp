@@ -128,6 +128,61 @@ private slots:
                      .contains(QStringLiteral("Logo draft")), found);
     }
 
+    // The search texts are kept between lists; a changed task, or a renamed project, is found by
+    // its new texts and no longer by the old ones, while its unchanged neighbours stay found.
+    void searchFollowsEditsAfterTheFirstSearch_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("title") << "title" << "logo" << "poster";
+        QTest::newRow("note") << "note" << "vector" << "raster";
+        QTest::newRow("checklist") << "checklist" << "kerning" << "margins";
+        QTest::newRow("status") << "status" << "blocked" << "doing";
+        QTest::newRow("priority") << "priority" << "urgent" << "low";
+        QTest::newRow("another project") << "project" << "bakery" << "florist";
+        QTest::newRow("project renamed") << "rename" << "bakery" << "cafe";
+    }
+    void searchFollowsEditsAfterTheFirstSearch() {
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        Project bakery(testUuid(50)), florist(testUuid(51));
+        bakery.title = QStringLiteral("Bakery site");
+        florist.title = QStringLiteral("Florist shop");
+        projectsRepoProvider().save(bakery);
+        projectsRepoProvider().save(florist);
+        TaskItem t = task(1, QStringLiteral("Logo draft"), TaskStatus::blocked, TaskPriority::urgent);
+        t.note = QStringLiteral("in vector form");
+        t.projectUuid = bakery.uuid;
+        t.checklist = {{QStringLiteral("fix kerning"), false}};
+        save(t);
+        save(task(2, QStringLiteral("Other")));
+
+        TasksModel m;
+        m.setView(TasksModel::All);
+        m.setSearchText(before);
+        QCOMPARE(m.shownCount(), 1);
+
+        if (field == QLatin1String("title")) t.title = QStringLiteral("Poster draft");
+        if (field == QLatin1String("note")) t.note = QStringLiteral("in raster form");
+        if (field == QLatin1String("checklist")) t.checklist = {{QStringLiteral("fix margins"), false}};
+        if (field == QLatin1String("status")) t.status = TaskStatus::doing;
+        if (field == QLatin1String("priority")) t.priority = TaskPriority::low;
+        if (field == QLatin1String("project")) t.projectUuid = florist.uuid;
+        if (field == QLatin1String("rename")) {
+            bakery.title = QStringLiteral("Cafe site");
+            projectsRepoProvider().save(bakery);
+        } else {
+            save(t);
+        }
+        m.setSearchText(before);
+        QCOMPARE(m.shownCount(), 0);
+        m.setSearchText(after);
+        QCOMPARE(m.shownCount(), 1);
+        m.setSearchText(QStringLiteral("other"));
+        QCOMPARE(m.shownCount(), 1);
+    }
+
     void todayViewSections() {
         TaskItem overdue = task(1, QStringLiteral("late"));
         overdue.dueAt = at(-1, 10);
