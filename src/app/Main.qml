@@ -77,6 +77,20 @@ ApplicationWindow {
         }
     }
 
+    // The search palette, over every screen of a signed-in user.
+    GlobalSearchPopup { id: globalSearch }
+    Connections {
+        target: SearchPalette
+        function onOpenRequested(text) { if (window.searchAllowed) globalSearch.openWith(text) }
+    }
+    readonly property bool searchAllowed: Session.authenticated && !AppRoot.lockOverlay
+    Shortcut {
+        sequences: ["Ctrl+K", "Meta+K"]
+        enabled: window.searchAllowed && !globalSearch.opened
+        onActivated: globalSearch.openWith("")
+    }
+    onSearchAllowedChanged: if (!searchAllowed) globalSearch.close()
+
     Loader {
         objectName: "lockOverlay"
         anchors.fill: parent

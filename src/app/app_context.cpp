@@ -10,6 +10,7 @@
 #include "notifications/reminder_settings.h"
 #include "notifications/reminders.h"
 #include "repos/repos.h"
+#include "search/global_search.h"
 #include "security/app_lock.h"
 #include "session/session_controller.h"
 #include "sync/sync_engine.h"
@@ -35,7 +36,8 @@ AppContext::AppContext(Overrides overrides)
       timerTick_(new TimerTick(this)),
       remindersEnabled_(new RemindersEnabled(this)),
       reminderTime_(new ReminderTimeController(this)),
-      reminderScheduler_(new ReminderScheduler(*remindersEnabled_, *reminderTime_, *session_, this)),
+      reminderScheduler_(
+          new ReminderScheduler(*remindersEnabled_, *reminderTime_, *session_, this)),
       reminderPrompt_(new ReminderPromptController(*remindersEnabled_, *reminderScheduler_, this)),
       appLock_(new AppLockController(this)),
       update_(new UpdateChecker(QStringLiteral(ZELVANT_VERSION), this)),
@@ -45,7 +47,12 @@ AppContext::AppContext(Overrides overrides)
       financeTab_(new FinanceTabRequest(this)),
       financeFilter_(new FinanceFilterController(this)),
       homeNav_(new HomeNav(*homeTab_, *tasksView_, *financeTab_, this)),
-      homeShell_(new HomeShellController(*session_, *sync_, *timer_, this)) {
+      homeShell_(new HomeShellController(*session_, *sync_, *timer_, this)),
+      globalSearch_(new GlobalSearch(
+          {clientsRepoProvider(), projectsRepoProvider(), tasksRepoProvider(),
+           invoicesRepoProvider(), paymentRecordsRepoProvider(), expensesRepoProvider(),
+           notesRepoProvider(), ledgerEntriesRepoProvider()},
+          this)) {
     if (overrides.api) {
         session_->setApiClient(overrides.api);
         sync_->setApiClient(overrides.api);
@@ -80,7 +87,8 @@ void AppContext::connectServices() {
     connect(timer_, &TimerController::forgottenCheckDue, this,
             [this](qint64 delaySeconds, const QString& title) {
                 if (!remindersEnabled_->value()) return;
-                Reminders::detach(Reminders::scheduleTimerCheck(std::chrono::seconds(delaySeconds), title));
+                Reminders::detach(
+                    Reminders::scheduleTimerCheck(std::chrono::seconds(delaySeconds), title));
             });
     connect(timer_, &TimerController::forgottenCheckCancelled, this,
             [] { Reminders::detach(Reminders::cancelTimerCheck()); });
