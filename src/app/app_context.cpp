@@ -36,8 +36,7 @@ AppContext::AppContext(Overrides overrides)
       timerTick_(new TimerTick(this)),
       remindersEnabled_(new RemindersEnabled(this)),
       reminderTime_(new ReminderTimeController(this)),
-      reminderScheduler_(
-          new ReminderScheduler(*remindersEnabled_, *reminderTime_, *session_, this)),
+      reminderScheduler_(new ReminderScheduler(*remindersEnabled_, *reminderTime_, *session_, this)),
       reminderPrompt_(new ReminderPromptController(*remindersEnabled_, *reminderScheduler_, this)),
       appLock_(new AppLockController(this)),
       update_(new UpdateChecker(QStringLiteral(ZELVANT_VERSION), this)),
@@ -87,8 +86,7 @@ void AppContext::connectServices() {
     connect(timer_, &TimerController::forgottenCheckDue, this,
             [this](qint64 delaySeconds, const QString& title) {
                 if (!remindersEnabled_->value()) return;
-                Reminders::detach(
-                    Reminders::scheduleTimerCheck(std::chrono::seconds(delaySeconds), title));
+                Reminders::detach(Reminders::scheduleTimerCheck(std::chrono::seconds(delaySeconds), title));
             });
     connect(timer_, &TimerController::forgottenCheckCancelled, this,
             [] { Reminders::detach(Reminders::cancelTimerCheck()); });
