@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
                          expensesRepoProvider(), notesRepoProvider(), ledgerEntriesRepoProvider()});
     QElapsedTimer t;
     t.start();
-    (void)search.search(QStringLiteral("x"), 5);
+    search.prepare();
     print("global_search_index_build", bench::ms(t), "ms");
 
     const Invoice sample = (*invoicesRepoProvider().items())[42];
@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
                 k.start();
                 one(q);
                 v.push_back(bench::ms(k));
+                if (round == 0 && qEnvironmentVariableIsSet("GLOBAL_SEARCH_EACH"))
+                    std::printf("  %s %.2f\n", qPrintable(q), v.back());
             }
         print(median, bench::median(v), "ms");
         print(max, *std::max_element(v.begin(), v.end()), "ms");

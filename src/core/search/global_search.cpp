@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -39,6 +40,26 @@ struct Texts {
         return out;
     }
 };
+
+// QString::contains hashes the term on every call, which over tens of thousands of short texts
+// costs more than the scan; the first letter is found by the vectorised character search and the
+// rest compared in place.
+bool holds(QStringView hay, QStringView term) {
+    const qsizetype m = term.size();
+    const qsizetype last = hay.size() - m;
+    if (m == 0) return true;
+    const QChar first = term.front();
+    const std::size_t restBytes = std::size_t(m - 1) * sizeof(QChar);
+    qsizetype from = 0;
+    while (from <= last) {
+        const qsizetype i = hay.sliced(from, last - from + 1).indexOf(first);
+        if (i < 0) return false;
+        const qsizetype at = from + i;
+        if (std::memcmp(hay.data() + at + 1, term.data() + 1, restBytes) == 0) return true;
+        from = at + 1;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -221,24 +242,23 @@ std::vector<GlobalSearch::Group> GlobalSearch::search(const QString& query, int 
     for (int k = 0; k < kKinds; ++k) {
         const std::vector<Entry>& entries = entries_[std::size_t(k)];
         std::vector<int>& matches = lastMatches_[std::size_t(k)];
-        std::vector<int> found;
-        const auto test = [&](int i) {
-            const QString& hay = entries[std::size_t(i)].hay;
-            for (const QString& t : terms)
-                if (!hay.contains(t)) return;
-            found.push_back(i);
-        };
-        if (narrow) {
-            for (int i : matches) test(i);
-        } else {
-            for (int i = 0; i < int(entries.size()); ++i) test(i);
-        }
-        matches = found;
-        if (found.empty()) continue;
-
+        const std::size_t n = narrow ? matches.size() : entries.size();
         std::vector<std::pair<int, int>> scored;  // (score, entry)
-        scored.reserve(found.size());
-        for (int i : found) scored.emplace_back(score(entries[std::size_t(i)], terms, whole), i);
+        for (std::size_t c = 0; c < n; ++c) {
+            const int i = narrow ? matches[c] : int(c);
+            const Entry& e = entries[std::size_t(i)];
+            bool all = true;
+            for (const QString& t : terms)
+                if (!holds(e.hay, t)) {
+                    all = false;
+                    break;
+                }
+            if (all) scored.emplace_back(score(e, terms, whole), i);
+        }
+        matches.clear();
+        for (const auto& [sc, i] : scored) matches.push_back(i);
+        if (scored.empty()) continue;
+
         const auto better = [&](const std::pair<int, int>& a, const std::pair<int, int>& b) {
             if (a.first != b.first) return a.first > b.first;
             const Entry& x = entries[std::size_t(a.second)];
@@ -248,10 +268,11 @@ std::vector<GlobalSearch::Group> GlobalSearch::search(const QString& query, int 
             return x.uuid < y.uuid;
         };
         const std::size_t keep = std::min(scored.size(), std::size_t(std::max(perKind, 0)));
+        const int total = int(scored.size());
         std::partial_sort(scored.begin(), scored.begin() + std::ptrdiff_t(keep), scored.end(),
                           better);
 
-        Group g{Kind(k), int(found.size()), {}};
+        Group g{Kind(k), total, {}};
         for (std::size_t i = 0; i < keep; ++i)
             g.hits.push_back(
                 {Kind(k), entries[std::size_t(scored[i].second)].uuid, scored[i].first});

@@ -44,6 +44,8 @@ public:
 
     explicit GlobalSearch(const Sources& sources, QObject* parent = nullptr);
 
+    // Reads what changed since the last search now, so that the next keystroke does not wait.
+    void prepare() const { ensureFresh(); }
     // Groups with at least one match, the group with the best hit first; empty for a blank query.
     std::vector<Group> search(const QString& query, int perKind) const;
 

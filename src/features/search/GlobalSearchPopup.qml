@@ -17,6 +17,7 @@ Popup {
     readonly property alias list: list
 
     function openWith(text) {
+        hits.prepare()
         field.text = text || ""
         hits.searchText = field.text
         list.currentIndex = hits.count > 0 ? 0 : -1

@@ -32,6 +32,8 @@ public:
     GlobalSearchModel(GlobalSearch& search, QObject* parent);
 
     Q_INVOKABLE int kindAt(int row) const;
+    // Brings the index up to date before the first keystroke (when the palette opens).
+    Q_INVOKABLE void prepare() { search_.prepare(); }
     // The translation key of a kind's heading.
     static QString groupKey(GlobalSearch::Kind kind);
 
