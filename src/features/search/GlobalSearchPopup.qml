@@ -166,72 +166,80 @@ Popup {
             ScrollBar.vertical: ScrollBar {}
             highlightMoveDuration: 0
 
-            section.property: "group"
-            section.delegate: Item {
-                id: heading
-                required property string section
-                width: ListView.view.width
-                implicitHeight: headingText.implicitHeight + Theme.spacingS + Theme.spacingXs
-                Label {
-                    id: headingText
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.leftMargin: Theme.spacingM
-                    anchors.rightMargin: Theme.spacingM
-                    anchors.bottomMargin: Theme.spacingXs
-                    text: heading.section
-                    color: Theme.muted
-                    font.pixelSize: Theme.fontSmall
-                    font.bold: true
-                    horizontalAlignment: Text.AlignLeft
-                    elide: Text.ElideRight
-                }
-            }
-
-            delegate: ItemDelegate {
+            delegate: Column {
                 id: row
                 required property int index
                 required property string uuid
                 required property int kind
                 required property string title
                 required property string detail
-                objectName: "searchHit-" + uuid
+                required property string group
+                required property string groupTotal
+                required property bool first
                 width: ListView.view.width
-                highlighted: ListView.isCurrentItem
-                leftPadding: Theme.spacingM
-                rightPadding: Theme.spacingM
-                topPadding: Theme.spacingS
-                bottomPadding: Theme.spacingS
-                focusPolicy: Qt.NoFocus
-                onClicked: searchPopup.activate(row.index)
-                contentItem: RowLayout {
-                    spacing: Theme.spacing
-                    AppIcon {
-                        glyph: ["people", "folder", "check_circle", "receipt_long", "payments", "wallet", "note", "account_balance"][row.kind] || "search"
-                        size: Theme.iconM
-                        color: row.highlighted ? Theme.primary : Theme.muted
-                    }
-                    ColumnLayout {
+
+                // The group's heading, above its first row, with how many records of the kind match.
+                RowLayout {
+                    visible: row.first
+                    width: parent.width
+                    Label {
                         Layout.fillWidth: true
-                        spacing: 0
-                        Label {
-                            Layout.fillWidth: true
-                            text: row.title
-                            font.bold: true
-                            horizontalAlignment: Text.AlignLeft
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
+                        Layout.leftMargin: Theme.spacingM
+                        Layout.topMargin: Theme.spacingS
+                        text: row.group
+                        color: Theme.muted
+                        font.pixelSize: Theme.fontSmall
+                        font.bold: true
+                        horizontalAlignment: Text.AlignLeft
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        Layout.rightMargin: Theme.spacingM
+                        Layout.topMargin: Theme.spacingS
+                        text: row.groupTotal
+                        color: Theme.muted
+                        font.pixelSize: Theme.fontCaption
+                    }
+                }
+
+                ItemDelegate {
+                    objectName: "searchHit-" + row.uuid
+                    width: parent.width
+                    highlighted: row.ListView.isCurrentItem
+                    leftPadding: Theme.spacingM
+                    rightPadding: Theme.spacingM
+                    topPadding: Theme.spacingS
+                    bottomPadding: Theme.spacingS
+                    focusPolicy: Qt.NoFocus
+                    onClicked: searchPopup.activate(row.index)
+                    contentItem: RowLayout {
+                        spacing: Theme.spacing
+                        AppIcon {
+                            glyph: ["people", "folder", "check_circle", "receipt_long", "payments", "wallet", "note", "account_balance"][row.kind] || "search"
+                            size: Theme.iconM
+                            color: row.ListView.isCurrentItem ? Theme.primary : Theme.muted
                         }
-                        Label {
+                        ColumnLayout {
                             Layout.fillWidth: true
-                            visible: text.length > 0
-                            text: row.detail
-                            color: Theme.muted
-                            font.pixelSize: Theme.fontSmall
-                            horizontalAlignment: Text.AlignLeft
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
+                            spacing: 0
+                            Label {
+                                Layout.fillWidth: true
+                                text: row.title
+                                font.bold: true
+                                horizontalAlignment: Text.AlignLeft
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                visible: text.length > 0
+                                text: row.detail
+                                color: Theme.muted
+                                font.pixelSize: Theme.fontSmall
+                                horizontalAlignment: Text.AlignLeft
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
                         }
                     }
                 }

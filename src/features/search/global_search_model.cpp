@@ -134,11 +134,8 @@ int GlobalSearchModel::kindAt(int row) const {
 }
 
 QHash<int, QByteArray> GlobalSearchModel::recordRoles() const {
-    return {{KindRole, "kind"},
-            {GroupRole, "group"},
-            {TitleRole, "title"},
-            {DetailRole, "detail"},
-            {GroupTotalRole, "groupTotal"}};
+    return {{KindRole, "kind"},     {GroupRole, "group"},           {TitleRole, "title"},
+            {DetailRole, "detail"}, {GroupTotalRole, "groupTotal"}, {FirstRole, "first"}};
 }
 
 std::vector<RecordListModel::Row> GlobalSearchModel::collect(int& total) const {
@@ -148,10 +145,13 @@ std::vector<RecordListModel::Row> GlobalSearchModel::collect(int& total) const {
         total += g.total;
         const QString heading = tr_(groupKey(g.kind));
         const QString count = Formats::number(qint64(g.total));
+        bool first = true;
         for (const GlobalSearch::Hit& h : g.hits) {
             const auto text = describe(g.kind, h.uuid);
             if (!text) continue;
-            rows.push_back({h.uuid, {int(g.kind), heading, text->first, text->second, count}});
+            rows.push_back(
+                {h.uuid, {int(g.kind), heading, text->first, text->second, count, first}});
+            first = false;
         }
     }
     // A blank query shows nothing and is no "no match" either.

@@ -18,6 +18,7 @@ public:
         TitleRole,
         DetailRole,
         GroupTotalRole,  // how many records of the kind match, in the interface's digits
+        FirstRole,       // the first row of its group: it carries the heading
     };
     Q_ENUM(Role)
 

@@ -63,6 +63,9 @@ void TestGlobalSearchScreen::init() {
 }
 
 void TestGlobalSearchScreen::cleanup() {
+    // The seeded records are local changes: a slow run reaches the sync, which has no server here.
+    uitest::qmlProblems().removeIf(
+        [](const QString& line) { return line.startsWith(QLatin1String("sync failed: ")); });
     ui_.reset();
     fx_.reset();
     QVERIFY_NO_QML_PROBLEMS();
