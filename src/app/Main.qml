@@ -86,6 +86,35 @@ ApplicationWindow {
         }
     }
 
+    // The search palette, over every screen of a signed-in user; rebuilt with the language like
+    // the screens.
+    Loader {
+        id: globalSearch
+        property string key: AppRoot.localeKey
+        onKeyChanged: { active = false; active = true }
+        // A popup is no item: the loader holds an item that holds it.
+        sourceComponent: Component {
+            Item {
+                readonly property alias popup: searchPopup
+                GlobalSearchPopup { id: searchPopup }
+            }
+        }
+        readonly property bool opened: item ? item.popup.opened : false
+        function openWith(text) { if (item) item.popup.openWith(text) }
+        function close() { if (item) item.popup.close() }
+    }
+    Connections {
+        target: SearchPalette
+        function onOpenRequested(text) { if (window.searchAllowed) globalSearch.openWith(text) }
+    }
+    readonly property bool searchAllowed: Session.authenticated && !AppRoot.lockOverlay
+    Shortcut {
+        sequences: ["Ctrl+K", "Meta+K"]
+        enabled: window.searchAllowed && !globalSearch.opened
+        onActivated: globalSearch.openWith("")
+    }
+    onSearchAllowedChanged: if (!searchAllowed) globalSearch.close()
+
     Loader {
         objectName: "lockOverlay"
         anchors.fill: parent

@@ -10,6 +10,7 @@
 #include "notifications/reminder_settings.h"
 #include "notifications/reminders.h"
 #include "repos/repos.h"
+#include "search/global_search.h"
 #include "security/app_lock.h"
 #include "session/session_controller.h"
 #include "sync/sync_engine.h"
@@ -45,7 +46,12 @@ AppContext::AppContext(Overrides overrides)
       financeTab_(new FinanceTabRequest(this)),
       financeFilter_(new FinanceFilterController(this)),
       homeNav_(new HomeNav(*homeTab_, *tasksView_, *financeTab_, this)),
-      homeShell_(new HomeShellController(*session_, *sync_, *timer_, this)) {
+      homeShell_(new HomeShellController(*session_, *sync_, *timer_, this)),
+      globalSearch_(new GlobalSearch(
+          {clientsRepoProvider(), projectsRepoProvider(), tasksRepoProvider(),
+           invoicesRepoProvider(), paymentRecordsRepoProvider(), expensesRepoProvider(),
+           notesRepoProvider(), ledgerEntriesRepoProvider()},
+          this)) {
     if (overrides.api) {
         session_->setApiClient(overrides.api);
         sync_->setApiClient(overrides.api);

@@ -24,6 +24,7 @@ class FinanceTabRequest;
 class FinanceFilterController;
 class HomeNav;
 class HomeShellController;
+class GlobalSearch;
 struct PaymentInfo;
 
 // The application wiring: builds the process-wide controllers once the store is open, hands
@@ -66,6 +67,7 @@ public:
     FinanceFilterController& financeFilter() { return *financeFilter_; }
     HomeNav& homeNav() { return *homeNav_; }
     HomeShellController& homeShell() { return *homeShell_; }
+    GlobalSearch& globalSearch() { return *globalSearch_; }
 
 private:
     explicit AppContext(Overrides overrides);
@@ -91,6 +93,7 @@ private:
     FinanceFilterController* financeFilter_;
     HomeNav* homeNav_;
     HomeShellController* homeShell_;
+    GlobalSearch* globalSearch_;
 };
 
 // The context of the running program; it must exist (create() ran).

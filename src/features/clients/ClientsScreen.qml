@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import Zelvant
 
 // The people and companies the user works for, by name, searchable. A card opens the client's
@@ -13,6 +14,13 @@ ScreenPage {
     title: L10n.t("clients.title")
 
     ClientsModel { id: clients }
+    // A record to open once the page is shown (the search palette leads here).
+    property string openClientUuid: ""
+    StackView.onActivated: if (page.openClientUuid.length > 0) {
+        const uuid = page.openClientUuid
+        page.openClientUuid = ""
+        Qt.callLater(page.showClientDetail, uuid)
+    }
     model: clients
     searchHint: L10n.t("clients.search_hint")
     emptyIcon: "people"

@@ -269,6 +269,46 @@ Item {
                 }
             }
 
+            // The search of everything: a tap (or typing into it) opens the search palette.
+            AbstractButton {
+                id: searchBox
+                objectName: "dashboardSearch"
+                Layout.fillWidth: true
+                implicitHeight: 44
+                Accessible.name: L10n.t("search.everything")
+                onClicked: SearchPalette.open("")
+                Keys.onPressed: (event) => {
+                    if (event.text.length > 0 && event.text.trim().length > 0 && !(event.modifiers & Qt.ControlModifier)) {
+                        SearchPalette.open(event.text)
+                        event.accepted = true
+                    }
+                }
+                background: Rectangle {
+                    radius: Theme.radiusMedium
+                    color: searchBox.hovered ? Theme.pressedSurface : Theme.field
+                    border.width: searchBox.activeFocus ? 2 : 0
+                    border.color: Theme.primary
+                }
+                contentItem: RowLayout {
+                    spacing: Theme.spacingXs
+                    AppIcon { Layout.leftMargin: Theme.spacing; glyph: "search"; size: 19; color: Theme.muted }
+                    Label {
+                        Layout.fillWidth: true
+                        text: L10n.t("search.hint")
+                        color: Theme.muted
+                        horizontalAlignment: Text.AlignLeft
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Label {
+                        Layout.rightMargin: Theme.spacing
+                        text: "Ctrl K"
+                        color: Theme.muted
+                        font.pixelSize: Theme.fontCaption
+                    }
+                }
+            }
+
             GridLayout {
                 Layout.fillWidth: true
                 columns: page.wideRow ? 4 : 2

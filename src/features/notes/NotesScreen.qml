@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import Zelvant
 
 // Free notes, pinned first, searchable, edited in a sheet and deleted with undo. A page for the
@@ -11,6 +12,13 @@ ScreenPage {
     title: L10n.t("notes.title")
 
     NotesModel { id: notes }
+    // A record to open once the page is shown (the search palette leads here).
+    property string openNoteUuid: ""
+    StackView.onActivated: if (page.openNoteUuid.length > 0) {
+        const uuid = page.openNoteUuid
+        page.openNoteUuid = ""
+        Qt.callLater(page.showNoteForm, uuid)
+    }
     model: notes
     searchHint: L10n.t("notes.search_hint")
     emptyIcon: "note"

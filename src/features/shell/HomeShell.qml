@@ -128,7 +128,7 @@ Page {
     }
 
     Shortcut { sequences: ["Ctrl+N", "Meta+N"]; enabled: shell.active; onActivated: shell.openNewTask() }
-    Shortcut { sequences: ["Ctrl+K", "Meta+K"]; enabled: shell.active; onActivated: shell.focusSearch() }
+    Shortcut { sequences: ["Ctrl+F", "Meta+F"]; enabled: shell.active; onActivated: shell.focusSearch() }
     Shortcut { sequences: ["Ctrl+Shift+T", "Meta+Shift+T"]; enabled: shell.active; onActivated: shell.timerShortcut() }
     Shortcut { sequences: ["Ctrl+1", "Meta+1"]; enabled: shell.active; onActivated: shell.showTab(Route.Dashboard) }
     Shortcut { sequences: ["Ctrl+2", "Meta+2"]; enabled: shell.active; onActivated: shell.showTab(Route.Projects) }

@@ -483,7 +483,7 @@ void TestProjectsScreen::saveAsTemplateFromTheProjectPage() {
 void TestProjectsScreen::searchShortcutFocusesTheProjectsSearch() {
     start();
     projectsRepoProvider().save(project(1, QStringLiteral("Site")));
-    ui_->key(Qt::Key_K, Qt::ControlModifier);
+    ui_->key(Qt::Key_F, Qt::ControlModifier);
     auto* input = find(QStringLiteral("projectsSearch"))->property("input").value<QQuickItem*>();
     QTRY_VERIFY(input->hasActiveFocus());
     ui_->typeText(QStringLiteral("zzz"));

@@ -144,7 +144,7 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, to);
         app().homeTab().setTab(from);
-        key(Qt::Key_K, Qt::ControlModifier);
+        key(Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(app().homeTab().tab(), to);
         QQuickItem* field = find(searchOf(to));
         QVERIFY(field);
