@@ -22,8 +22,8 @@ namespace InvoiceExport {
 // What one invoice's PDF prints, taken from the form's current values.
 struct Sheet {
     Invoice invoice;
-    QString clientName;    // "" when no client exists
-    QString projectTitle;  // "" when no project exists
+    QString clientName;                   // "" when no client exists
+    QString projectTitle;                 // "" when no project exists
     std::vector<PaymentRecord> payments;  // this invoice's payments
     QList<QPair<QString, QString>> payeeRows;
 };
@@ -32,6 +32,10 @@ struct Sheet {
 // signed, with their transfer wording).
 QStringList paymentCells(const PaymentRecord& payment, const RecordList<Invoice>& invoices);
 QStringList itemCells(const InvoiceItem& item);
+
+// The invoice's totals box: subtotal, the discount taken off (when there is one), the tax as its
+// percentage and its amount (when there is one), and the total.
+QList<std::pair<QString, QString>> totalsRows(const Invoice& invoice);
 
 PdfDocument invoiceDocument(const Sheet& sheet, const RecordList<Invoice>& invoices,
                             const PdfKit& kit);
