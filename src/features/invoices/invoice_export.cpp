@@ -58,6 +58,19 @@ QStringList paymentCells(const PaymentRecord& p, const RecordList<Invoice>& invo
             Formats::money(p.amount)};
 }
 
+QStringList paymentSheetCells(const PaymentRecord& p, const RecordList<Invoice>& invoices) {
+    if (p.isTransfer())
+        return {CsvKit::sheetDate(p.date), t("finance.transfer_method"),
+                Finance::transferLabel(invoices, p), CsvKit::sheetMoney(p.amount)};
+    return {CsvKit::sheetDate(p.date), Finance::payMethodLabel(p.method), p.note,
+            CsvKit::sheetMoney(p.amount)};
+}
+
+QStringList itemSheetCells(const InvoiceItem& i) {
+    return {i.title, QString::number(i.qty), CsvKit::sheetMoney(i.unitPrice),
+            CsvKit::sheetMoney(i.lineTotal())};
+}
+
 QStringList itemCells(const InvoiceItem& i) {
     return {i.title, Formats::number(i.qty), Formats::money(i.unitPrice),
             Formats::money(i.lineTotal())};
@@ -169,14 +182,26 @@ ListContents listContents(const std::vector<Invoice>& listed,
                               Formats::money(total),
                               Formats::money(received),
                               Formats::money(remaining)};
+        c.sheetRows << QStringList{i.number,
+                                   client,
+                                   CsvKit::sheetDate(i.issueDate),
+                                   CsvKit::sheetMoney(total),
+                                   CsvKit::sheetMoney(received),
+                                   CsvKit::sheetMoney(remaining)};
         ListContents::Detail d;
         QStringList caption{i.number};
         if (!client.isEmpty()) caption << client;
         caption << Finance::invoiceStatusLabel(Finance::displayedStatus(i));
         d.caption = caption.join(Formats::wideDot());
-        for (const InvoiceItem& item : i.items) d.items << itemCells(item);
+        for (const InvoiceItem& item : i.items) {
+            d.items << itemCells(item);
+            d.sheetItems << itemSheetCells(item);
+        }
         for (const PaymentRecord& p : payments)
-            if (p.invoiceUuid == i.uuid) d.payments << paymentCells(p, scope.invoices());
+            if (p.invoiceUuid == i.uuid) {
+                d.payments << paymentCells(p, scope.invoices());
+                d.sheetPayments << paymentSheetCells(p, scope.invoices());
+            }
         c.details << d;
     }
     return c;
@@ -221,13 +246,14 @@ PdfDocument listDocument(const ListContents& c, const PdfKit& kit) {
 }
 
 QList<CsvSection> listCsv(const ListContents& c) {
-    QList<CsvSection> out{CsvSection{c.title, c.headers, c.rows, t("reports.pdf_empty")}};
+    QList<CsvSection> out{
+        CsvSection{c.title, c.headers, c.rows, t("reports.pdf_empty"), c.sheetRows}};
     const QString dash = QStringLiteral(" — ");
     for (const ListContents::Detail& d : c.details) {
         out << CsvSection{t("finance.items_section") + dash + d.caption, itemHeaders(), d.items,
-                          std::nullopt};
+                          std::nullopt, d.sheetItems};
         out << CsvSection{t("finance.payments_section") + dash + d.caption, paymentHeaders(),
-                          d.payments, std::nullopt};
+                          d.payments, std::nullopt, d.sheetPayments};
     }
     return out;
 }

@@ -32,6 +32,9 @@ struct Sheet {
 // signed, with their transfer wording).
 QStringList paymentCells(const PaymentRecord& payment, const RecordList<Invoice>& invoices);
 QStringList itemCells(const InvoiceItem& item);
+// The same cells for spreadsheets: plain integers and ISO dates.
+QStringList paymentSheetCells(const PaymentRecord& payment, const RecordList<Invoice>& invoices);
+QStringList itemSheetCells(const InvoiceItem& item);
 
 // The invoice's totals box: subtotal, the discount taken off (when there is one), the tax as its
 // percentage and its amount (when there is one), and the total.
@@ -48,6 +51,7 @@ struct ListContents {
     QString fileBase;
     QStringList headers;
     QList<QStringList> rows;
+    QList<QStringList> sheetRows;  // the same rows for spreadsheets
     qint64 total = 0;
     qint64 received = 0;
     qint64 remaining = 0;
@@ -55,6 +59,8 @@ struct ListContents {
         QString caption;
         QList<QStringList> items;
         QList<QStringList> payments;
+        QList<QStringList> sheetItems;
+        QList<QStringList> sheetPayments;
     };
     QList<Detail> details;
 };

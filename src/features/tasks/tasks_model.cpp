@@ -14,11 +14,11 @@
 #include "utils/search.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
-#include <QPointer>
 
 namespace {
 
@@ -43,7 +43,8 @@ const std::vector<QString>& haystacksFor(const RecordListPtr<TaskItem>& tasks) {
     texts.reserve(std::size_t(tasks->size()));
     for (const TaskItem& t : *tasks) {
         const Project* p = findByUuid(*projects, t.projectUuid);
-        texts.push_back(SearchQuery::haystack(TasksModel::searchFields(t, p ? p->title : QString())));
+        texts.push_back(
+            SearchQuery::haystack(TasksModel::searchFields(t, p ? p->title : QString())));
     }
     cache = {tasks, projects, language, std::move(texts)};
     return cache.texts;
@@ -92,7 +93,8 @@ void prepareKeys(const RecordListPtr<TaskItem>& tasks) {
 SortKey keyOf(const TaskItem* t) {
     const SortKeys& c = sortKeys();
     const std::less<const TaskItem*> before;
-    if (c.base && !before(t, c.base) && before(t, c.base + c.size)) return c.keys[std::size_t(t - c.base)];
+    if (c.base && !before(t, c.base) && before(t, c.base + c.size))
+        return c.keys[std::size_t(t - c.base)];
     return computeKey(*t);
 }
 
@@ -109,7 +111,8 @@ std::vector<Keyed> keyed(const std::vector<const TaskItem*>& tasks) {
 }
 
 bool workBefore(const Keyed& a, const Keyed& b) {
-    const int ra = TaskWords::priorityRank(a.task->priority), rb = TaskWords::priorityRank(b.task->priority);
+    const int ra = TaskWords::priorityRank(a.task->priority),
+              rb = TaskWords::priorityRank(b.task->priority);
     if (ra != rb) return ra < rb;
     return a.key.due < b.key.due;
 }
@@ -135,8 +138,9 @@ std::vector<const TaskItem*> finishSorted(std::vector<Keyed> k) {
 QVariantList pillsVariant(const QList<TasksModel::Pill>& pills) {
     QVariantList out;
     for (const auto& p : pills)
-        out << QVariantMap{{QStringLiteral("label"), p.label},
-                           {QStringLiteral("color"), p.color.isValid() ? p.color.name() : QString()}};
+        out << QVariantMap{
+            {QStringLiteral("label"), p.label},
+            {QStringLiteral("color"), p.color.isValid() ? p.color.name() : QString()}};
     return out;
 }
 
@@ -215,7 +219,8 @@ std::vector<const TaskItem*> TasksModel::filtered(const std::vector<const TaskIt
 TasksModel::TodaySections TasksModel::todaySections(const std::vector<const TaskItem*>& tasks,
                                                     const QDateTime& now) {
     const qint64 today = QDateTime(now.date(), QTime(0, 0)).toMSecsSinceEpoch();
-    const qint64 tomorrow = QDateTime(now.date(), QTime(0, 0)).addSecs(24 * 3600).toMSecsSinceEpoch();
+    const qint64 tomorrow =
+        QDateTime(now.date(), QTime(0, 0)).addSecs(24 * 3600).toMSecsSinceEpoch();
     std::vector<Keyed> overdue, due, upcoming, noDate;
     TodaySections s;
     for (const TaskItem* t : tasks) {
@@ -252,7 +257,8 @@ TasksModel::TodaySections TasksModel::todaySections(const std::vector<const Task
 
 TasksModel::AllSections TasksModel::allSections(const std::vector<const TaskItem*>& tasks) {
     std::vector<Keyed> open, done;
-    for (const Keyed& k : keyed(tasks)) (k.task->status == TaskStatus::done ? done : open).push_back(k);
+    for (const Keyed& k : keyed(tasks))
+        (k.task->status == TaskStatus::done ? done : open).push_back(k);
     return {workSorted(std::move(open)), finishSorted(std::move(done))};
 }
 
@@ -279,10 +285,12 @@ QList<TasksModel::Pill> TasksModel::stats(const std::vector<const TaskItem*>& ta
     const auto add = [&](const QString& label, int count, const QColor& color) {
         if (count > 0) out << Pill{label + QStringLiteral(": ") + Formats::number(count), color};
     };
-    for (TaskStatus s : {TaskStatus::todo, TaskStatus::doing, TaskStatus::blocked, TaskStatus::done})
+    for (TaskStatus s :
+         {TaskStatus::todo, TaskStatus::doing, TaskStatus::blocked, TaskStatus::done})
         add(TaskWords::statusLabel(s), byStatus[std::size_t(s)], TaskWords::statusColor(s));
     add(tr_(QStringLiteral("tasks.overdue_section")), overdue, primary);
-    for (TaskPriority p : {TaskPriority::low, TaskPriority::medium, TaskPriority::high, TaskPriority::urgent})
+    for (TaskPriority p :
+         {TaskPriority::low, TaskPriority::medium, TaskPriority::high, TaskPriority::urgent})
         add(TaskWords::priorityLabel(p), byPriority[std::size_t(p)], TaskWords::priorityColor(p));
     return out;
 }
@@ -334,8 +342,8 @@ std::vector<RecordListModel::Row> TasksModel::collect(int& total) const {
     };
     const auto addHeader = [&rows](const QString& id, const QString& key, std::size_t count) {
         if (count == 0) return;
-        rows.push_back({QStringLiteral("header-") + id,
-                        {QStringLiteral("header"), tr_(key), QVariantList()}});
+        rows.push_back(
+            {QStringLiteral("header-") + id, {QStringLiteral("header"), tr_(key), QVariantList()}});
     };
 
     if (boardStatus_) {
@@ -350,11 +358,14 @@ std::vector<RecordListModel::Row> TasksModel::collect(int& total) const {
             return rows;
         }
         const std::pair<const char*, const std::vector<const TaskItem*>*> parts[] = {
-            {"overdue", &s.overdue}, {"today", &s.today}, {"upcoming", &s.upcoming},
-            {"no_date", &s.noDate}, {"done", &s.doneToday}};
+            {"overdue", &s.overdue},
+            {"today", &s.today},
+            {"upcoming", &s.upcoming},
+            {"no_date", &s.noDate},
+            {"done", &s.doneToday}};
         for (const auto& [id, ts] : parts) {
-            addHeader(QString::fromLatin1(id), QStringLiteral("tasks.%1_section").arg(QLatin1String(id)),
-                      ts->size());
+            addHeader(QString::fromLatin1(id),
+                      QStringLiteral("tasks.%1_section").arg(QLatin1String(id)), ts->size());
             addTasks(*ts);
         }
         return rows;
@@ -381,9 +392,10 @@ TaskExport::Contents TasksModel::exportContents(TaskDoneChoice choice) const {
 void TasksModel::exportAs(QQuickItem* context, const QString& format, int doneChoice) {
     if (doneChoice < 0 || doneChoice > 2) doneChoice = 0;
     const TaskDoneChoice choice = TaskDoneChoice(doneChoice);
-    if (format == QLatin1String("csv"))
-        Exports::instance()->exportCsv(context, TaskExport::fileName(QStringLiteral("csv")),
-                                       QList<CsvSection>{TaskExport::csvSection(exportContents(choice))});
+    if (const auto style = Exports::csvStyleFor(format))
+        Exports::instance()->exportCsv(
+            context, TaskExport::fileName(QStringLiteral("csv")),
+            QList<CsvSection>{TaskExport::csvSection(exportContents(choice))}, *style);
     else if (format == QLatin1String("pdf"))
         exportPdf(context, exportContents(choice));
 }
@@ -400,8 +412,9 @@ QCoro::Task<void> TasksModel::exportPdf(QQuickItem* context, TaskExport::Content
         const PdfKit kit = PdfKit::load(Formats::isFa(), Formats::language());
         const PdfDocument document = TaskExport::document(contents, kit);
         const std::optional<QString> path = co_await fileDialogsProvider().chooseSavePath(name);
-        const PdfShareHooks hooks{[path](const QString&) { return path; },
-                                  [](const QString& saved) { fileDialogsProvider().openDocument(saved); }};
+        const PdfShareHooks hooks{
+            [path](const QString&) { return path; },
+            [](const QString& saved) { fileDialogsProvider().openDocument(saved); }};
         PdfKit::share(document, name, hooks);
     } catch (const std::exception& e) {
         qDebug().noquote() << "tasks PDF export failed: " + QString::fromUtf8(e.what()) + "\n" +

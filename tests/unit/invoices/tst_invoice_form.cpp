@@ -454,6 +454,16 @@ private slots:
         const auto csv = InvoiceExport::listCsv(c);
         QCOMPARE(csv.at(1).title, QStringLiteral("Items — B   ·   Draft"));
         QCOMPARE(csv.at(2).title, QStringLiteral("Payments — B   ·   Draft"));
+        // For spreadsheets: plain integers and ISO dates a column can sum and sort, the transfer
+        // out as a negative number.
+        const QString iso = [](const QDateTime& at) { return at.toLocalTime().date().toString(Qt::ISODate); }(day(-30));
+        const QString sheet = CsvKit::encode(csv, CsvStyle{true, QLatin1Char(';')});
+        QVERIFY2(sheet.contains(QStringLiteral("\r\nA;Sara;") + iso + QStringLiteral(";1000000;1000000;0\r\n")),
+                 qPrintable(sheet));
+        QVERIFY2(sheet.contains(QStringLiteral(";Surplus transfer;Transfer to invoice C;-300000\r\n")),
+                 qPrintable(sheet));
+        QVERIFY(!sheet.contains(QStringLiteral("1,000,000")));
+        QVERIFY(CsvKit::encode(csv).contains(QStringLiteral(",1000000,1000000,0\r\n")));
     }
 
     // Both documents build in both directions; with ZELVANT_INVOICES_PDF they are kept to look at.
