@@ -3,6 +3,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 const QRegularExpression& numberLike() {
@@ -23,7 +27,7 @@ bool startsFormula(const QString& text) {
 
 }  // namespace
 
-QString CsvKit::cell(const QString& text) {
+QString CsvKit::cell(const QString& text, QChar separator) {
     QString out;
     if (numberLike().match(text).hasMatch()) {
         out.reserve(text.size());
@@ -49,30 +53,71 @@ QString CsvKit::cell(const QString& text) {
         out = text;
     }
     if (out.contains(QLatin1Char('"')) || out.contains(QLatin1Char(',')) ||
-        out.contains(QLatin1Char('\r')) || out.contains(QLatin1Char('\n'))) {
+        out.contains(separator) || out.contains(QLatin1Char('\r')) ||
+        out.contains(QLatin1Char('\n'))) {
         out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         return QLatin1Char('"') + out + QLatin1Char('"');
     }
     return out;
 }
 
-QString CsvKit::encode(const QList<CsvSection>& sections) {
-    auto joined = [](const QStringList& cells) {
+QString CsvKit::encode(const QList<CsvSection>& sections, const CsvStyle& style) {
+    const QChar sep = style.separator;
+    auto joined = [sep](const QStringList& cells) {
         QStringList out;
         out.reserve(cells.size());
-        for (const QString& c : cells) out << cell(c);
-        return out.join(QLatin1Char(','));
+        for (const QString& c : cells) out << cell(c, sep);
+        return out.join(sep);
     };
     QString text;
     for (qsizetype i = 0; i < sections.size(); ++i) {
         const CsvSection& s = sections.at(i);
+        const QList<QStringList>& rows =
+            style.forSheets && !s.sheetRows.isEmpty() ? s.sheetRows : s.rows;
         if (i > 0) text += kLineEnd;
-        text += cell(s.title) + kLineEnd;
+        text += cell(s.title, sep) + kLineEnd;
         text += joined(s.headers) + kLineEnd;
-        if (s.rows.isEmpty() && s.emptyText) text += cell(*s.emptyText) + kLineEnd;
-        for (const QStringList& row : s.rows) text += joined(row) + kLineEnd;
+        if (rows.isEmpty() && s.emptyText) text += cell(*s.emptyText, sep) + kLineEnd;
+        for (const QStringList& row : rows) text += joined(row) + kLineEnd;
     }
     return text;
+}
+
+QChar CsvKit::sheetSeparator(const QString& listSeparator, const QLocale& locale) {
+    const QString given = listSeparator.trimmed();
+    if (!given.isEmpty()) return given == QLatin1String(";") ? QLatin1Char(';') : QLatin1Char(',');
+    return locale.decimalPoint() == QLatin1String(",") ? QLatin1Char(';') : QLatin1Char(',');
+}
+
+QString CsvKit::systemListSeparator() {
+#ifdef Q_OS_WIN
+    wchar_t buffer[8] = {};
+    const int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SLIST, buffer, 8);
+    if (n > 1) return QString::fromWCharArray(buffer, n - 1);
+#endif
+    return {};
+}
+
+CsvStyle CsvKit::sheetStyle() {
+    return {true, sheetSeparator(systemListSeparator(), QLocale::system())};
+}
+
+QString CsvKit::sheetMoney(qint64 amount) {
+    return QString::number(amount);
+}
+
+QString CsvKit::sheetDate(const QDate& date) {
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+
+QString CsvKit::sheetDate(const QDateTime& at) {
+    return at.isValid() ? sheetDate(at.toLocalTime().date()) : QString();
+}
+
+QString CsvKit::sheetMinutes(qint64 seconds) {
+    const qint64 whole = seconds / 60;
+    const qint64 rest = seconds % 60;
+    return QString::number(rest >= 30 ? whole + 1 : rest <= -30 ? whole - 1 : whole);
 }
 
 QByteArray CsvKit::bytes(const QString& text) {

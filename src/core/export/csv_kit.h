@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +17,19 @@ struct CsvSection {
     QStringList headers;
     QList<QStringList> rows;  // cells in header order
     std::optional<QString> emptyText;
+    // The same rows for spreadsheets: amounts as plain integers, dates in ISO 8601, durations in
+    // minutes. Without them the display rows stand in.
+    QList<QStringList> sheetRows = {};
 };
 
-enum class ExportFormat { pdf, csv };
+enum class ExportFormat { pdf, csv, csvSheet };
+
+// How a CSV is written: for reading (display texts, commas) or for spreadsheets (values a
+// column can sum and sort, with the separator the system's spreadsheet expects).
+struct CsvStyle {
+    bool forSheets = false;
+    QChar separator = QLatin1Char(',');
+};
 
 class CsvError : public std::runtime_error {
 public:
@@ -27,10 +40,25 @@ public:
 // numbers written with Persian digits and grouping separators.
 namespace CsvKit {
 
-QString encode(const QList<CsvSection>& sections);
+QString encode(const QList<CsvSection>& sections, const CsvStyle& style = {});
 // One cell as written: number-like texts in plain Latin form; any other text that a spreadsheet
-// would run as a formula (=, +, -, @, tab, CR first) led by a quote mark; quoted when needed.
-QString cell(const QString& text);
+// would run as a formula (=, +, -, @, tab, CR first) led by a quote mark; quoted when it holds
+// the separator, a quote or a line break.
+QString cell(const QString& text, QChar separator = QLatin1Char(','));
+
+// The separator for spreadsheets: ";" when the system's list separator is one, else ",".
+// Without a list separator (outside Windows) the locale decides: ";" where the decimal mark is
+// a comma, as those systems' list separator is.
+QChar sheetSeparator(const QString& listSeparator, const QLocale& locale);
+// The list separator of the user's settings; "" where the system has none.
+QString systemListSeparator();
+CsvStyle sheetStyle();
+
+// Spreadsheet values.
+QString sheetMoney(qint64 amount);
+QString sheetDate(const QDate& date);  // "" for no date
+QString sheetDate(const QDateTime& at);
+QString sheetMinutes(qint64 seconds);  // whole minutes, halves away from zero
 
 // The file's bytes: the UTF-8 byte order mark, then the text.
 QByteArray bytes(const QString& text);

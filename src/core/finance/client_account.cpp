@@ -14,6 +14,10 @@ bool named(const std::optional<QString>& uuid) {
 
 }  // namespace
 
+QString ClientAccount::balanceKey() const {
+    return credit() > 0 ? QStringLiteral("clients.credit") : QStringLiteral("clients.balance");
+}
+
 int ClientAccount::openInvoices() const {
     return int(std::count_if(invoices.begin(), invoices.end(),
                              [](const Invoice& i) { return i.status != InvoiceStatus::paid; }));
@@ -44,8 +48,8 @@ std::optional<QString> ClientAccount::owningClient(const PaymentRecord& payment,
                                                    const RecordList<Invoice>& invoices,
                                                    const RecordList<Project>& projects) {
     if (named(payment.clientUuid)) return payment.clientUuid;
-    const Invoice* invoice = named(payment.invoiceUuid) ? findByUuid(invoices, payment.invoiceUuid)
-                                                        : nullptr;
+    const Invoice* invoice =
+        named(payment.invoiceUuid) ? findByUuid(invoices, payment.invoiceUuid) : nullptr;
     const std::optional<QString> projectUuid =
         named(payment.projectUuid) ? payment.projectUuid
                                    : (invoice ? invoice->projectUuid : std::nullopt);

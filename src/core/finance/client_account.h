@@ -25,6 +25,11 @@ struct ClientAccount {
     // Below 1 counts as settled; an overpaid client owes nothing.
     bool settled() const { return balance() < 1; }
     qint64 shownBalance() const { return balance() < 0 ? 0 : balance(); }
+    // What the client has paid beyond what was billed; 0 when not overpaid.
+    qint64 credit() const { return balance() < 0 ? -balance() : 0; }
+    // The balance line's key and amount: "clients.credit" for an overpaid client.
+    QString balanceKey() const;
+    qint64 balanceAmount() const { return credit() > 0 ? credit() : shownBalance(); }
     bool hasActivity() const { return !invoices.empty() || !payments.empty(); }
     int openInvoices() const;
     // The latest ordinary payment; transfers between invoices are not payments by the client.

@@ -8,27 +8,157 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace InvoiceRules {
 
-QString nextNumber(const RecordList<Invoice>& invoices, int jalaliYear) {
-    const QString prefix = QString::number(jalaliYear) + QLatin1Char('-');
-    qint64 largest = 0;
-    for (const Invoice& i : invoices) {
-        if (!i.number.startsWith(prefix)) continue;
-        bool ok = false;
-        const qint64 n = i.number.mid(prefix.size()).toLongLong(&ok);
-        if (ok) largest = std::max(largest, n);
+namespace {
+
+int digitValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= 0x06F0 && u <= 0x06F9) return u - 0x06F0;
+    if (u >= 0x0660 && u <= 0x0669) return u - 0x0660;
+    return -1;
+}
+
+// The zero of the script a digit is written in, so a number keeps its own digits.
+char16_t zeroOf(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= 0x06F0 && u <= 0x06F9) return 0x06F0;
+    if (u >= 0x0660 && u <= 0x0669) return 0x0660;
+    return u'0';
+}
+
+struct DigitRun {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+
+QList<DigitRun> digitRuns(const QString& s) {
+    QList<DigitRun> runs;
+    for (qsizetype i = 0; i < s.size();) {
+        if (digitValue(s[i]) < 0) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < s.size() && digitValue(s[j]) >= 0) ++j;
+        runs.append({i, j - i});
+        i = j;
     }
-    return prefix + QStringLiteral("%1").arg(largest + 1, 4, 10, QLatin1Char('0'));
+    return runs;
+}
+
+// Latin digits without leading zeros ("" for zero), so counters of any length compare as text.
+QString plainCounter(const QString& digits) {
+    QString out;
+    for (QChar c : digits) {
+        const int d = digitValue(c);
+        if (out.isEmpty() && d == 0) continue;
+        out.append(QChar(u'0' + d));
+    }
+    return out;
+}
+
+bool counterLess(const QString& a, const QString& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+QString incremented(const QString& plain) {
+    QString out = plain.isEmpty() ? QStringLiteral("0") : plain;
+    qsizetype i = out.size() - 1;
+    for (; i >= 0; --i) {
+        if (out[i] != u'9') {
+            out[i] = QChar(out[i].unicode() + 1);
+            return out;
+        }
+        out[i] = u'0';
+    }
+    return QLatin1Char('1') + out;
+}
+
+// A number split around its counter, the last run of digits: "INV-007/B" is "INV-", "007", "/B".
+struct Pattern {
+    QString head;
+    QString counter;
+    QString tail;
+    QString key() const { return latinDigits(head) + QChar(0) + latinDigits(tail); }
+};
+
+bool isYear(const QString& digits, int jalaliYear) {
+    if (digits.size() != 4) return false;
+    const int year = plainCounter(digits).toInt();
+    return year >= jalaliYear - 10 && year <= jalaliYear;
+}
+
+// None for a number without digits, or whose only digits are a year ("1404-", "1404-abc"):
+// nothing there counts.
+std::optional<Pattern> patternOf(const QString& number, int jalaliYear) {
+    const QList<DigitRun> runs = digitRuns(number);
+    if (runs.isEmpty()) return std::nullopt;
+    const DigitRun last = runs.last();
+    const QString counter = number.mid(last.start, last.length);
+    if (runs.size() == 1 && isYear(counter, jalaliYear)) return std::nullopt;
+    return Pattern{number.left(last.start), counter, number.mid(last.start + last.length)};
+}
+
+// Last year's number carries on under this year: a four-digit year in the head from the ten
+// years before becomes this year, in the digits it was written in.
+QString thisYearsHead(const QString& head, int jalaliYear) {
+    QString out = head;
+    for (const DigitRun& r : digitRuns(head)) {
+        const QString digits = head.mid(r.start, r.length);
+        if (!isYear(digits, jalaliYear) || plainCounter(digits).toInt() == jalaliYear) continue;
+        const char16_t zero = zeroOf(digits[0]);
+        const QString year = QString::number(jalaliYear);
+        for (qsizetype k = 0; k < 4; ++k)
+            out[r.start + k] = QChar(zero + (year[k].unicode() - u'0'));
+    }
+    return out;
+}
+
+}  // namespace
+
+QString nextNumber(const RecordList<Invoice>& invoices, int jalaliYear) {
+    // The newest invoice whose number has a counter is the user's pattern; later in the list
+    // wins a tie.
+    const Invoice* newest = nullptr;
+    std::optional<Pattern> model;
+    for (const Invoice& i : invoices) {
+        const auto p = patternOf(i.number.trimmed(), jalaliYear);
+        if (!p) continue;
+        if (newest && i.issueDate < newest->issueDate) continue;
+        newest = &i;
+        model = p;
+    }
+    if (!model) return QString::number(jalaliYear) + QStringLiteral("-0001");
+
+    Pattern next = *model;
+    next.head = thisYearsHead(model->head, jalaliYear);
+    const QString key = next.key();
+    QString largest;
+    for (const Invoice& i : invoices) {
+        const auto p = patternOf(i.number.trimmed(), jalaliYear);
+        if (!p || p->key() != key) continue;
+        const QString value = plainCounter(p->counter);
+        if (counterLess(largest, value)) largest = value;
+    }
+    const QString plain = incremented(largest);
+    const char16_t zero = zeroOf(model->counter[0]);
+    QString counter(std::max<qsizetype>(0, model->counter.size() - plain.size()), QChar(zero));
+    for (QChar c : plain) counter.append(QChar(zero + (c.unicode() - u'0')));
+    return next.head + counter + next.tail;
 }
 
 QString latinDigits(const QString& text) {
     QString out = text;
     for (QChar& c : out) {
         const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
-        else if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
+        if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+        else if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(u'0' + (u - 0x0660));
     }
     return out;
 }
@@ -126,7 +256,8 @@ std::vector<QuickAdd> quickAdds(const Project* project, const QString& editingUu
             add(QuickKind::time,
                 tr_(QStringLiteral("finance.quick_time_chip"), {{QStringLiteral("hours"), hours}}),
                 tr_(QStringLiteral("finance.quick_time_item"),
-                    {{QStringLiteral("hours"), hours}, {QStringLiteral("project"), project->title}}),
+                    {{QStringLiteral("hours"), hours},
+                     {QStringLiteral("project"), project->title}}),
                 hourlyValue(seconds, project->hourlyRate));
         }
     }

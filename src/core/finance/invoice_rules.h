@@ -16,8 +16,11 @@
 // and save checks, and the invoice as plain text.
 namespace InvoiceRules {
 
-// "<year>-" followed by one more than the largest number already used under that prefix, at
-// least four digits ("1404-0001" when none). Numbers whose rest is not an integer are skipped.
+// The next number in the user's own pattern: the newest invoice's number with its last run of
+// digits one above the largest counter among the numbers written the same way around it, as
+// wide as before (wider on overflow) and in the same digits. A year of the last ten in front of
+// the counter becomes this year, counting again from 1. "<year>-0001" when no number has a
+// counter (none, or digits only of a year).
 QString nextNumber(const RecordList<Invoice>& invoices, int jalaliYear);
 
 // Persian and Arabic-Indic digits as Latin ones, everything else kept.

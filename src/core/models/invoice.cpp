@@ -90,13 +90,15 @@ qint64 Invoice::subtotal() const {
     return sum;
 }
 
-qint64 Invoice::total() const {
+qint64 Invoice::tax() const {
     const qint64 base = Money::sub(subtotal(), discount);
     // base × tax ÷ 100 in two parts, so the product never has to fit on its own; both parts
     // truncate toward zero as one division would.
-    const qint64 tax =
-        Money::add(Money::mul(base / 100, taxPercent), Money::mul(base % 100, taxPercent) / 100);
-    return Money::add(base, tax);
+    return Money::add(Money::mul(base / 100, taxPercent), Money::mul(base % 100, taxPercent) / 100);
+}
+
+qint64 Invoice::total() const {
+    return Money::add(Money::sub(subtotal(), discount), tax());
 }
 
 bool Invoice::moneyInRange() const {

@@ -54,7 +54,9 @@ public:
 
     // Saturating, so an invoice beyond the money bound never reads as a smaller one.
     qint64 subtotal() const;
-    // Tax on the discounted amount, truncated toward zero.
+    // The tax on the discounted amount, truncated toward zero.
+    qint64 tax() const;
+    // The discounted amount and its tax.
     qint64 total() const;
     // Every line, the subtotal, the discount and the total within the money bound (Money::kLimit).
     bool moneyInRange() const;

@@ -46,8 +46,8 @@ void ClientDetail::load() {
     const ClientAccount account = client ? ClientAccount::of(clientUuid_) : ClientAccount{};
     hasAccount_ = account.hasActivity();
     settled_ = account.settled();
-    balanceText_ = tr_(QStringLiteral("clients.balance")) + QStringLiteral(": ") +
-                   Formats::money(account.shownBalance()) + QLatin1Char(' ') +
+    balanceText_ = tr_(account.balanceKey()) + QStringLiteral(": ") +
+                   Formats::money(account.balanceAmount()) + QLatin1Char(' ') +
                    tr_(QStringLiteral("common.toman"));
     accountText_ = tr_(QStringLiteral("clients.open_invoices"),
                        {{QStringLiteral("count"), Formats::number(account.openInvoices())}});

@@ -44,37 +44,38 @@ qint64 remaining(qint64 total, qint64 received) {
 ClientStatementContents contents(const Client& client, const ClientAccount& account,
                                  const Inputs& in) {
     ClientStatementContents c;
-    c.title = tr_(QStringLiteral("clients.statement_title"), {{QStringLiteral("client"), client.name}});
+    c.title =
+        tr_(QStringLiteral("clients.statement_title"), {{QStringLiteral("client"), client.name}});
     if (!client.company.isEmpty()) c.headerLines << client.company;
     // The document's digits, whatever the number was typed in.
     if (!client.phone.isEmpty()) c.headerLines << Formats::faDigitsIfFa(client.phone);
     c.headerLines << t("clients.statement_date") + QStringLiteral(": ") + Formats::date(in.today);
     if (in.me) c.headerLines << t("clients.statement_from") + QStringLiteral(": ") + *in.me;
 
-    c.balanceLabel = t("clients.balance");
+    // An overpaid client reads what they have in hand, not a balance of 0.
+    c.balanceLabel = tr_(account.balanceKey());
     c.figures = {{t("clients.statement_invoiced"), moneyToman(account.invoiced)},
                  {t("finance.total_income"), moneyToman(account.received)},
-                 {c.balanceLabel, moneyToman(account.shownBalance())}};
+                 {c.balanceLabel, moneyToman(account.balanceAmount())}};
 
     c.invoiceHeaders = {t("finance.invoice_number"), t("finance.issue_date"),
                         t("finance.due_date"),       t("finance.total"),
                         t("finance.received"),       t("finance.remaining"),
                         t("finance.status")};
-    c.invoiceWidths = {{0, PdfColumnWidth::flex(2)},    {1, PdfColumnWidth::fixed(62)},
-                       {2, PdfColumnWidth::fixed(62)},  {3, PdfColumnWidth::fixed(66)},
-                       {4, PdfColumnWidth::fixed(66)},  {5, PdfColumnWidth::fixed(66)},
+    c.invoiceWidths = {{0, PdfColumnWidth::flex(2)},   {1, PdfColumnWidth::fixed(62)},
+                       {2, PdfColumnWidth::fixed(62)}, {3, PdfColumnWidth::fixed(66)},
+                       {4, PdfColumnWidth::fixed(66)}, {5, PdfColumnWidth::fixed(66)},
                        {6, PdfColumnWidth::fixed(58)}};
     for (const Invoice& i : account.invoices) {
         const qint64 total = i.total();
         const qint64 received = Finance::received(in.payments, i.uuid);
-        c.invoiceRows << QStringList{
-            i.number,
-            Formats::date(i.issueDate),
-            i.dueDate ? Formats::date(*i.dueDate) : Formats::kNone,
-            Formats::money(total),
-            Formats::money(received),
-            Formats::money(remaining(total, received)),
-            Finance::invoiceStatusLabel(Finance::displayedStatus(i))};
+        c.invoiceRows << QStringList{i.number,
+                                     Formats::date(i.issueDate),
+                                     i.dueDate ? Formats::date(*i.dueDate) : Formats::kNone,
+                                     Formats::money(total),
+                                     Formats::money(received),
+                                     Formats::money(remaining(total, received)),
+                                     Finance::invoiceStatusLabel(Finance::displayedStatus(i))};
     }
 
     c.paymentHeaders = {t("finance.date"), t("finance.method"), t("finance.invoice_number"),
@@ -84,9 +85,9 @@ ClientStatementContents contents(const Client& client, const ClientAccount& acco
                        {2, PdfColumnWidth::flex(2)},
                        {3, PdfColumnWidth::fixed(90)}};
     for (const PaymentRecord& p : account.payments) {
-        const Invoice* invoice =
-            p.invoiceUuid && !p.invoiceUuid->isEmpty() ? findByUuid(in.invoices, p.invoiceUuid)
-                                                       : nullptr;
+        const Invoice* invoice = p.invoiceUuid && !p.invoiceUuid->isEmpty()
+                                     ? findByUuid(in.invoices, p.invoiceUuid)
+                                     : nullptr;
         c.paymentRows << QStringList{
             Formats::date(p.date), tr_(Finance::paymentMethodKey(p)),
             invoice ? invoice->number : t("finance.no_invoice"),
@@ -128,7 +129,8 @@ QCoro::Task<void> exportFor(QQuickItem* context, QString clientUuid) {
         const auto invoices = invoicesRepoProvider().items();
         const auto projects = projectsRepoProvider().items();
         const auto payments = paymentRecordsRepoProvider().items();
-        const ClientAccount account = ClientAccount::of(*invoices, *projects, *payments, clientUuid);
+        const ClientAccount account =
+            ClientAccount::of(*invoices, *projects, *payments, clientUuid);
         std::optional<QString> me;
         PaymentInfo payee;
         if (AppContext::instance()) {
@@ -136,17 +138,20 @@ QCoro::Task<void> exportFor(QQuickItem* context, QString clientUuid) {
             if (session.state().user) me = session.state().user->fullName();
             payee = session.paymentInfo();
         }
-        const ClientStatementContents made = contents(
-            *client, account,
-            {*invoices, *payments, Clock::now().toLocalTime().date(), me, payee.rows()});
+        const ClientStatementContents made =
+            contents(*client, account,
+                     {*invoices, *payments, Clock::now().toLocalTime().date(), me, payee.rows()});
         const PdfKit kit = PdfKit::load(Formats::isFa(), Formats::language());
         const PdfDocument pdf = document(made, kit);
-        const std::optional<QString> path = co_await fileDialogsProvider().chooseSavePath(made.fileName);
-        const PdfShareHooks hooks{[path](const QString&) { return path; },
-                                  [](const QString& saved) { fileDialogsProvider().openDocument(saved); }};
+        const std::optional<QString> path =
+            co_await fileDialogsProvider().chooseSavePath(made.fileName);
+        const PdfShareHooks hooks{
+            [path](const QString&) { return path; },
+            [](const QString& saved) { fileDialogsProvider().openDocument(saved); }};
         PdfKit::share(pdf, made.fileName, hooks);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("statement PDF export failed: ") + QString::fromUtf8(e.what());
+        qDebug().noquote() << QStringLiteral("statement PDF export failed: ") +
+                                  QString::fromUtf8(e.what());
         failed = true;
     } catch (...) {
         qDebug().noquote() << QStringLiteral("statement PDF export failed: unknown error");

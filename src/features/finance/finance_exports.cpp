@@ -40,6 +40,7 @@ FinanceExportContents incomes(const std::vector<PaymentRecord>& listed, const Fi
                 {3, PdfColumnWidth::flex(2)},
                 {4, PdfColumnWidth::fixed(85)}};
     qint64 total = 0;
+    QList<QStringList> sheetRows;
     for (const PaymentRecord& p : listed) {
         Money::addTo(total, p.amount);
         QString desc;
@@ -55,12 +56,15 @@ FinanceExportContents incomes(const std::vector<PaymentRecord>& listed, const Fi
         c.rows << QStringList{Formats::date(p.date), desc,
                               orNone(scope.projectTitle(scope.incomeProject(p))),
                               orNone(scope.clientName(scope.incomeClient(p))), amount};
+        sheetRows << QStringList{
+            CsvKit::sheetDate(p.date), desc, scope.projectTitle(scope.incomeProject(p)),
+            scope.clientName(scope.incomeClient(p)), CsvKit::sheetMoney(p.amount)};
     }
     const QString totalLabel = tr_(QStringLiteral("finance.total_income"));
     c.summary = {{tr_(QStringLiteral("finance.count")), Formats::number(qint64(listed.size()))},
                  {totalLabel, moneyToman(total)}};
     c.emphasisLabel = totalLabel;
-    c.csv = {CsvSection{c.title, c.headers, c.rows, c.emptyText}};
+    c.csv = {CsvSection{c.title, c.headers, c.rows, c.emptyText, sheetRows}};
     return c;
 }
 
@@ -82,6 +86,7 @@ FinanceExportContents expenses(const std::vector<Expense>& listed, const Finance
     qint64 total = 0;
     QList<ExpenseCategory> order;
     QHash<int, qint64> sums;
+    QList<QStringList> sheetRows;
     for (const Expense& e : listed) {
         Money::addTo(total, e.amount);
         if (!order.contains(e.category)) order << e.category;
@@ -89,6 +94,9 @@ FinanceExportContents expenses(const std::vector<Expense>& listed, const Finance
         c.rows << QStringList{Formats::date(e.date), Finance::expenseCategoryLabel(e.category),
                               orNone(e.note), orNone(scope.projectTitle(e.projectUuid)),
                               Formats::money(e.amount)};
+        sheetRows << QStringList{CsvKit::sheetDate(e.date),
+                                 Finance::expenseCategoryLabel(e.category), e.note,
+                                 scope.projectTitle(e.projectUuid), CsvKit::sheetMoney(e.amount)};
     }
     const QString toman = tr_(QStringLiteral("common.toman"));
     for (ExpenseCategory cat : order)
@@ -99,11 +107,18 @@ FinanceExportContents expenses(const std::vector<Expense>& listed, const Finance
     c.emphasisLabel = totalLabel;
     QList<QStringList> summaryRows;
     for (const auto& [label, value] : c.summary) summaryRows << QStringList{label, value};
-    c.csv = {CsvSection{c.title, c.headers, c.rows, std::nullopt},
-             CsvSection{tr_(QStringLiteral("finance.summary_section")),
-                        {tr_(QStringLiteral("finance.category")), tr_(QStringLiteral("finance.amount"))},
-                        summaryRows,
-                        std::nullopt}};
+    QList<QStringList> sheetSummary;
+    for (ExpenseCategory cat : order)
+        sheetSummary << QStringList{Finance::expenseCategoryLabel(cat),
+                                    CsvKit::sheetMoney(sums.value(int(cat)))};
+    sheetSummary << QStringList{totalLabel, CsvKit::sheetMoney(total)};
+    c.csv = {
+        CsvSection{c.title, c.headers, c.rows, std::nullopt, sheetRows},
+        CsvSection{tr_(QStringLiteral("finance.summary_section")),
+                   {tr_(QStringLiteral("finance.category")), tr_(QStringLiteral("finance.amount"))},
+                   summaryRows,
+                   std::nullopt,
+                   sheetSummary}};
     return c;
 }
 

@@ -77,8 +77,9 @@ QCoro::Task<QString> exportPdf(QQuickItem* context, FinanceExportContents conten
         const PdfKit kit = PdfKit::load(Formats::isFa(), Formats::language());
         const PdfDocument document = FinanceExport::document(contents, kit);
         const std::optional<QString> path = co_await fileDialogsProvider().chooseSavePath(name);
-        const PdfShareHooks hooks{[path](const QString&) { return path; },
-                                  [](const QString& saved) { fileDialogsProvider().openDocument(saved); }};
+        const PdfShareHooks hooks{
+            [path](const QString&) { return path; },
+            [](const QString& saved) { fileDialogsProvider().openDocument(saved); }};
         outcome = PdfKit::share(document, name, hooks) ? QStringLiteral("saved")
                                                        : QStringLiteral("cancelled");
     } catch (const std::exception& e) {
@@ -134,9 +135,8 @@ void IncomesModel::rebuildCache() const {
     const auto clients = clientsRepoProvider().items();
     const QString language = Formats::language();
     const QDate day = today();
-    if (cache_.payments == payments && cache_.invoices == invoices &&
-        cache_.projects == projects && cache_.clients == clients && cache_.language == language &&
-        cache_.today == day)
+    if (cache_.payments == payments && cache_.invoices == invoices && cache_.projects == projects &&
+        cache_.clients == clients && cache_.language == language && cache_.today == day)
         return;
     cache_ = {};
     cache_.payments = payments;
@@ -220,8 +220,9 @@ std::vector<RecordListModel::Row> IncomesModel::collect(int& total) const {
     const QString toman = tr_(QStringLiteral("common.toman"));
     for (std::size_t i = 0; i < months.size(); ++i) {
         const Month& m = months[i];
-        const QString title = m.yearMonth == 0 ? Formats::kNone
-                                               : FinanceLists::monthTitle(m.yearMonth / 100, m.yearMonth % 100);
+        const QString title = m.yearMonth == 0
+                                  ? Formats::kNone
+                                  : FinanceLists::monthTitle(m.yearMonth / 100, m.yearMonth % 100);
         rows[m.headerAt] = {QStringLiteral("month-%1").arg(m.yearMonth),
                             {QStringLiteral("month"), title, QString(), QString(), QString(),
                              QString(), false, false, Formats::number(m.count),
@@ -237,14 +238,16 @@ FinanceExportContents IncomesModel::exportContents() const {
 
 void IncomesModel::exportAs(QQuickItem* context, const QString& format) {
     const FinanceExportContents contents = exportContents();
-    if (format == QLatin1String("csv")) {
-        ui().exports().exportCsv(context, contents.fileBase + QStringLiteral(".csv"), contents.csv);
+    if (const auto style = Exports::csvStyleFor(format)) {
+        ui().exports().exportCsv(context, contents.fileBase + QStringLiteral(".csv"), contents.csv,
+                                 *style);
     } else if (format == QLatin1String("pdf")) {
         QPointer<IncomesModel> self(this);
         [](QPointer<IncomesModel> self, QQuickItem* context,
            FinanceExportContents contents) -> QCoro::Task<void> {
             const QString prefix = contents.logPrefix;
-            const QString outcome = co_await FinanceLists::exportPdf(context, std::move(contents), prefix);
+            const QString outcome =
+                co_await FinanceLists::exportPdf(context, std::move(contents), prefix);
             if (self) emit self->pdfExportFinished(outcome);
         }(self, context, contents);
     }
@@ -262,7 +265,10 @@ ExpensesModel::ExpensesModel(QObject* parent) : RecordListModel(parent) {
 }
 
 QHash<int, QByteArray> ExpensesModel::recordRoles() const {
-    return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {DateRole, "dateText"}, {ColorRole, "tone"}};
+    return {{TitleRole, "title"},
+            {SubtitleRole, "subtitle"},
+            {DateRole, "dateText"},
+            {ColorRole, "tone"}};
 }
 
 QString ExpensesModel::totalText() const {
@@ -294,7 +300,8 @@ void ExpensesModel::rebuildCache() const {
     cache_.today = day;
     cache_.ordered = FinanceLists::newestFirst(*expenses);
     cache_.rows.reserve(qsizetype(cache_.ordered.size()));
-    const FinanceScope scope(FinanceFilter{}, projects, invoicesRepoProvider().items(), clients, day);
+    const FinanceScope scope(FinanceFilter{}, projects, invoicesRepoProvider().items(), clients,
+                             day);
     const QString toman = tr_(QStringLiteral("common.toman"));
     for (const Expense* e : cache_.ordered) {
         Cached c;
@@ -302,9 +309,8 @@ void ExpensesModel::rebuildCache() const {
         QStringList parts{Finance::expenseCategoryLabel(e->category)};
         if (const Project* pr = findByUuid(*projects, e->projectUuid)) parts << pr->title;
         if (!e->note.isEmpty()) parts << e->note;
-        c.values = {Formats::money(e->amount) + QLatin1Char(' ') + toman,
-                    Formats::join(parts), Formats::shortDate(e->date),
-                    Finance::expenseCategoryColor(e->category).name()};
+        c.values = {Formats::money(e->amount) + QLatin1Char(' ') + toman, Formats::join(parts),
+                    Formats::shortDate(e->date), Finance::expenseCategoryColor(e->category).name()};
         cache_.rows.insert(e, std::move(c));
     }
 }
@@ -312,8 +318,8 @@ void ExpensesModel::rebuildCache() const {
 std::vector<RecordListModel::Row> ExpensesModel::collect(int& total) const {
     rebuildCache();
     const FinanceFilter& filter = currentFilter();
-    const FinanceScope scope(filter, cache_.projects, invoicesRepoProvider().items(), cache_.clients,
-                             cache_.today);
+    const FinanceScope scope(filter, cache_.projects, invoicesRepoProvider().items(),
+                             cache_.clients, cache_.today);
     active_ = filter.isActive();
     listed_.clear();
     total_ = 0;
@@ -335,14 +341,16 @@ FinanceExportContents ExpensesModel::exportContents() const {
 
 void ExpensesModel::exportAs(QQuickItem* context, const QString& format) {
     const FinanceExportContents contents = exportContents();
-    if (format == QLatin1String("csv")) {
-        ui().exports().exportCsv(context, contents.fileBase + QStringLiteral(".csv"), contents.csv);
+    if (const auto style = Exports::csvStyleFor(format)) {
+        ui().exports().exportCsv(context, contents.fileBase + QStringLiteral(".csv"), contents.csv,
+                                 *style);
     } else if (format == QLatin1String("pdf")) {
         QPointer<ExpensesModel> self(this);
         [](QPointer<ExpensesModel> self, QQuickItem* context,
            FinanceExportContents contents) -> QCoro::Task<void> {
             const QString prefix = contents.logPrefix;
-            const QString outcome = co_await FinanceLists::exportPdf(context, std::move(contents), prefix);
+            const QString outcome =
+                co_await FinanceLists::exportPdf(context, std::move(contents), prefix);
             if (self) emit self->pdfExportFinished(outcome);
         }(self, context, contents);
     }

@@ -59,9 +59,37 @@ QStringList paymentCells(const PaymentRecord& p, const RecordList<Invoice>& invo
             Formats::money(p.amount)};
 }
 
+QStringList paymentSheetCells(const PaymentRecord& p, const RecordList<Invoice>& invoices) {
+    if (p.isTransfer())
+        return {CsvKit::sheetDate(p.date), t("finance.transfer_method"),
+                Finance::transferLabel(invoices, p), CsvKit::sheetMoney(p.amount)};
+    return {CsvKit::sheetDate(p.date), Finance::payMethodLabel(p.method), p.note,
+            CsvKit::sheetMoney(p.amount)};
+}
+
+QStringList itemSheetCells(const InvoiceItem& i) {
+    return {i.title, QString::number(i.qty), CsvKit::sheetMoney(i.unitPrice),
+            CsvKit::sheetMoney(i.lineTotal())};
+}
+
 QStringList itemCells(const InvoiceItem& i) {
     return {i.title, Formats::number(i.qty), Formats::money(i.unitPrice),
             Formats::money(i.lineTotal())};
+}
+
+QList<std::pair<QString, QString>> totalsRows(const Invoice& v) {
+    QList<std::pair<QString, QString>> totals;
+    totals.append(std::pair{t("finance.subtotal"), withToman(v.subtotal())});
+    // Signed, so the box reads as the sum it is.
+    if (v.discount > 0)
+        totals.append(
+            std::pair{t("finance.discount"), QStringLiteral("−") + withToman(v.discount)});
+    if (v.taxPercent > 0)
+        totals.append(std::pair{tr_(QStringLiteral("finance.tax_line"),
+                                    {{QStringLiteral("percent"), Formats::percent(v.taxPercent)}}),
+                                QStringLiteral("+") + withToman(v.tax())});
+    totals.append(std::pair{t("finance.total"), withToman(v.total())});
+    return totals;
 }
 
 PdfDocument invoiceDocument(const Sheet& s, const RecordList<Invoice>& invoices,
@@ -74,10 +102,12 @@ PdfDocument invoiceDocument(const Sheet& s, const RecordList<Invoice>& invoices,
             dates += Formats::wideDot() + t("finance.due_date") + QStringLiteral(": ") +
                      Formats::date(*v.dueDate);
         QStringList lines{dates};
-        if (!s.clientName.isEmpty()) lines << t("reports.client") + QStringLiteral(": ") + s.clientName;
+        if (!s.clientName.isEmpty())
+            lines << t("reports.client") + QStringLiteral(": ") + s.clientName;
         if (!s.projectTitle.isEmpty())
             lines << t("reports.project") + QStringLiteral(": ") + s.projectTitle;
-        lines << t("projects.status") + QStringLiteral(": ") + Finance::invoiceStatusLabel(v.status);
+        lines << t("projects.status") + QStringLiteral(": ") +
+                     Finance::invoiceStatusLabel(v.status);
         blocks << kit.header(t("finance.invoice_number") + QLatin1Char(' ') + v.number, lines)
                << kit.gap(10);
 
@@ -89,22 +119,17 @@ PdfDocument invoiceDocument(const Sheet& s, const RecordList<Invoice>& invoices,
                              {1, PdfColumnWidth::fixed(55)},
                              {2, PdfColumnWidth::fixed(90)},
                              {3, PdfColumnWidth::fixed(95)}});
-        QList<std::pair<QString, QString>> totals;
-        totals.append(std::pair{t("finance.subtotal"), withToman(v.subtotal())});
-        if (v.discount > 0) totals.append(std::pair{t("finance.discount"), withToman(v.discount)});
-        if (v.taxPercent > 0)
-            totals.append(std::pair{t("finance.tax_percent"), Formats::number(v.taxPercent) + QLatin1Char('%')});
         const qint64 total = v.total();
-        totals.append(std::pair{t("finance.total"), withToman(total)});
-        blocks << kit.totalsBox(totals, t("finance.total"));
+        blocks << kit.totalsBox(totalsRows(v), t("finance.total"));
         const QString words = wordsLine(total);
         if (!words.isEmpty()) blocks << kit.line(words, 9, PdfColors::gray, 4);
 
         blocks << kit.sectionTitle(t("finance.payments_section"));
         std::vector<const PaymentRecord*> oldestFirst;
         for (const PaymentRecord& p : s.payments) oldestFirst.push_back(&p);
-        std::stable_sort(oldestFirst.begin(), oldestFirst.end(),
-                         [](const PaymentRecord* a, const PaymentRecord* b) { return a->date < b->date; });
+        std::stable_sort(
+            oldestFirst.begin(), oldestFirst.end(),
+            [](const PaymentRecord* a, const PaymentRecord* b) { return a->date < b->date; });
         QList<QStringList> rows;
         qint64 received = 0;
         for (const PaymentRecord* p : oldestFirst) {
@@ -116,12 +141,14 @@ PdfDocument invoiceDocument(const Sheet& s, const RecordList<Invoice>& invoices,
                              {1, PdfColumnWidth::fixed(75)},
                              {2, PdfColumnWidth::flex(4)},
                              {3, PdfColumnWidth::fixed(95)}});
-        blocks << kit.totalsBox({{t("projects.received"), withToman(received)},
-                                 {t("finance.remaining"), withToman(std::max<qint64>(0, total - received))}},
-                                t("finance.remaining"));
+        blocks << kit.totalsBox(
+            {{t("projects.received"), withToman(received)},
+             {t("finance.remaining"), withToman(std::max<qint64>(0, total - received))}},
+            t("finance.remaining"));
         if (!s.payeeRows.isEmpty()) {
             QList<std::pair<QString, QString>> payee;
-            for (const auto& [label, value] : s.payeeRows) payee.append(std::pair{tr_(label), value});
+            for (const auto& [label, value] : s.payeeRows)
+                payee.append(std::pair{tr_(label), value});
             blocks << kit.sectionTitle(t("finance.pay_to")) << kit.totalsBox(payee);
         }
         if (!v.notes.trimmed().isEmpty())
@@ -140,7 +167,7 @@ ListContents listContents(const std::vector<Invoice>& listed,
     c.title = t("finance.invoices_pdf_title");
     c.subtitle = scope.describe();
     c.fileBase = Formats::isFa() ? QStringLiteral("فاکتورها") : QStringLiteral("invoices");
-    c.headers = {t("finance.invoice_number"), t("reports.client"),   t("finance.issue_date"),
+    c.headers = {t("finance.invoice_number"), t("reports.client"),    t("finance.issue_date"),
                  t("finance.total"),          t("projects.received"), t("finance.remaining")};
     for (const Invoice& i : listed) {
         const qint64 total = i.total();
@@ -150,17 +177,32 @@ ListContents listContents(const std::vector<Invoice>& listed,
         Money::addTo(c.received, received);
         Money::addTo(c.remaining, remaining);
         const QString client = scope.clientName(i.clientUuid);
-        c.rows << QStringList{i.number, client.isEmpty() ? Formats::kNone : client,
-                              Formats::date(i.issueDate), Formats::money(total),
-                              Formats::money(received), Formats::money(remaining)};
+        c.rows << QStringList{i.number,
+                              client.isEmpty() ? Formats::kNone : client,
+                              Formats::date(i.issueDate),
+                              Formats::money(total),
+                              Formats::money(received),
+                              Formats::money(remaining)};
+        c.sheetRows << QStringList{i.number,
+                                   client,
+                                   CsvKit::sheetDate(i.issueDate),
+                                   CsvKit::sheetMoney(total),
+                                   CsvKit::sheetMoney(received),
+                                   CsvKit::sheetMoney(remaining)};
         ListContents::Detail d;
         QStringList caption{i.number};
         if (!client.isEmpty()) caption << client;
         caption << Finance::invoiceStatusLabel(Finance::displayedStatus(i));
         d.caption = caption.join(Formats::wideDot());
-        for (const InvoiceItem& item : i.items) d.items << itemCells(item);
+        for (const InvoiceItem& item : i.items) {
+            d.items << itemCells(item);
+            d.sheetItems << itemSheetCells(item);
+        }
         for (const PaymentRecord& p : payments)
-            if (p.invoiceUuid == i.uuid) d.payments << paymentCells(p, scope.invoices());
+            if (p.invoiceUuid == i.uuid) {
+                d.payments << paymentCells(p, scope.invoices());
+                d.sheetPayments << paymentSheetCells(p, scope.invoices());
+            }
         c.details << d;
     }
     return c;
@@ -205,13 +247,14 @@ PdfDocument listDocument(const ListContents& c, const PdfKit& kit) {
 }
 
 QList<CsvSection> listCsv(const ListContents& c) {
-    QList<CsvSection> out{CsvSection{c.title, c.headers, c.rows, t("reports.pdf_empty")}};
+    QList<CsvSection> out{
+        CsvSection{c.title, c.headers, c.rows, t("reports.pdf_empty"), c.sheetRows}};
     const QString dash = QStringLiteral(" — ");
     for (const ListContents::Detail& d : c.details) {
         out << CsvSection{t("finance.items_section") + dash + d.caption, itemHeaders(), d.items,
-                          std::nullopt};
+                          std::nullopt, d.sheetItems};
         out << CsvSection{t("finance.payments_section") + dash + d.caption, paymentHeaders(),
-                          d.payments, std::nullopt};
+                          d.payments, std::nullopt, d.sheetPayments};
     }
     return out;
 }
@@ -225,8 +268,9 @@ QCoro::Task<QString> sharePdf(QQuickItem* context, QString fileName,
         const PdfKit kit = PdfKit::load(Formats::isFa(), Formats::language());
         const PdfDocument document = build(kit);
         const std::optional<QString> path = co_await fileDialogsProvider().chooseSavePath(fileName);
-        const PdfShareHooks hooks{[path](const QString&) { return path; },
-                                  [](const QString& saved) { fileDialogsProvider().openDocument(saved); }};
+        const PdfShareHooks hooks{
+            [path](const QString&) { return path; },
+            [](const QString& saved) { fileDialogsProvider().openDocument(saved); }};
         outcome = PdfKit::share(document, fileName, hooks) ? QStringLiteral("saved")
                                                            : QStringLiteral("cancelled");
     } catch (const std::exception& e) {

@@ -22,8 +22,8 @@ namespace InvoiceExport {
 // What one invoice's PDF prints, taken from the form's current values.
 struct Sheet {
     Invoice invoice;
-    QString clientName;    // "" when no client exists
-    QString projectTitle;  // "" when no project exists
+    QString clientName;                   // "" when no client exists
+    QString projectTitle;                 // "" when no project exists
     std::vector<PaymentRecord> payments;  // this invoice's payments
     QList<QPair<QString, QString>> payeeRows;
 };
@@ -32,6 +32,13 @@ struct Sheet {
 // signed, with their transfer wording).
 QStringList paymentCells(const PaymentRecord& payment, const RecordList<Invoice>& invoices);
 QStringList itemCells(const InvoiceItem& item);
+// The same cells for spreadsheets: plain integers and ISO dates.
+QStringList paymentSheetCells(const PaymentRecord& payment, const RecordList<Invoice>& invoices);
+QStringList itemSheetCells(const InvoiceItem& item);
+
+// The invoice's totals box: subtotal, the discount taken off (when there is one), the tax as its
+// percentage and its amount (when there is one), and the total.
+QList<std::pair<QString, QString>> totalsRows(const Invoice& invoice);
 
 PdfDocument invoiceDocument(const Sheet& sheet, const RecordList<Invoice>& invoices,
                             const PdfKit& kit);
@@ -44,6 +51,7 @@ struct ListContents {
     QString fileBase;
     QStringList headers;
     QList<QStringList> rows;
+    QList<QStringList> sheetRows;  // the same rows for spreadsheets
     qint64 total = 0;
     qint64 received = 0;
     qint64 remaining = 0;
@@ -51,6 +59,8 @@ struct ListContents {
         QString caption;
         QList<QStringList> items;
         QList<QStringList> payments;
+        QList<QStringList> sheetItems;
+        QList<QStringList> sheetPayments;
     };
     QList<Detail> details;
 };

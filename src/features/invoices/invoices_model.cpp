@@ -27,9 +27,9 @@ InvoicesModel::InvoicesModel(QObject* parent) : RecordListModel(parent) {
 }
 
 QHash<int, QByteArray> InvoicesModel::recordRoles() const {
-    return {{NumberRole, "number"},       {StatusTextRole, "statusText"},
+    return {{NumberRole, "number"},           {StatusTextRole, "statusText"},
             {StatusColorRole, "statusColor"}, {SubtitleRole, "subtitle"},
-            {TotalRole, "totalText"},     {ReceivedRole, "receivedText"},
+            {TotalRole, "totalText"},         {ReceivedRole, "receivedText"},
             {RemainingRole, "remainingText"}, {SettledRole, "settled"}};
 }
 
@@ -88,12 +88,12 @@ std::vector<RecordListModel::Row> InvoicesModel::collect(int& total) const {
         if (!client.isEmpty()) sub << client;
         sub << Formats::date(i.issueDate);
         const InvoiceStatus shown = Finance::displayedStatus(i);
-        rows.push_back({i.uuid,
-                        {i.number, Finance::invoiceStatusLabel(shown),
-                         Finance::invoiceStatusColor(shown).name(), Formats::join(sub),
-                         Formats::money(sum) + QLatin1Char(' ') + toman,
-                         receivedLabel + Formats::money(got), remainingLabel + Formats::money(left),
-                         left == 0}});
+        rows.push_back(
+            {i.uuid,
+             {i.number, Finance::invoiceStatusLabel(shown),
+              Finance::invoiceStatusColor(shown).name(), Formats::join(sub),
+              Formats::money(sum) + QLatin1Char(' ') + toman, receivedLabel + Formats::money(got),
+              remainingLabel + Formats::money(left), left == 0}});
     }
     return rows;
 }
@@ -102,9 +102,9 @@ void InvoicesModel::exportAs(QQuickItem* context, const QString& format) {
     const FinanceScope scope = FinanceScope::watch(app().financeFilter().value());
     const auto payments = paymentRecordsRepoProvider().items();
     InvoiceExport::ListContents contents = InvoiceExport::listContents(listed_, *payments, scope);
-    if (format == QLatin1String("csv")) {
+    if (const auto style = Exports::csvStyleFor(format)) {
         ui().exports().exportCsv(context, contents.fileBase + QStringLiteral(".csv"),
-                                 InvoiceExport::listCsv(contents));
+                                 InvoiceExport::listCsv(contents), *style);
     } else if (format == QLatin1String("pdf")) {
         QPointer<InvoicesModel> self(this);
         [](QPointer<InvoicesModel> self, QQuickItem* context,
@@ -114,7 +114,9 @@ void InvoicesModel::exportAs(QQuickItem* context, const QString& format) {
             // expression twice.
             auto shared = InvoiceExport::sharePdf(
                 context, name,
-                [contents](const PdfKit& kit) { return InvoiceExport::listDocument(contents, kit); },
+                [contents](const PdfKit& kit) {
+                    return InvoiceExport::listDocument(contents, kit);
+                },
                 QStringLiteral("invoices PDF export failed: "));
             const QString outcome = co_await std::move(shared);
             if (self) emit self->pdfExportFinished(outcome);

@@ -115,7 +115,8 @@ int LedgerMonthModel::materialiseOnce() {
     if (materialised_) return 0;
     materialised_ = true;
     // Not while the first sync is still pulling: the entries may be on a later page.
-    if (AppContext* ctx = AppContext::instance(); ctx && ctx->sync().syncing() && !ctx->sync().pulledAll()) {
+    if (AppContext* ctx = AppContext::instance();
+        ctx && ctx->sync().syncing() && !ctx->sync().pulledAll()) {
         ctx->sync().afterFirstPull(this, [] {
             LedgerScheduler::materialise(ledgerEntriesRepoProvider(), ledgerRulesRepoProvider());
         });
@@ -125,17 +126,18 @@ int LedgerMonthModel::materialiseOnce() {
 }
 
 QHash<int, QByteArray> LedgerMonthModel::recordRoles() const {
-    return {{HeaderRole, "header"},     {FirstRole, "first"},     {IconRole, "icon"},
-            {LabelRole, "label"},       {SubtitleRole, "subtitle"}, {CountRole, "count"},
-            {AmountRole, "amount"},     {ChangeRole, "change"},   {IncomeRole, "income"},
-            {PaidRole, "paid"},         {StateRole, "openState"},     {InstalmentRole, "instalment"}};
+    return {{HeaderRole, "header"}, {FirstRole, "first"},       {IconRole, "icon"},
+            {LabelRole, "label"},   {SubtitleRole, "subtitle"}, {CountRole, "count"},
+            {AmountRole, "amount"}, {ChangeRole, "change"},     {IncomeRole, "income"},
+            {PaidRole, "paid"},     {StateRole, "openState"},   {InstalmentRole, "instalment"}};
 }
 
 std::vector<RecordListModel::Row> LedgerMonthModel::collect(int& total) const {
     const auto entries = ledgerEntriesRepoProvider().items();
     const auto rules = ledgerRulesRepoProvider().items();
     const auto payments = paymentRecordsRepoProvider().items();
-    figures_ = LedgerView::compute(monthIndex_, entries->items(), rules->items(), payments->items());
+    figures_ =
+        LedgerView::compute(monthIndex_, entries->items(), rules->items(), payments->items());
     total = int(figures_.entries.size());
 
     const QDateTime now = Clock::now();
@@ -146,15 +148,15 @@ std::vector<RecordListModel::Row> LedgerMonthModel::collect(int& total) const {
         const bool income = g.kind == LedgerKind::income;
         const QString label = ledgerCategoryLabel(g.category);
         const QString icon = ledgerCategoryIcon(g.category);
-        rows.push_back({groupKey(g.kind, g.category),
-                        {true, first, icon, label, QString(),
-                         Formats::number(qint64(g.items.size())),
-                         LedgerView::signedMoney(g.kind, g.total),
-                         LedgerView::changeLabel(figures_.lastMonthSum(g.kind, g.category), g.total),
-                         income, false, QString(), QString()}});
+        rows.push_back(
+            {groupKey(g.kind, g.category),
+             {true, first, icon, label, QString(), Formats::number(qint64(g.items.size())),
+              LedgerView::signedMoney(g.kind, g.total),
+              LedgerView::changeLabel(figures_.lastMonthSum(g.kind, g.category), g.total), income,
+              false, QString(), QString()}});
         first = false;
         for (const LedgerEntry& e : g.items) {
-            const QString state = e.paid               ? QString()
+            const QString state = e.paid             ? QString()
                                   : e.isOverdue(now) ? QStringLiteral("overdue")
                                                      : QStringLiteral("unpaid");
             rows.push_back({e.uuid,
@@ -174,10 +176,10 @@ LedgerExportContents LedgerMonthModel::exportContents() const {
 
 void LedgerMonthModel::exportAs(QQuickItem* context, const QString& format) {
     if (figures_.entries.empty()) return;
-    if (format == QLatin1String("csv")) {
+    if (const auto style = Exports::csvStyleFor(format)) {
         ui().exports().exportCsv(context,
                                  LedgerExport::fileName(monthIndex_, QStringLiteral("csv")),
-                                 LedgerExport::csvSections(exportContents()));
+                                 LedgerExport::csvSections(exportContents()), *style);
     } else if (format == QLatin1String("pdf")) {
         exportPdf(context, exportContents());
     }

@@ -44,7 +44,8 @@ std::optional<qint64> ReportData::hourlyValue() const {
     const qint64 whole = income / tracked;
     const qint64 rest = income % tracked;
     qint64 value = 0;
-    if (__builtin_mul_overflow(whole, qint64(3600), &value)) return std::numeric_limits<qint64>::max();
+    if (__builtin_mul_overflow(whole, qint64(3600), &value))
+        return std::numeric_limits<qint64>::max();
     return value + (rest * 7200 + tracked) / (2 * tracked);
 }
 
@@ -59,10 +60,14 @@ namespace Reports {
 
 DateRange rangeOf(const ReportFilter& filter, const QDate& today) {
     switch (filter.period) {
-        case ReportPeriod::today: return DateRanges::dayOf(today);
-        case ReportPeriod::thisMonth: return DateRanges::jalaliMonthOf(today);
-        case ReportPeriod::thisYear: return DateRanges::jalaliYearOf(today);
-        case ReportPeriod::custom: break;
+        case ReportPeriod::today:
+            return DateRanges::dayOf(today);
+        case ReportPeriod::thisMonth:
+            return DateRanges::jalaliMonthOf(today);
+        case ReportPeriod::thisYear:
+            return DateRanges::jalaliYearOf(today);
+        case ReportPeriod::custom:
+            break;
     }
     const QDate start = filter.from.value_or(today);
     const QDate last = filter.to ? *filter.to : start;
@@ -81,7 +86,8 @@ QSet<QString> selectedProjects(const ReportFilter& filter, const std::vector<Pro
     return out;
 }
 
-std::optional<QString> paymentProject(const PaymentRecord& p, const std::vector<Invoice>& invoices) {
+std::optional<QString> paymentProject(const PaymentRecord& p,
+                                      const std::vector<Invoice>& invoices) {
     if (p.projectUuid) return p.projectUuid;
     if (const Invoice* inv = byUuid(invoices, p.invoiceUuid)) return inv->projectUuid;
     return std::nullopt;
@@ -113,8 +119,9 @@ ReportData compute(const ReportFilter& filter, const ReportSources& s, const QDa
         if (filtering && !isSelected(t.projectUuid)) continue;
         d.tasksDone.push_back(t);
     }
-    std::stable_sort(d.tasksDone.begin(), d.tasksDone.end(),
-                     [](const TaskItem& a, const TaskItem& b) { return finishedAt(a) > finishedAt(b); });
+    std::stable_sort(
+        d.tasksDone.begin(), d.tasksDone.end(),
+        [](const TaskItem& a, const TaskItem& b) { return finishedAt(a) > finishedAt(b); });
 
     for (const TimeEntry& e : s.entries) {
         if (!inRange(e.startedAt)) continue;
@@ -122,8 +129,9 @@ ReportData compute(const ReportFilter& filter, const ReportSources& s, const QDa
         d.entries.push_back(e);
         d.tracked += e.durationSeconds;
     }
-    std::stable_sort(d.entries.begin(), d.entries.end(),
-                     [](const TimeEntry& a, const TimeEntry& b) { return a.startedAt > b.startedAt; });
+    std::stable_sort(
+        d.entries.begin(), d.entries.end(),
+        [](const TimeEntry& a, const TimeEntry& b) { return a.startedAt > b.startedAt; });
 
     for (const PaymentRecord& p : s.payments) {
         if (!inRange(p.date)) continue;
@@ -139,8 +147,9 @@ ReportData compute(const ReportFilter& filter, const ReportSources& s, const QDa
         d.payments.push_back(p);
         Money::addTo(d.income, p.amount);
     }
-    std::stable_sort(d.payments.begin(), d.payments.end(),
-                     [](const PaymentRecord& a, const PaymentRecord& b) { return a.date > b.date; });
+    std::stable_sort(
+        d.payments.begin(), d.payments.end(),
+        [](const PaymentRecord& a, const PaymentRecord& b) { return a.date > b.date; });
 
     for (const Expense& x : s.expenses) {
         if (!inRange(x.date)) continue;
@@ -210,8 +219,8 @@ QString summaryText(const ReportData& d, const ReportOptions& o,
     return lines.join(QLatin1Char('\n'));
 }
 
-ReportContents contents(const ReportData& d, const ReportFilter& filter,
-                        const ReportOptions& o, const ReportSources& s) {
+ReportContents contents(const ReportData& d, const ReportFilter& filter, const ReportOptions& o,
+                        const ReportSources& s) {
     ReportContents c;
     c.title = tr_(QStringLiteral("reports.pdf_title"));
     c.rangeLine = rangeLine(d.range);
@@ -226,10 +235,16 @@ ReportContents contents(const ReportData& d, const ReportFilter& filter,
 
     c.summary << std::pair{tr_(QStringLiteral("reports.tasks_done")),
                            Formats::number(qint64(d.tasksDone.size()))};
-    if (o.totalTime)
+    c.sheetSummary << QString::number(qint64(d.tasksDone.size()));
+    if (o.totalTime) {
         c.summary << std::pair{tr_(QStringLiteral("reports.tracked_time")),
                                Formats::duration(d.tracked)};
-    if (o.income) c.summary << std::pair{tr_(QStringLiteral("reports.income")), moneyText(d.income)};
+        c.sheetSummary << CsvKit::sheetMinutes(d.tracked);
+    }
+    if (o.income) {
+        c.summary << std::pair{tr_(QStringLiteral("reports.income")), moneyText(d.income)};
+        c.sheetSummary << CsvKit::sheetMoney(d.income);
+    }
 
     const auto taskTitle = [&](const std::optional<QString>& uuid) {
         const TaskItem* t = byUuid(s.tasks, uuid);
@@ -244,11 +259,15 @@ ReportContents contents(const ReportData& d, const ReportFilter& filter,
     for (const TaskItem& t : d.tasksDone) {
         QStringList row{t.title, projectTitle(s.projects, t.projectUuid),
                         Formats::date(t.doneAt->date())};
+        QStringList sheet{t.title, projectTitle(s.projects, t.projectUuid),
+                          CsvKit::sheetDate(t.doneAt->date())};
         if (o.taskTime) {
             const qint64 seconds = d.taskSeconds(t.uuid);
             row << (seconds > 0 ? Formats::duration(seconds) : QString());
+            sheet << CsvKit::sheetMinutes(seconds);
         }
         c.tasks.rows << row;
+        c.tasks.sheetRows << sheet;
 
         const QString note = t.note.trimmed();
         if (note.isEmpty() && t.checklist.isEmpty()) continue;
@@ -266,8 +285,13 @@ ReportContents contents(const ReportData& d, const ReportFilter& filter,
     for (const TimeEntry& e : d.entries) {
         QStringList row{e.note.isEmpty() ? projectTitle(s.projects, e.projectUuid) : e.note,
                         taskTitle(e.taskUuid), Formats::date(e.startedAt.date())};
-        if (o.taskTime) row << Formats::duration(e.durationSeconds);
+        QStringList sheet{row.at(0), row.at(1), CsvKit::sheetDate(e.startedAt.date())};
+        if (o.taskTime) {
+            row << Formats::duration(e.durationSeconds);
+            sheet << CsvKit::sheetMinutes(e.durationSeconds);
+        }
         c.workLog.rows << row;
+        c.workLog.sheetRows << sheet;
     }
 
     c.attachments.title = tr_(QStringLiteral("tasks.attachments"));
@@ -276,10 +300,13 @@ ReportContents contents(const ReportData& d, const ReportFilter& filter,
                              tr_(QStringLiteral("reports.col_project")),
                              tr_(QStringLiteral("projects.dossier_file_size"))};
     for (const TaskItem& t : d.involvedTasks)
-        for (const TaskAttachment& a : t.attachments)
-            c.attachments.rows << QStringList{a.name, t.title,
-                                              projectTitle(s.projects, t.projectUuid),
-                                              Formats::faDigitsIfFa(AttachmentService::humanSize(a.size))};
+        for (const TaskAttachment& a : t.attachments) {
+            c.attachments.rows << QStringList{
+                a.name, t.title, projectTitle(s.projects, t.projectUuid),
+                Formats::faDigitsIfFa(AttachmentService::humanSize(a.size))};
+            c.attachments.sheetRows << QStringList{
+                a.name, t.title, projectTitle(s.projects, t.projectUuid), QString::number(a.size)};
+        }
 
     if (o.income) {
         ReportTable income;
@@ -296,7 +323,8 @@ ReportContents contents(const ReportData& d, const ReportFilter& filter,
                 desc = Finance::transferLabel(invoices, p);
                 sign = p.amount < 0 ? -1 : 1;
                 // The magnitude through unsigned, so the most negative amount has one too.
-                const quint64 magnitude = p.amount < 0 ? quint64(0) - quint64(p.amount) : quint64(p.amount);
+                const quint64 magnitude =
+                    p.amount < 0 ? quint64(0) - quint64(p.amount) : quint64(p.amount);
                 amount = (sign < 0 ? QStringLiteral("−") : QStringLiteral("+")) +
                          moneyText(qint64(std::min<quint64>(magnitude, quint64(INT64_MAX))));
             } else {
@@ -305,6 +333,8 @@ ReportContents contents(const ReportData& d, const ReportFilter& filter,
                 amount = moneyText(p.amount);
             }
             income.rows << QStringList{desc, Formats::date(p.date.date()), amount};
+            income.sheetRows << QStringList{desc, CsvKit::sheetDate(p.date.date()),
+                                            CsvKit::sheetMoney(p.amount)};
             income.signs << sign;
         }
         c.incomeTable = income;
@@ -322,9 +352,10 @@ QList<CsvSection> csvSections(const ReportContents& c) {
         values << value;
     }
     head.rows << values;
+    if (c.sheetSummary.size() == values.size()) head.sheetRows << c.sheetSummary;
     out << head;
     const auto section = [&](const ReportTable& t) {
-        out << CsvSection{t.title, t.headers, t.rows, c.emptyText};
+        out << CsvSection{t.title, t.headers, t.rows, c.emptyText, t.sheetRows};
     };
     section(c.tasks);
     section(c.workLog);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/csv_kit.h"
 #include "models/client.h"
 #include "models/expense.h"
 #include "models/invoice.h"
@@ -7,7 +8,6 @@
 #include "models/project.h"
 #include "models/task_item.h"
 #include "models/time_entry.h"
-#include "export/csv_kit.h"
 #include "utils/date_ranges.h"
 
 #include <QDate>
@@ -52,12 +52,12 @@ struct ReportSources {
 // The figures and lists of one period, recomputed from the records on every change.
 struct ReportData {
     DateRange range;
-    std::vector<TaskItem> tasksDone;           // newest finish first
-    std::vector<TimeEntry> entries;            // newest start first
-    std::vector<PaymentRecord> payments;       // newest first
+    std::vector<TaskItem> tasksDone;      // newest finish first
+    std::vector<TimeEntry> entries;       // newest start first
+    std::vector<PaymentRecord> payments;  // newest first
     std::vector<Expense> expenses;
-    std::vector<TaskItem> involvedTasks;       // done or timed, by title
-    qint64 tracked = 0;                        // seconds
+    std::vector<TaskItem> involvedTasks;  // done or timed, by title
+    qint64 tracked = 0;                   // seconds
     qint64 income = 0;
     qint64 expensesTotal = 0;
 
@@ -73,13 +73,14 @@ struct ReportTable {
     QString title;
     QStringList headers;
     QList<QStringList> rows;
+    QList<QStringList> sheetRows = {};  // for spreadsheets: ISO dates, minutes, plain integers
     QList<int> signs;  // income table only: per row -1, 0 or +1 (transfer halves carry a sign)
 };
 
 struct ReportTaskDetail {
     QString title;
-    QString note;            // trimmed; "" for none
-    QStringList checklist;   // "[×] text" / "[  ] text"
+    QString note;           // trimmed; "" for none
+    QStringList checklist;  // "[×] text" / "[  ] text"
 };
 
 // The exported report's contents, texts already translated and formatted.
@@ -88,6 +89,7 @@ struct ReportContents {
     QString rangeLine;
     QString filterLine;
     QList<std::pair<QString, QString>> summary;
+    QStringList sheetSummary;  // the summary's values for spreadsheets
     ReportTable tasks;
     QList<ReportTaskDetail> details;
     ReportTable workLog;

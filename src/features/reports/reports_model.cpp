@@ -87,7 +87,8 @@ void ReportsModel::setToDate(const QDate& date) {
 }
 
 void ReportsModel::setClient(const QVariant& uuid) {
-    filter_ = Reports::withClient(filter_, optionalUuid(uuid), projectsRepoProvider().items()->items());
+    filter_ =
+        Reports::withClient(filter_, optionalUuid(uuid), projectsRepoProvider().items()->items());
     refresh();
 }
 
@@ -131,8 +132,9 @@ int ReportsModel::activeFilters() const {
 }
 
 QVariantList ReportsModel::clientOptions() const {
-    QVariantList out{QVariantMap{{QStringLiteral("value"), QVariant()},
-                                 {QStringLiteral("label"), tr_(QStringLiteral("reports.all_clients"))}}};
+    QVariantList out{
+        QVariantMap{{QStringLiteral("value"), QVariant()},
+                    {QStringLiteral("label"), tr_(QStringLiteral("reports.all_clients"))}}};
     std::vector<Client> clients = clientsRepoProvider().items()->items();
     std::stable_sort(clients.begin(), clients.end(),
                      [](const Client& a, const Client& b) { return a.name < b.name; });
@@ -144,8 +146,9 @@ QVariantList ReportsModel::clientOptions() const {
 }
 
 QVariantList ReportsModel::projectOptions() const {
-    QVariantList out{QVariantMap{{QStringLiteral("value"), QVariant()},
-                                 {QStringLiteral("label"), tr_(QStringLiteral("reports.all_projects"))}}};
+    QVariantList out{
+        QVariantMap{{QStringLiteral("value"), QVariant()},
+                    {QStringLiteral("label"), tr_(QStringLiteral("reports.all_projects"))}}};
     const auto clients = clientsRepoProvider().items();
     for (const Project& p : projectsRepoProvider().items()->items()) {
         if (filter_.clientUuid && p.clientUuid != filter_.clientUuid) continue;
@@ -197,11 +200,11 @@ QVariantList ReportsModel::entryRows() const {
     const Snapshot s;
     QVariantList out;
     for (const TimeEntry& e : data_.entries)
-        out << QVariantMap{{QStringLiteral("uuid"), e.uuid},
-                           {QStringLiteral("title"),
-                            e.note.isEmpty() ? s.projectTitle(e.projectUuid) : e.note},
-                           {QStringLiteral("date"), Formats::shortDate(e.startedAt)},
-                           {QStringLiteral("duration"), Formats::duration(e.durationSeconds)}};
+        out << QVariantMap{
+            {QStringLiteral("uuid"), e.uuid},
+            {QStringLiteral("title"), e.note.isEmpty() ? s.projectTitle(e.projectUuid) : e.note},
+            {QStringLiteral("date"), Formats::shortDate(e.startedAt)},
+            {QStringLiteral("duration"), Formats::duration(e.durationSeconds)}};
     return out;
 }
 
@@ -214,15 +217,15 @@ QVariantList ReportsModel::paymentRows() const {
                         {QStringLiteral("transfer"), p.isTransfer()},
                         {QStringLiteral("negative"), p.isTransfer() && p.amount < 0}};
         if (p.isTransfer()) {
-            row[QStringLiteral("title")] = Finance::transferLabel(*s.invoices, p, Finance::LabelUse::screen);
+            row[QStringLiteral("title")] =
+                Finance::transferLabel(*s.invoices, p, Finance::LabelUse::screen);
             row[QStringLiteral("amount")] =
                 (p.amount < 0 ? QStringLiteral("−") : QStringLiteral("+")) +
                 moneyText(p.amount < 0 ? -p.amount : p.amount);
         } else {
             row[QStringLiteral("title")] =
-                p.note.isEmpty()
-                    ? s.projectTitle(Reports::paymentProject(p, s.invoices->items()))
-                    : p.note;
+                p.note.isEmpty() ? s.projectTitle(Reports::paymentProject(p, s.invoices->items()))
+                                 : p.note;
             row[QStringLiteral("amount")] = moneyText(p.amount);
         }
         out << row;
@@ -240,9 +243,9 @@ ReportContents ReportsModel::contents() const {
 }
 
 void ReportsModel::exportAs(QQuickItem* context, const QString& format) {
-    if (format == QLatin1String("csv")) {
+    if (const auto style = Exports::csvStyleFor(format)) {
         ui().exports().exportCsv(context, Reports::fileName(QStringLiteral("csv")),
-                                 Reports::csvSections(contents()));
+                                 Reports::csvSections(contents()), *style);
     } else if (format == QLatin1String("pdf")) {
         exportPdf(context, contents());
     }
@@ -258,8 +261,9 @@ QCoro::Task<void> ReportsModel::exportPdf(QQuickItem* context, ReportContents co
         const PdfKit kit = PdfKit::load(Formats::isFa(), Formats::language());
         const PdfDocument document = Reports::document(contents, kit);
         const std::optional<QString> path = co_await fileDialogsProvider().chooseSavePath(name);
-        const PdfShareHooks hooks{[path](const QString&) { return path; },
-                                  [](const QString& saved) { fileDialogsProvider().openDocument(saved); }};
+        const PdfShareHooks hooks{
+            [path](const QString&) { return path; },
+            [](const QString& saved) { fileDialogsProvider().openDocument(saved); }};
         outcome = PdfKit::share(document, name, hooks) ? QStringLiteral("saved")
                                                        : QStringLiteral("cancelled");
     } catch (const std::exception& e) {

@@ -15,11 +15,11 @@
 #include "utils/search.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
-#include <QPointer>
 
 namespace {
 
@@ -43,8 +43,9 @@ QString projectTitle(const RecordList<Project>& projects, const TaskItem& t) {
 
 // Same search texts: the fields searchFields reads (labels follow status and priority).
 bool sameSearchTexts(const TaskItem& a, const TaskItem& b) {
-    if (a.title != b.title || a.note != b.note || a.status != b.status || a.priority != b.priority ||
-        a.projectUuid != b.projectUuid || a.checklist.size() != b.checklist.size())
+    if (a.title != b.title || a.note != b.note || a.status != b.status ||
+        a.priority != b.priority || a.projectUuid != b.projectUuid ||
+        a.checklist.size() != b.checklist.size())
         return false;
     for (qsizetype i = 0; i < a.checklist.size(); ++i)
         if (a.checklist[i].text != b.checklist[i].text) return false;
@@ -122,7 +123,8 @@ void prepareKeys(const RecordListPtr<TaskItem>& tasks) {
 SortKey keyOf(const TaskItem* t) {
     const SortKeys& c = sortKeys();
     const std::less<const TaskItem*> before;
-    if (c.base && !before(t, c.base) && before(t, c.base + c.size)) return c.keys[std::size_t(t - c.base)];
+    if (c.base && !before(t, c.base) && before(t, c.base + c.size))
+        return c.keys[std::size_t(t - c.base)];
     return computeKey(*t);
 }
 
@@ -139,7 +141,8 @@ std::vector<Keyed> keyed(const std::vector<const TaskItem*>& tasks) {
 }
 
 bool workBefore(const Keyed& a, const Keyed& b) {
-    const int ra = TaskWords::priorityRank(a.task->priority), rb = TaskWords::priorityRank(b.task->priority);
+    const int ra = TaskWords::priorityRank(a.task->priority),
+              rb = TaskWords::priorityRank(b.task->priority);
     if (ra != rb) return ra < rb;
     return a.key.due < b.key.due;
 }
@@ -165,8 +168,9 @@ std::vector<const TaskItem*> finishSorted(std::vector<Keyed> k) {
 QVariantList pillsVariant(const QList<TasksModel::Pill>& pills) {
     QVariantList out;
     for (const auto& p : pills)
-        out << QVariantMap{{QStringLiteral("label"), p.label},
-                           {QStringLiteral("color"), p.color.isValid() ? p.color.name() : QString()}};
+        out << QVariantMap{
+            {QStringLiteral("label"), p.label},
+            {QStringLiteral("color"), p.color.isValid() ? p.color.name() : QString()}};
     return out;
 }
 
@@ -244,7 +248,8 @@ std::vector<const TaskItem*> TasksModel::filtered(const std::vector<const TaskIt
 TasksModel::TodaySections TasksModel::todaySections(const std::vector<const TaskItem*>& tasks,
                                                     const QDateTime& now) {
     const qint64 today = QDateTime(now.date(), QTime(0, 0)).toMSecsSinceEpoch();
-    const qint64 tomorrow = QDateTime(now.date(), QTime(0, 0)).addSecs(24 * 3600).toMSecsSinceEpoch();
+    const qint64 tomorrow =
+        QDateTime(now.date(), QTime(0, 0)).addSecs(24 * 3600).toMSecsSinceEpoch();
     std::vector<Keyed> overdue, due, upcoming, noDate;
     TodaySections s;
     for (const TaskItem* t : tasks) {
@@ -281,7 +286,8 @@ TasksModel::TodaySections TasksModel::todaySections(const std::vector<const Task
 
 TasksModel::AllSections TasksModel::allSections(const std::vector<const TaskItem*>& tasks) {
     std::vector<Keyed> open, done;
-    for (const Keyed& k : keyed(tasks)) (k.task->status == TaskStatus::done ? done : open).push_back(k);
+    for (const Keyed& k : keyed(tasks))
+        (k.task->status == TaskStatus::done ? done : open).push_back(k);
     return {workSorted(std::move(open)), finishSorted(std::move(done))};
 }
 
@@ -308,10 +314,12 @@ QList<TasksModel::Pill> TasksModel::stats(const std::vector<const TaskItem*>& ta
     const auto add = [&](const QString& label, int count, const QColor& color) {
         if (count > 0) out << Pill{label + QStringLiteral(": ") + Formats::number(count), color};
     };
-    for (TaskStatus s : {TaskStatus::todo, TaskStatus::doing, TaskStatus::blocked, TaskStatus::done})
+    for (TaskStatus s :
+         {TaskStatus::todo, TaskStatus::doing, TaskStatus::blocked, TaskStatus::done})
         add(TaskWords::statusLabel(s), byStatus[std::size_t(s)], TaskWords::statusColor(s));
     add(tr_(QStringLiteral("tasks.overdue_section")), overdue, primary);
-    for (TaskPriority p : {TaskPriority::low, TaskPriority::medium, TaskPriority::high, TaskPriority::urgent})
+    for (TaskPriority p :
+         {TaskPriority::low, TaskPriority::medium, TaskPriority::high, TaskPriority::urgent})
         add(TaskWords::priorityLabel(p), byPriority[std::size_t(p)], TaskWords::priorityColor(p));
     return out;
 }
@@ -365,8 +373,8 @@ std::vector<RecordListModel::Row> TasksModel::collect(int& total) const {
     };
     const auto addHeader = [&rows](const QString& id, const QString& key, std::size_t count) {
         if (count == 0) return;
-        rows.push_back({QStringLiteral("header-") + id,
-                        {QStringLiteral("header"), tr_(key), QVariantList()}});
+        rows.push_back(
+            {QStringLiteral("header-") + id, {QStringLiteral("header"), tr_(key), QVariantList()}});
     };
 
     if (boardStatus_) {
@@ -381,11 +389,14 @@ std::vector<RecordListModel::Row> TasksModel::collect(int& total) const {
             return rows;
         }
         const std::pair<const char*, const std::vector<const TaskItem*>*> parts[] = {
-            {"overdue", &s.overdue}, {"today", &s.today}, {"upcoming", &s.upcoming},
-            {"no_date", &s.noDate}, {"done", &s.doneToday}};
+            {"overdue", &s.overdue},
+            {"today", &s.today},
+            {"upcoming", &s.upcoming},
+            {"no_date", &s.noDate},
+            {"done", &s.doneToday}};
         for (const auto& [id, ts] : parts) {
-            addHeader(QString::fromLatin1(id), QStringLiteral("tasks.%1_section").arg(QLatin1String(id)),
-                      ts->size());
+            addHeader(QString::fromLatin1(id),
+                      QStringLiteral("tasks.%1_section").arg(QLatin1String(id)), ts->size());
             addTasks(*ts);
         }
         return rows;
@@ -412,9 +423,10 @@ TaskExport::Contents TasksModel::exportContents(TaskDoneChoice choice) const {
 void TasksModel::exportAs(QQuickItem* context, const QString& format, int doneChoice) {
     if (doneChoice < 0 || doneChoice > 2) doneChoice = 0;
     const TaskDoneChoice choice = TaskDoneChoice(doneChoice);
-    if (format == QLatin1String("csv"))
+    if (const auto style = Exports::csvStyleFor(format))
         ui().exports().exportCsv(context, TaskExport::fileName(QStringLiteral("csv")),
-                                 QList<CsvSection>{TaskExport::csvSection(exportContents(choice))});
+                                 QList<CsvSection>{TaskExport::csvSection(exportContents(choice))},
+                                 *style);
     else if (format == QLatin1String("pdf"))
         exportPdf(context, exportContents(choice));
 }
@@ -431,8 +443,9 @@ QCoro::Task<void> TasksModel::exportPdf(QQuickItem* context, TaskExport::Content
         const PdfKit kit = PdfKit::load(Formats::isFa(), Formats::language());
         const PdfDocument document = TaskExport::document(contents, kit);
         const std::optional<QString> path = co_await fileDialogsProvider().chooseSavePath(name);
-        const PdfShareHooks hooks{[path](const QString&) { return path; },
-                                  [](const QString& saved) { fileDialogsProvider().openDocument(saved); }};
+        const PdfShareHooks hooks{
+            [path](const QString&) { return path; },
+            [](const QString& saved) { fileDialogsProvider().openDocument(saved); }};
         PdfKit::share(document, name, hooks);
     } catch (const std::exception& e) {
         qDebug().noquote() << "tasks PDF export failed: " + QString::fromUtf8(e.what()) + "\n" +

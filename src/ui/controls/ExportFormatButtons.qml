@@ -3,14 +3,17 @@ import QtQuick.Controls
 import Zelvant
 import QtQuick.Controls.Material
 
-// The choice between a PDF and a CSV export: two equally wide buttons, PDF filled.
+// The choice between a PDF and a CSV export: two equally wide buttons, PDF filled, and under
+// them the option of a CSV for spreadsheets (plain amounts, ISO dates, minutes).
 Item {
     id: root
     objectName: "exportFormatButtons"
-    signal selected(string format)  // "pdf" or "csv"
+    signal selected(string format)  // "pdf", "csv" or "csv_sheet"
+    property alias forSheets: sheetsBox.checked
 
     implicitWidth: 320
-    implicitHeight: Math.max(pdfButton.implicitHeight, csvButton.implicitHeight)
+    implicitHeight: buttonsHeight + 4 + sheetsBox.implicitHeight
+    readonly property real buttonsHeight: Math.max(pdfButton.implicitHeight, csvButton.implicitHeight)
 
     FilledButton {
         id: pdfButton
@@ -45,6 +48,14 @@ Item {
             border.width: 1
             border.color: Theme.primary
         }
-        onClicked: root.selected("csv")
+        onClicked: root.selected(root.forSheets ? "csv_sheet" : "csv")
+    }
+    CheckBox {
+        id: sheetsBox
+        objectName: "exportForSheetsBox"
+        x: root.LayoutMirroring.enabled ? 0 : root.width - width
+        y: root.buttonsHeight + 4
+        width: Math.min(implicitWidth, root.width)
+        text: L10n.t("reports.export_for_sheets")
     }
 }

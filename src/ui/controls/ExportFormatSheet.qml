@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Zelvant
 
-// pickExportFormat's sheet: closes with "pdf" or "csv"; dismissing gives nothing.
+// pickExportFormat's sheet: closes with "pdf", "csv" or "csv_sheet"; dismissing gives nothing.
 AppSheet {
     id: sheet
     objectName: "exportFormatSheet"

@@ -88,7 +88,7 @@ QtObject {
         return confirm(context, message || L10n.t("common.confirm_delete"), L10n.t("common.delete"), true, onResult)
     }
 
-    // "pdf" or "csv", or undefined when dismissed. Without a hint the general one is shown.
+    // "pdf", "csv" or "csv_sheet" (for spreadsheets), or undefined when dismissed. Without a hint the general one is shown.
     function pickExportFormat(context, hint, onResult) {
         return showAppSheet(context, component("ExportFormatSheet.qml"), { hint: hint || "" }, onResult)
     }

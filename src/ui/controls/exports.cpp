@@ -24,6 +24,8 @@ QList<CsvSection> Exports::sectionsFromVariant(const QVariantList& sections) {
         s.headers = m.value(QStringLiteral("headers")).toStringList();
         for (const QVariant& row : m.value(QStringLiteral("rows")).toList())
             s.rows << row.toStringList();
+        for (const QVariant& row : m.value(QStringLiteral("sheetRows")).toList())
+            s.sheetRows << row.toStringList();
         const QVariant empty = m.value(QStringLiteral("emptyText"));
         if (empty.isValid() && !empty.isNull()) s.emptyText = empty.toString();
         out << s;
@@ -31,18 +33,25 @@ QList<CsvSection> Exports::sectionsFromVariant(const QVariantList& sections) {
     return out;
 }
 
-void Exports::exportCsv(QQuickItem* context, const QString& fileName,
-                        const QVariantList& sections) {
-    exportCsv(context, fileName, sectionsFromVariant(sections));
+void Exports::exportCsv(QQuickItem* context, const QString& fileName, const QVariantList& sections,
+                        bool forSheets) {
+    exportCsv(context, fileName, sectionsFromVariant(sections),
+              forSheets ? CsvKit::sheetStyle() : CsvStyle{});
+}
+
+std::optional<CsvStyle> Exports::csvStyleFor(const QString& format) {
+    if (format == QLatin1String("csv")) return CsvStyle{};
+    if (format == QLatin1String("csv_sheet")) return CsvKit::sheetStyle();
+    return std::nullopt;
 }
 
 QCoro::Task<void> Exports::exportCsv(QQuickItem* context, QString fileName,
-                                     QList<CsvSection> sections) {
+                                     QList<CsvSection> sections, CsvStyle style) {
     QPointer<SnackTarget> host = snacks_.capture(context);
     if (host) QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
     QString outcome;
     try {
-        const QString text = CsvKit::encode(sections);
+        const QString text = CsvKit::encode(sections, style);
         const std::optional<QString> path = co_await fileDialogsProvider().chooseSavePath(fileName);
         if (!path || path->isEmpty()) {
             outcome = QStringLiteral("cancelled");

@@ -24,8 +24,13 @@ public:
     // the screen has gone by the time the dialog closes. Sections are
     // [{ title, headers: [...], rows: [[...], ...], emptyText }].
     Q_INVOKABLE void exportCsv(QQuickItem* context, const QString& fileName,
-                               const QVariantList& sections);
-    QCoro::Task<void> exportCsv(QQuickItem* context, QString fileName, QList<CsvSection> sections);
+                               const QVariantList& sections, bool forSheets = false);
+    QCoro::Task<void> exportCsv(QQuickItem* context, QString fileName, QList<CsvSection> sections,
+                                CsvStyle style = {});
+
+    // The CSV style a chosen format asks for: "csv" for reading, "csv_sheet" for spreadsheets;
+    // none for any other format.
+    static std::optional<CsvStyle> csvStyleFor(const QString& format);
 
     static QList<CsvSection> sectionsFromVariant(const QVariantList& sections);
 

@@ -163,6 +163,24 @@ void TestExportControls::formatButtonsSideBySide() {
     QCOMPARE(window_->property("lastFormat").toString(), QStringLiteral("csv"));
     click(pdf);
     QCOMPARE(window_->property("lastFormat").toString(), QStringLiteral("pdf"));
+
+    // Ticked, the CSV button asks for the spreadsheet form; PDF is unaffected. The box sits
+    // under the CSV button, inside the row's own height.
+    QQuickItem* box = find(QStringLiteral("exportForSheetsBox"));
+    QVERIFY(box);
+    QVERIFY(box->mapToScene({0, 0}).y() >= csv->mapToScene({0, csv->height()}).y());
+    QQuickItem* row = find(QStringLiteral("formats"));
+    QVERIFY(row);
+    QVERIFY(box->mapToScene({0, box->height()}).y() <= row->mapToScene({0, row->height()}).y() + 0.5);
+    click(box);
+    QVERIFY(box->property("checked").toBool());
+    click(csv);
+    QCOMPARE(window_->property("lastFormat").toString(), QStringLiteral("csv_sheet"));
+    click(pdf);
+    QCOMPARE(window_->property("lastFormat").toString(), QStringLiteral("pdf"));
+    click(box);
+    click(csv);
+    QCOMPARE(window_->property("lastFormat").toString(), QStringLiteral("csv"));
 }
 
 QQuickItem* TestExportControls::openPicker(const QVariant& hint) {

@@ -254,6 +254,7 @@ void TestClientsModel::account() {
     QCOMPARE(a.invoiced, invoiced);
     QCOMPARE(a.received, received);
     QCOMPARE(a.shownBalance(), shown);
+    QCOMPARE(a.credit(), std::max<qint64>(0, received - invoiced));
     QCOMPARE(a.settled(), settled);
     QCOMPARE(a.openInvoices(), open);
     QCOMPARE(a.hasActivity(), active);
@@ -466,12 +467,20 @@ void TestClientsModel::accountLines_data() {
     QTest::newRow("no invoice, no payment") << Seed([] {}) << false << true
                                             << "Balance: 0 toman" << "0 open invoices";
     QTest::newRow("only payments") << Seed([] { save(30, {.amount = 500, .daysAgo = 4, .clientN = kSara}); })
-                                   << true << true << "Balance: 0 toman"
+                                   << true << true << "Credit: 500 toman"
                                    << "0 open invoices" + lastPayment;
     QTest::newRow("owing") << Seed([] {
         save(invoice(20, 250000));
         save(30, {.amount = 50000, .daysAgo = 4, .invoiceN = 20});
     }) << true << false << "Balance: 200,000 toman" << "1 open invoices" + lastPayment;
+    QTest::newRow("overpaid") << Seed([] {
+        save(invoice(20, 250000));
+        save(30, {.amount = 260000, .daysAgo = 4, .invoiceN = 20});
+    }) << true << true << "Credit: 10,000 toman" << "1 open invoices" + lastPayment;
+    QTest::newRow("paid exactly") << Seed([] {
+        save(invoice(20, 250000));
+        save(30, {.amount = 250000, .daysAgo = 4, .invoiceN = 20});
+    }) << true << true << "Balance: 0 toman" << "1 open invoices" + lastPayment;
 }
 
 void TestClientsModel::accountLines() {
@@ -564,7 +573,7 @@ void TestClientsModel::formOnAnExistingClient() {
 
 void TestClientsModel::statementRows_data() {
     QTest::addColumn<Seed>("seed");
-    QTest::addColumn<QStringList>("figures");  // invoiced, received, balance
+    QTest::addColumn<QStringList>("figures");  // invoiced, received, balance or credit
     QTest::addColumn<QList<QStringList>>("invoices");
     QTest::addColumn<QList<QStringList>>("payments");
     const QString none = Formats::kNone;
@@ -585,16 +594,16 @@ void TestClientsModel::statementRows_data() {
        << QList<QStringList>{};
     QTest::newRow("a payment tied only to a project") << Seed([] {
         save(30, {.amount = 700, .daysAgo = 3, .projectN = kSaraProject});
-    }) << QStringList{toman(0), toman(700), toman(0)} << QList<QStringList>{}
+    }) << QStringList{toman(0), toman(700), toman(700)} << QList<QStringList>{}
        << QList<QStringList>{{d(-3), "Card", "No invoice", money(700)}};
     QTest::newRow("a payment whose invoice is gone") << Seed([] {
         save(30, {.amount = 80, .daysAgo = 2, .invoiceN = 99, .clientN = kSara});
-    }) << QStringList{toman(0), toman(80), toman(0)} << QList<QStringList>{}
+    }) << QStringList{toman(0), toman(80), toman(80)} << QList<QStringList>{}
        << QList<QStringList>{{d(-2), "Card", "No invoice", money(80)}};
     QTest::newRow("overpaid") << Seed([] {
         save(invoice(20, 1000, InvoiceStatus::paid));
         save(30, {.amount = 1300, .daysAgo = 2, .invoiceN = 20});
-    }) << QStringList{toman(1000), toman(1300), toman(0)}
+    }) << QStringList{toman(1000), toman(1300), toman(300)}
        << QList<QStringList>{{"INV-20", d(-20), none, money(1000), money(1300), money(0), "Paid"}}
        << QList<QStringList>{{d(-2), "Card", "INV-20", money(1300)}};
     QTest::newRow("surplus moved to another invoice") << Seed([] { seedTransfer(); })
@@ -621,6 +630,12 @@ void TestClientsModel::statementRows() {
     QStringList gotFigures;
     for (const auto& [label, value] : c.figures) gotFigures << value;
     QCOMPARE(gotFigures, figures);
+    // Paid beyond what was billed reads as the client's credit, in the cards and the totals.
+    const ClientAccount account = ClientAccount::of(testUuid(kSara));
+    const QString label = account.received > account.invoiced ? QStringLiteral("Credit")
+                                                              : QStringLiteral("Balance");
+    QCOMPARE(c.balanceLabel, label);
+    QCOMPARE(c.figures.last().first, label);
     QCOMPARE(c.invoiceRows, invoices);
     QCOMPARE(c.paymentRows, payments);
 }

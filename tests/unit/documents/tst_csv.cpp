@@ -11,6 +11,11 @@ private slots:
     void cell();
     void sections_data();
     void sections();
+    void sheetSeparator_data();
+    void sheetSeparator();
+    void forSheets_data();
+    void forSheets();
+    void sheetValues();
     void savedFileStartsWithByteOrderMark();
     void shareCancelledWritesNothing();
     void saveIntoMissingFolderFails();
@@ -96,6 +101,82 @@ void TestCsv::sections() {
     QFETCH(QList<CsvSection>, sections);
     QFETCH(QString, expected);
     QCOMPARE(CsvKit::encode(sections), expected);
+}
+
+void TestCsv::sheetSeparator_data() {
+    QTest::addColumn<QString>("listSeparator");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale fr(QLocale::French, QLocale::France);
+    const QLocale fa(QLocale::Persian, QLocale::Iran);
+    const QLocale tr(QLocale::Turkish, QLocale::Turkey);
+    QTest::newRow("system semicolon") << ";" << us << ";";
+    QTest::newRow("system comma beats the locale") << "," << de << ",";
+    QTest::newRow("system semicolon with blanks") << " ; " << us << ";";
+    QTest::newRow("other system separator") << "|" << de << ",";
+    QTest::newRow("no system: decimal comma") << "" << de << ";";
+    QTest::newRow("no system: French") << "" << fr << ";";
+    QTest::newRow("no system: Turkish") << "" << tr << ";";
+    QTest::newRow("no system: decimal point") << "" << us << ",";
+    QTest::newRow("no system: Persian decimal mark") << "" << fa << ",";
+}
+
+void TestCsv::sheetSeparator() {
+    QFETCH(QString, listSeparator);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, expected);
+    QCOMPARE(QString(CsvKit::sheetSeparator(listSeparator, locale)), expected);
+}
+
+void TestCsv::forSheets_data() {
+    QTest::addColumn<QList<CsvSection>>("sections");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("expected");
+    const CsvSection invoices{QStringLiteral("Invoices"),
+                              {QStringLiteral("Number"), QStringLiteral("Date"), QStringLiteral("Total")},
+                              {{QStringLiteral("1404-0007"), QStringLiteral("۱۴۰۴/۰۳/۲۵"), QStringLiteral("۱٬۲۵۰٬۰۰۰")}},
+                              std::nullopt,
+                              {{QStringLiteral("1404-0007"), QStringLiteral("2025-06-15"), QStringLiteral("1250000")},
+                               {QStringLiteral("a;b"), QStringLiteral("2025-06-16"), QStringLiteral("-300")}}};
+    const CsvSection displayOnly{QStringLiteral("Notes"),
+                                 {QStringLiteral("Text"), QStringLiteral("Sum")},
+                                 {{QStringLiteral("x"), QStringLiteral("۱٬۰۰۰")}},
+                                 QStringLiteral("None")};
+    const CsvSection none{QStringLiteral("Empty"), {QStringLiteral("A")}, {}, QStringLiteral("None")};
+    QTest::newRow("semicolons, sheet rows, a cell holding the separator quoted")
+        << QList<CsvSection>{invoices} << ";"
+        << QStringLiteral("Invoices\r\nNumber;Date;Total\r\n1404-0007;2025-06-15;1250000\r\n"
+                          "\"a;b\";2025-06-16;-300\r\n");
+    QTest::newRow("commas") << QList<CsvSection>{invoices} << ","
+                            << QStringLiteral("Invoices\r\nNumber,Date,Total\r\n1404-0007,2025-06-15,1250000\r\n"
+                                              "a;b,2025-06-16,-300\r\n");
+    QTest::newRow("display rows stand in")
+        << QList<CsvSection>{displayOnly, none} << ";"
+        << QStringLiteral("Notes\r\nText;Sum\r\nx;1000\r\n\r\nEmpty\r\nA\r\nNone\r\n");
+}
+
+void TestCsv::forSheets() {
+    QFETCH(QList<CsvSection>, sections);
+    QFETCH(QString, separator);
+    QFETCH(QString, expected);
+    QCOMPARE(CsvKit::encode(sections, CsvStyle{true, separator.at(0)}), expected);
+    // For reading, the same sections keep their display rows and commas.
+    QVERIFY(!CsvKit::encode(sections).contains(QStringLiteral("2025-06-15")));
+}
+
+void TestCsv::sheetValues() {
+    const QList<std::pair<qint64, QString>> minutes{{0, "0"},     {29, "0"},    {30, "1"},
+                                                     {89, "1"},   {90, "2"},    {3600, "60"},
+                                                     {5430, "91"}, {-30, "-1"}};
+    for (const auto& [seconds, expected] : minutes)
+        QCOMPARE(CsvKit::sheetMinutes(seconds), expected);
+    QCOMPARE(CsvKit::sheetDate(QDate(2025, 3, 21)), QStringLiteral("2025-03-21"));
+    QCOMPARE(CsvKit::sheetDate(QDate()), QString());
+    QCOMPARE(CsvKit::sheetDate(QDateTime()), QString());
+    QCOMPARE(CsvKit::sheetDate(QDateTime(QDate(2025, 3, 21), QTime(23, 30))), QStringLiteral("2025-03-21"));
+    QCOMPARE(CsvKit::sheetMoney(-1250000), QStringLiteral("-1250000"));
 }
 
 void TestCsv::savedFileStartsWithByteOrderMark() {

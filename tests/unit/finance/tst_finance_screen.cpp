@@ -555,6 +555,11 @@ void TestFinanceScreen::incomesExportFallsBack() {
     const QString csv = CsvKit::encode(c.csv);
     QVERIFY(csv.startsWith(tr_("finance.incomes_pdf_title") + "\r\n"));
     QVERIFY(csv.contains(QStringLiteral(",1500\r\n")));
+    // For spreadsheets: ISO dates and no "—" in empty project and client cells.
+    const QString sheet = CsvKit::encode(c.csv, CsvStyle{true, QLatin1Char(';')});
+    QVERIFY2(sheet.contains(day(-1).toLocalTime().date().toString(Qt::ISODate) + ";" +
+                            tr_("finance.method_cash") + ";;;1500\r\n"),
+             qPrintable(sheet));
 
     Localization::instance().setLanguage(QStringLiteral("fa"));
     QCOMPARE(model.exportContents().fileBase, QStringLiteral("دریافتی-ها"));
@@ -577,6 +582,8 @@ void TestFinanceScreen::expensesExportSummary() {
     QCOMPARE(c.rows[0][2], Formats::kNone);  // no note
     QCOMPARE(c.csv.size(), 2);
     QCOMPARE(c.csv[1].rows.size(), 4);
+    QCOMPARE(c.csv[1].sheetRows.last(), (QStringList{tr_("finance.total_expenses"), "2440"}));
+    QCOMPARE(c.csv[0].sheetRows.first().last(), QStringLiteral("300"));
     QVERIFY(!c.csv[0].emptyText);
     // A status filter hides no expense; a client hides those without a project.
     filter().toggleStatus(InvoiceStatus::paid);

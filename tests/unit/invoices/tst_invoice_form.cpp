@@ -454,9 +454,67 @@ private slots:
         const auto csv = InvoiceExport::listCsv(c);
         QCOMPARE(csv.at(1).title, QStringLiteral("Items — B   ·   Draft"));
         QCOMPARE(csv.at(2).title, QStringLiteral("Payments — B   ·   Draft"));
+        // For spreadsheets: plain integers and ISO dates a column can sum and sort, the transfer
+        // out as a negative number.
+        const QString iso = [](const QDateTime& at) { return at.toLocalTime().date().toString(Qt::ISODate); }(day(-30));
+        const QString sheet = CsvKit::encode(csv, CsvStyle{true, QLatin1Char(';')});
+        QVERIFY2(sheet.contains(QStringLiteral("\r\nA;Sara;") + iso + QStringLiteral(";1000000;1000000;0\r\n")),
+                 qPrintable(sheet));
+        QVERIFY2(sheet.contains(QStringLiteral(";Surplus transfer;Transfer to invoice C;-300000\r\n")),
+                 qPrintable(sheet));
+        QVERIFY(!sheet.contains(QStringLiteral("1,000,000")));
+        QVERIFY(CsvKit::encode(csv).contains(QStringLiteral(",1000000,1000000,0\r\n")));
     }
 
     // Both documents build in both directions; with ZELVANT_INVOICES_PDF they are kept to look at.
+    // The totals box spells out what the discount takes off and what the tax adds.
+    void invoiceTotals_data() {
+        QTest::addColumn<qint64>("discount");
+        QTest::addColumn<qint64>("tax");
+        QTest::addColumn<QList<QStringList>>("rows");
+        const QList<QStringList> plain{{"Subtotal", "1,000,000 toman"}, {"Total", "1,000,000 toman"}};
+        QTest::newRow("neither") << qint64(0) << qint64(0) << plain;
+        QTest::newRow("discount") << qint64(150000) << qint64(0)
+                                  << QList<QStringList>{{"Subtotal", "1,000,000 toman"},
+                                                        {"Discount", "−150,000 toman"},
+                                                        {"Total", "850,000 toman"}};
+        QTest::newRow("tax on the discounted amount, truncated")
+            << qint64(150001) << qint64(9)
+            << QList<QStringList>{{"Subtotal", "1,000,000 toman"},
+                                  {"Discount", "−150,001 toman"},
+                                  {"Tax 9%", "+76,499 toman"},
+                                  {"Total", "926,498 toman"}};
+        QTest::newRow("tax alone") << qint64(0) << qint64(10)
+                                   << QList<QStringList>{{"Subtotal", "1,000,000 toman"},
+                                                         {"Tax 10%", "+100,000 toman"},
+                                                         {"Total", "1,100,000 toman"}};
+    }
+    void invoiceTotals() {
+        QFETCH(qint64, discount);
+        QFETCH(qint64, tax);
+        QFETCH(QList<QStringList>, rows);
+        Invoice v(testUuid(1));
+        v.items = {InvoiceItem{QStringLiteral("a"), 4, 200000}, InvoiceItem{QStringLiteral("b"), 1, 200000}};
+        v.discount = discount;
+        v.taxPercent = tax;
+        QList<QStringList> got;
+        for (const auto& [label, value] : InvoiceExport::totalsRows(v)) got << QStringList{label, value};
+        QCOMPARE(got, rows);
+        // The rows add up to the total the invoice keeps.
+        QCOMPARE(v.subtotal() - v.discount + v.tax(), v.total());
+    }
+    void invoiceTotalsInPersian() {
+        Localization::instance().setLanguage(QStringLiteral("fa"));
+        Invoice v(testUuid(1));
+        v.items = {InvoiceItem{QStringLiteral("a"), 1, 1000}};
+        v.taxPercent = 9;
+        const auto rows = InvoiceExport::totalsRows(v);
+        QCOMPARE(rows.at(1).first, tr_(QStringLiteral("finance.tax_line"),
+                                       {{QStringLiteral("percent"), QStringLiteral("۹٪")}}));
+        QVERIFY2(rows.at(1).second.startsWith(QStringLiteral("+۹۰ ")), qPrintable(rows.at(1).second));
+        Localization::instance().setLanguage(QStringLiteral("en"));
+    }
+
     void documents_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("fa") << "fa";

@@ -70,7 +70,41 @@ private slots:
         QTest::newRow("past four digits") << QStringList{"1404-9999"} << "1404-10000";
         QTest::newRow("unpadded counts") << QStringList{"1404-7", "1404-0002"} << "1404-0008";
         QTest::newRow("bare prefix skipped") << QStringList{"1404-"} << "1404-0001";
-        QTest::newRow("prefix must lead") << QStringList{"A1404-0050"} << "1404-0001";
+        // The user's own pattern: the last number's shape, one above the largest counter.
+        QTest::newRow("own prefix kept") << QStringList{"A1404-0050"} << "A1404-0051";
+        QTest::newRow("three digits kept") << QStringList{"1404-006", "1404-007"} << "1404-008";
+        QTest::newRow("counter overflows its width") << QStringList{"1404-999"} << "1404-1000";
+        QTest::newRow("persian digits")
+            << QStringList{QStringLiteral("۱۴۰۴-۰۰۷")} << QStringLiteral("۱۴۰۴-۰۰۸");
+        QTest::newRow("persian and latin counted together")
+            << QStringList{"1404-012", QStringLiteral("۱۴۰۴-۰۰۷")} << QStringLiteral("۱۴۰۴-۰۱۳");
+        QTest::newRow("letters then digits") << QStringList{"INV7"} << "INV8";
+        QTest::newRow("letters after the counter") << QStringList{"F-09-B"} << "F-10-B";
+        QTest::newRow("slash separators") << QStringList{"1404/12/0042"} << "1404/12/0043";
+        QTest::newRow("no digits falls back") << QStringList{"draft", "abc"} << "1404-0001";
+        QTest::newRow("no digits skipped for the last pattern")
+            << QStringList{"C-0041", "draft"} << "C-0042";
+        QTest::newRow("other shapes not counted")
+            << QStringList{"C-0900", "INV-0041", "C-0005"} << "C-0901";
+        QTest::newRow("last year carries on from 1")
+            << QStringList{"1403-0120"} << "1404-0001";
+        QTest::newRow("last year joins this year's count")
+            << QStringList{"1404-0003", "1403-0120"} << "1404-0004";
+        QTest::newRow("persian year carries on")
+            << QStringList{QStringLiteral("ف-۱۴۰۳-۰۹")} << QStringLiteral("ف-۱۴۰۴-۰۱");
+        QTest::newRow("old year beyond ten is not a year") << QStringList{"1390-0005"} << "1390-0006";
+        QTest::newRow("long counter beyond 64 bits")
+            << QStringList{"N-99999999999999999999"} << "N-100000000000000000000";
+        QTest::newRow("blank around the number") << QStringList{" 1404-041 "} << "1404-042";
+    }
+    void nextNumberFollowsNewestIssued() {
+        // The pattern is the newest by issue date, not the last in the list.
+        Invoice recent = numbered(1, QStringLiteral("INV-0007"));
+        recent.issueDate = kNoon;
+        Invoice older = numbered(2, QStringLiteral("C-12"));
+        older.issueDate = kNoon.addDays(-30);
+        QCOMPARE(InvoiceRules::nextNumber(listOf<Invoice>({recent, older}), 1404),
+                 QStringLiteral("INV-0008"));
     }
     void nextNumber() {
         QFETCH(QStringList, existing);

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QDate kToday(2025, 6, 15);  // CoreFixture's day
@@ -448,10 +450,35 @@ void TestReportsModel::documentsInBothDirections() {
     m.setPeriod(ReportsModel::Today);
     const PdfDocument doc = Reports::document(m.contents(), PdfKit::load(language == "fa"));
     QVERIFY(doc.pageCount() >= 2);
+    // For spreadsheets every row of each table has its plain form: ISO dates, minutes, bytes
+    // and whole toman, whatever the language.
+    const ReportContents c = m.contents();
+    const QList<CsvSection> sections = Reports::csvSections(c);
+    for (const CsvSection& s : sections) QCOMPARE(s.sheetRows.size(), s.rows.size());
+    const QString iso = kToday.toString(Qt::ISODate);
+    QCOMPARE(c.workLog.sheetRows.size(), 40);
+    int minutes = 0;
+    for (const QStringList& row : c.workLog.sheetRows) {
+        QCOMPARE(row.at(2), iso);
+        if (row.size() > 3) minutes += row.at(3).toInt();
+    }
+    // 900 + 60 i seconds for i below 40: the column sums to 15 + i minutes each.
+    if (c.workLog.headers.size() > 3) QCOMPARE(minutes, 1380);
+    const auto file5 = std::find_if(c.attachments.sheetRows.begin(), c.attachments.sheetRows.end(),
+                                    [](const QStringList& row) { return row.at(0) == "file5.png"; });
+    QVERIFY(file5 != c.attachments.sheetRows.end());
+    QCOMPARE(file5->last(), QStringLiteral("20010"));  // bytes, not "19.5 KB"
+    if (c.incomeTable) {
+        qint64 income = 0;
+        for (const QStringList& row : c.incomeTable->sheetRows) income += row.at(2).toLongLong();
+        QCOMPARE(income, qint64(40 * 1500000 + 780 * 1000));
+    }
+    const QString sheet = CsvKit::encode(sections, CsvStyle{true, QLatin1Char(';')});
     const QString folder = qEnvironmentVariable("ZELVANT_REPORT_SAMPLES");
     if (!folder.isEmpty()) {
         doc.save(folder + "/report-" + language + ".pdf");
         CsvKit::save(CsvKit::encode(Reports::csvSections(m.contents())), folder + "/report-" + language + ".csv");
+        CsvKit::save(sheet, folder + "/report-sheet-" + language + ".csv");
     }
 }
 
