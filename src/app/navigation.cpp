@@ -5,70 +5,78 @@
 
 #include <QJSEngine>
 
+namespace {
+
+// One row per screen: its route, its home tab (-1 for a page pushed on the navigator), its
+// QML file and its title's translation key. The only place that knows a screen's file.
+struct RouteEntry {
+    Route::Screen route;
+    int tab;
+    const char* file;
+    const char* titleKey;
+};
+
+constexpr RouteEntry kRoutes[] = {
+    {Route::Dashboard, HomeTabController::kDashboard, "features/dashboard/DashboardScreen.qml",
+     "nav.dashboard"},
+    {Route::Projects, HomeTabController::kProjects, "features/projects/ProjectsScreen.qml",
+     "nav.projects"},
+    {Route::Tasks, HomeTabController::kTasks, "features/tasks/TasksScreen.qml", "nav.tasks"},
+    {Route::Finance, HomeTabController::kFinance, "features/finance/FinanceScreen.qml",
+     "nav.finance"},
+    {Route::More, HomeTabController::kMore, "features/settings/SettingsScreen.qml", "nav.more"},
+    // The settings are the "more" tab's screen.
+    {Route::Settings, HomeTabController::kMore, "features/settings/SettingsScreen.qml",
+     "settings.title"},
+    {Route::Notes, -1, "features/notes/NotesScreen.qml", "notes.title"},
+    {Route::Clients, -1, "features/clients/ClientsScreen.qml", "clients.title"},
+    {Route::Calendar, -1, "features/calendar/CalendarScreen.qml", "calendar.title"},
+    {Route::Reports, -1, "features/reports/ReportsScreen.qml", "reports.title"},
+    {Route::Support, -1, "features/support/TicketsScreen.qml", "support.title"},
+    {Route::Profile, -1, "features/settings/ProfileScreen.qml", "settings.edit_profile"},
+    {Route::ProjectDetail, -1, "features/projects/ProjectDetailScreen.qml",
+     "projects.detail_title"},
+    {Route::ProjectForm, -1, "features/projects/ProjectFormScreen.qml", "projects.edit"},
+    {Route::Register, -1, "features/auth/RegisterScreen.qml", "auth.register"},
+    {Route::Forgot, -1, "features/auth/ForgotScreen.qml", "auth.reset_title"},
+    {Route::Verify, -1, "features/auth/VerifyScreen.qml", "auth.verify_title"},
+    {Route::TwoFactor, -1, "features/auth/TwoFactorScreen.qml", "auth.two_factor_title"},
+    {Route::SupportThread, -1, "features/support/TicketThreadScreen.qml", "support.title"},
+    {Route::InvoiceForm, -1, "features/invoices/InvoiceFormScreen.qml", "finance.invoice_edit"},
+};
+
+const RouteEntry* entry(int route) {
+    for (const RouteEntry& e : kRoutes)
+        if (e.route == route) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
 int Route::tabIndex(int route) {
-    switch (route) {
-        case Dashboard: return HomeTabController::kDashboard;
-        case Projects: return HomeTabController::kProjects;
-        case Tasks: return HomeTabController::kTasks;
-        case Finance: return HomeTabController::kFinance;
-        case More:
-        case Settings: return HomeTabController::kMore;
-        default: return -1;
-    }
+    const RouteEntry* e = entry(route);
+    return e ? e->tab : -1;
 }
 
 int Route::tabRoute(int index) {
-    static constexpr Screen kTabs[] = {Dashboard, Projects, Tasks, Finance, More};
-    return index >= 0 && index < HomeTabController::kCount ? kTabs[index] : -1;
+    // The first row of each tab is its route (More before Settings).
+    for (const RouteEntry& e : kRoutes)
+        if (e.tab >= 0 && e.tab == index) return e.route;
+    return -1;
+}
+
+QUrl Route::screenFile(int route) {
+    const RouteEntry* e = entry(route);
+    return e ? QUrl(QStringLiteral("qrc:/Zelvant/") + QLatin1String(e->file)) : QUrl();
 }
 
 QUrl Route::address(int route) {
-    const auto page = [](const char* file) {
-        return QUrl(QStringLiteral("qrc:/Zelvant/") + QLatin1String(file));
-    };
-    switch (route) {
-        case Notes: return page("features/notes/NotesScreen.qml");
-        case Profile: return page("features/settings/ProfileScreen.qml");
-        case ProjectDetail: return page("features/projects/ProjectDetailScreen.qml");
-        case ProjectForm: return page("features/projects/ProjectFormScreen.qml");
-        case Register: return page("features/auth/RegisterScreen.qml");
-        case Forgot: return page("features/auth/ForgotScreen.qml");
-        case Verify: return page("features/auth/VerifyScreen.qml");
-        case TwoFactor: return page("features/auth/TwoFactorScreen.qml");
-        case Reports: return page("features/reports/ReportsScreen.qml");
-        case Support: return page("features/support/TicketsScreen.qml");
-        case SupportThread: return page("features/support/TicketThreadScreen.qml");
-        case Clients: return page("features/clients/ClientsScreen.qml");
-        case InvoiceForm: return page("features/invoices/InvoiceFormScreen.qml");
-        case Calendar: return page("features/calendar/CalendarScreen.qml");
-        default: return {};
-    }
+    return isTab(route) ? QUrl() : screenFile(route);
 }
 
 QString Route::titleKey(int route) {
-    switch (route) {
-        case Dashboard: return QStringLiteral("nav.dashboard");
-        case Projects: return QStringLiteral("nav.projects");
-        case Tasks: return QStringLiteral("nav.tasks");
-        case Finance: return QStringLiteral("nav.finance");
-        case More: return QStringLiteral("nav.more");
-        case Settings: return QStringLiteral("settings.title");
-        case Notes: return QStringLiteral("notes.title");
-        case Profile: return QStringLiteral("settings.edit_profile");
-        case ProjectDetail: return QStringLiteral("projects.detail_title");
-        case ProjectForm: return QStringLiteral("projects.edit");
-        case Clients: return QStringLiteral("clients.title");
-        case InvoiceForm: return QStringLiteral("finance.invoice_edit");
-        case Calendar: return QStringLiteral("calendar.title");
-        case Reports: return QStringLiteral("reports.title");
-        case Support:
-        case SupportThread: return QStringLiteral("support.title");
-        case Register: return QStringLiteral("auth.register");
-        case Forgot: return QStringLiteral("auth.reset_title");
-        case Verify: return QStringLiteral("auth.verify_title");
-        case TwoFactor: return QStringLiteral("auth.two_factor_title");
-        default: return {};
-    }
+    const RouteEntry* e = entry(route);
+    return e ? QString::fromLatin1(e->titleKey) : QString();
 }
 
 void Nav::setNavigator(QObject* navigator) {

@@ -6,9 +6,10 @@
 #include <QUrl>
 #include <QVariantMap>
 
-// The route table: every screen by name (`Route.Notes`). The five home tabs map to the home
-// shell's tab indexes (HomeTab.tab); every other screen is a page for the root navigator, found
-// by the address kept here and nowhere else. Screens that have not landed open a placeholder.
+// The route table: every screen by name (`Route.Notes`), the five home tabs included, each with
+// its file and title in one table (navigation.cpp). The tabs map to the home shell's tab indexes
+// (HomeTab.tab); every other screen is a page for the root navigator, found by the address kept
+// there and nowhere else. Screens that have not landed open a placeholder.
 class Route : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,6 +33,8 @@ public:
     // The tab route at a tab index (0 … 4), or -1.
     Q_INVOKABLE static int tabRoute(int index);
     Q_INVOKABLE static bool isTab(int route) { return tabIndex(route) >= 0; }
+    // The screen's QML file, tabs included; empty for an unknown route.
+    Q_INVOKABLE static QUrl screenFile(int route);
     // The page's QML file; empty for a tab and for an unknown route.
     Q_INVOKABLE static QUrl address(int route);
     // The translation key of the screen's title; empty for an unknown route.

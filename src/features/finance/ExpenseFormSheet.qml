@@ -37,14 +37,14 @@ AppSheet {
         rowSpacing: 0
         FieldLabel { Layout.fillWidth: true; Layout.preferredWidth: 1; topPadding: Theme.spacingS; text: L10n.t("finance.date") }
         FieldLabel { Layout.fillWidth: true; Layout.preferredWidth: 1; topPadding: Theme.spacingS; text: L10n.t("finance.category") }
-        FieldBox {
+        DateField {
             objectName: "expenseDate"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
+            context: sheet
+            date: form.date
             text: form.dateText
-            onClicked: Sheets.pickDate(sheet, form.date, function(d) {
-                if (d !== undefined && d !== null && sheet) form.date = d
-            })
+            onPicked: (day) => form.date = day
         }
         OptionPicker {
             objectName: "expenseCategory"

@@ -61,14 +61,14 @@ AppSheet {
         rowSpacing: 0
         FieldLabel { Layout.fillWidth: true; Layout.preferredWidth: 1; topPadding: Theme.spacingS; text: L10n.t("finance.date") }
         FieldLabel { Layout.fillWidth: true; Layout.preferredWidth: 1; topPadding: Theme.spacingS; text: L10n.t("finance.category") }
-        FieldBox {
+        DateField {
             objectName: "ledgerEntryDate"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
+            context: titleField
+            date: form.date
             text: form.dateText
-            onClicked: Sheets.pickDate(titleField, form.date, function(date) {
-                if (date !== undefined && date !== null && sheet) form.date = date
-            })
+            onPicked: (day) => form.date = day
         }
         OptionPicker {
             objectName: "ledgerEntryCategory"

@@ -246,23 +246,23 @@ ScreenPage {
                         visible: report.period === ReportsModel.Custom
                         Layout.fillWidth: true
                         spacing: Theme.spacingS
-                        FieldBox {
+                        DateField {
                             objectName: "reportsFrom"
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
+                            context: page
+                            date: report.fromDate
                             text: report.fromLabel
-                            onClicked: Sheets.pickDate(page, report.fromDate, function(d) {
-                                if (d !== undefined && d !== null && page) report.setFromDate(d)
-                            })
+                            onPicked: (day) => report.setFromDate(day)
                         }
-                        FieldBox {
+                        DateField {
                             objectName: "reportsTo"
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
+                            context: page
+                            date: report.toDate
                             text: report.toLabel
-                            onClicked: Sheets.pickDate(page, report.toDate, function(d) {
-                                if (d !== undefined && d !== null && page) report.setToDate(d)
-                            })
+                            onPicked: (day) => report.setToDate(day)
                         }
                     }
                     FieldLabel { text: L10n.t("reports.client") }

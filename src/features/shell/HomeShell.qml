@@ -69,8 +69,10 @@ Page {
     // A tab is built when it is first shown, so the first frame waits for the visible one only;
     // after that frame the others are built in the background, one at a time. Once built a tab
     // stays, with its scroll positions, filters and inputs.
+    // A tab's screen comes from the route table, like every page's.
     component TabSlot: Loader {
         required property int index
+        source: Route.screenFile(Route.tabRoute(index))
         readonly property bool current: HomeTab.tab === index
         // Set once the tab has been shown or asked for, so that showing another never unloads it.
         property bool wanted: false
@@ -180,26 +182,11 @@ Page {
                 anchors.fill: parent
                 currentIndex: HomeTab.tab
 
-                TabSlot {
-                    index: 0
-                    sourceComponent: DashboardScreen {}
-                }
-                TabSlot {
-                    index: 1
-                    sourceComponent: ProjectsScreen {}
-                }
-                TabSlot {
-                    index: 2
-                    sourceComponent: TasksScreen {}
-                }
-                TabSlot {
-                    index: 3
-                    sourceComponent: FinanceScreen {}
-                }
-                TabSlot {
-                    index: 4
-                    sourceComponent: SettingsScreen {}
-                }
+                TabSlot { index: 0 }
+                TabSlot { index: 1 }
+                TabSlot { index: 2 }
+                TabSlot { index: 3 }
+                TabSlot { index: 4 }
             }
         }
     }

@@ -189,7 +189,8 @@ QQuickItem* TestExportControls::openPicker(const QVariant& hint) {
                               Q_ARG(QVariant, hint));
     if (!QTest::qWaitFor([&] { return find(QStringLiteral("exportFormatHint")) != nullptr; }))
         return nullptr;
-    QTest::qWait(300);  // let the sheet slide in before tapping it
+    // Tapped once the sheet has stopped sliding in.
+    if (!ui_->waitSettled(find(QStringLiteral("exportFormatHint")))) return nullptr;
     return find(QStringLiteral("exportFormatHint"));
 }
 

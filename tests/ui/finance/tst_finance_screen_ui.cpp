@@ -243,9 +243,7 @@ void TestFinanceScreenUi::statusFilterNarrowsIncomes() {
     showTab(1);
     for (int n : {10, 11, 12}) QTRY_VERIFY(find(QStringLiteral("income-") + testUuid(n)));
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("filterHeader")));
-    // The card opens over 180 ms and clips its body meanwhile: a tap before then lands on the
-    // list that the chip does not cover yet.
-    QTest::qWait(300);
+    // The card clips its body while it opens: the chip is tapped once it has stopped moving.
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("financeStatus-overdue")));
     QTRY_VERIFY(!find(QStringLiteral("income-") + testUuid(11)));
     QVERIFY(find(QStringLiteral("income-") + testUuid(10)));

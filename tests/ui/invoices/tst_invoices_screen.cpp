@@ -100,7 +100,7 @@ private:
     void waitForForm(bool existing) {
         QTRY_VERIFY(form() && form()->isNew() != existing);
         QTRY_COMPARE(find(QStringLiteral("invoiceFormScreen"))->x(), 0.0);
-        QTest::qWait(100);
+        QVERIFY(ui_->waitSettled(find(QStringLiteral("invoiceFormScreen"))));
     }
     InvoiceForm* form() const {
         QQuickItem* page = find(QStringLiteral("invoiceFormScreen"));

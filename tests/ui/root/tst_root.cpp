@@ -270,8 +270,10 @@ void TestRoot::routeTableReachesEveryScreen() {
         const QString name = QString::fromLatin1(QMetaEnum::fromType<Route::Screen>().valueToKey(route));
         const QUrl address = Route::address(route);
         QVERIFY2(Route::isTab(route) != !address.isEmpty(), qPrintable(name));
-        if (!address.isEmpty())
-            QVERIFY2(QFile::exists(QLatin1Char(':') + address.path()), qPrintable(address.toString()));
+        // Every screen, a tab's too, names a file that is in the program.
+        const QUrl file = Route::screenFile(route);
+        QVERIFY2(!file.isEmpty() && QFile::exists(QLatin1Char(':') + file.path()), qPrintable(name));
+        if (!address.isEmpty()) QCOMPARE(address, file);
         for (const QString& language : {QStringLiteral("fa"), QStringLiteral("en"), QStringLiteral("tr"),
                                         QStringLiteral("fr")})
             QVERIFY2(Localization::instance().has(language, Route::titleKey(route)), qPrintable(name + " " + language));
@@ -281,6 +283,7 @@ void TestRoot::routeTableReachesEveryScreen() {
     QCOMPARE(Route::tabIndex(Route::Settings), HomeTabController::kMore);
     QCOMPARE(Route::tabRoute(HomeTabController::kCount), -1);
     QCOMPARE(Route::address(-1), QUrl());
+    QCOMPARE(Route::screenFile(Route::kCount), QUrl());
 }
 
 // What the platforms store, read as a factor; anything unreadable is "not said" (shown at 1.0).

@@ -162,7 +162,7 @@ QQuickItem* TestTasksScreen::openBoard() {
     app().tasksView().setView(TasksViewController::Board);
     const QString card = QStringLiteral("taskCard-") + testUuid(1);
     if (!QTest::qWaitFor([&] { return find(card) && find(card)->width() > 0; })) return nullptr;
-    QTest::qWait(50);
+    if (!ui_->waitSettled(find(card))) return nullptr;
     return find(card);
 }
 
@@ -356,7 +356,7 @@ void TestTasksScreen::swipeATileAndUndo() {
     seedViews();
     const QString name = QStringLiteral("task-") + testUuid(4);
     QTRY_VERIFY(find(name) && find(name)->width() > 0);
-    QTest::qWait(50);
+    QVERIFY(ui_->waitSettled(find(name)));
     swipeToStart(find(name));
     QTRY_VERIFY(popup(QStringLiteral("confirmDialog")));
     QVERIFY(find(QStringLiteral("taskDeleteBehind")));
