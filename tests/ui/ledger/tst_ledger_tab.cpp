@@ -160,6 +160,8 @@ private slots:
     void repeatingEntryAheadMakesARuleOnly();
     void entryOfARuleOpensTheRuleForm();
     void rulesSheetPausesAndAdds();
+    void rulesScrollBarBesideTheSwitches_data();
+    void rulesScrollBarBesideTheSwitches();
     void exportLeavesOutRules_data();
     void exportLeavesOutRules();
     void screenshots();
@@ -170,7 +172,9 @@ private:
         Localization::instance().setLanguage(language);
         ui_.emplace();
         if (!ui_->load(uitest::ScreenHarness::kHarnessUrl,
-                       {{"dark", dark}, {"width", width}, {"height", height},
+                       {{"dark", dark},
+                        {"width", width},
+                        {"height", height},
                         {"fontFamily", Theme::fontFamily(language)}}))
             return nullptr;
         return ui_->push(QStringLiteral("qrc:/ledger-test/LedgerPage.qml"));
@@ -221,8 +225,9 @@ void TestLedgerTab::monthWithGroups() {
              tr_("ledger.rules_action", {{"count", "2"}, {"amount", "16,500,000"}}));
     // Bills went from 872,000 to 1,090,000; rent stayed the same and shows no change.
     QQuickItem* bills = find(QStringLiteral("ledger-group-expense-bills"));
-    QCOMPARE(uitest::findItem(bills, QStringLiteral("ledgerGroupChange"))->property("text").toString(),
-             QStringLiteral("+25%"));
+    QCOMPARE(
+        uitest::findItem(bills, QStringLiteral("ledgerGroupChange"))->property("text").toString(),
+        QStringLiteral("+25%"));
     QQuickItem* rent = find(QStringLiteral("ledger-group-expense-rent"));
     QVERIFY(!uitest::findItem(rent, QStringLiteral("ledgerGroupChange")));
     // The loan's instalment line, the overdue chip of the unpaid loan.
@@ -260,8 +265,8 @@ void TestLedgerTab::rowsKeepTheirWholeSubtitle() {
     seedMonth();
     QQuickItem* page = open(language, false, width);
     QVERIFY(page);
-    for (const QString& uuid : {generated(91, 4), generated(90, 4), testUuid(1), testUuid(5),
-                                testUuid(6), testUuid(7)}) {
+    for (const QString& uuid :
+         {generated(91, 4), generated(90, 4), testUuid(1), testUuid(5), testUuid(6), testUuid(7)}) {
         QTRY_VERIFY(find(QStringLiteral("ledgerEntry-") + uuid));
         QQuickItem* row = find(QStringLiteral("ledgerEntry-") + uuid);
         QQuickItem* subtitle = uitest::findItem(row, QStringLiteral("ledgerEntrySubtitle"));
@@ -388,6 +393,41 @@ void TestLedgerTab::entryOfARuleOpensTheRuleForm() {
     QTRY_VERIFY(!find(QStringLiteral("ledgerInstalment-") + generated(90, 4)));
 }
 
+void TestLedgerTab::rulesScrollBarBesideTheSwitches_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+// With more rules than the sheet holds, the list's scroll bar lies beside the rows' switches,
+// not over them (a tap meant for the bar would pause a rule).
+void TestLedgerTab::rulesScrollBarBesideTheSwitches() {
+    QFETCH(QString, language);
+    for (int n = 0; n < 14; ++n) {
+        LedgerRule rule(testUuid(300 + n));
+        rule.title = QStringLiteral("Rule %1").arg(n);
+        rule.amount = 100'000 * (n + 1);
+        rule.category = LedgerCategory::rent;
+        rule.dayOfMonth = 1 + n;
+        rule.startDate = jalali(1404, 1, 1);
+        ledgerRulesRepoProvider().save(rule);
+    }
+    QQuickItem* page = open(language, false, 460, 700);
+    QVERIFY(page);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerRules")));
+    QTRY_VERIFY(opened(QStringLiteral("ledgerRulesSheet")));
+    QQuickItem* bar = ui_->findAny(QStringLiteral("ledgerRulesScrollBar"));
+    QVERIFY(bar);
+    QQuickItem* toggle = nullptr;
+    QTRY_VERIFY((toggle = find(QStringLiteral("ledgerRuleActive-") + testUuid(300))));
+    uitest::ScreenHarness::settle(toggle);
+    const QRectF b = uitest::sceneRect(bar), s = uitest::sceneRect(toggle);
+    QVERIFY2(
+        b.height() > 0 && !b.intersects(s),
+        qPrintable(
+            QStringLiteral("bar %1, switch %2").arg(uitest::describe(b), uitest::describe(s))));
+}
+
 void TestLedgerTab::rulesSheetPausesAndAdds() {
     QQuickItem* page = open();
     QVERIFY(page);
@@ -420,8 +460,10 @@ void TestLedgerTab::rulesSheetPausesAndAdds() {
 void TestLedgerTab::exportLeavesOutRules_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("file");
-    QTest::newRow("csv") << "exportCsvButton" << "personal-ledger-1404-04.csv";
-    QTest::newRow("pdf") << "exportPdfButton" << "personal-ledger-1404-04.pdf";
+    QTest::newRow("csv") << "exportCsvButton"
+                         << "personal-ledger-1404-04.csv";
+    QTest::newRow("pdf") << "exportPdfButton"
+                         << "personal-ledger-1404-04.pdf";
 }
 
 // A month whose rules are all paused: both formats leave the rules section out.
