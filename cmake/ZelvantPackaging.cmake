@@ -63,7 +63,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-templates, qml6-module-qtquick-window, qml6-module-qtquick-dialogs, qml6-module-qtquick-shapes, qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qt-labs-platform, qml6-module-qt-labs-folderlistmodel, qt6-qpa-plugins, libqt6svg6")
 # The store's key lives in the Secret Service; a desktop without one gets GNOME's keyring.
 # Qt's own texts (the file dialogs' buttons) in the program's language come from Qt's catalogues.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, qt6-translations-l10n")
+# Emoji in titles: the bundled faces have none, fontconfig falls back to this one.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, qt6-translations-l10n, fonts-noto-color-emoji")
 
 # Windows: a per-user installer (no elevation; %LOCALAPPDATA%\Programs\Zelvant) from our own
 # NSIS template, whose Start-menu shortcut carries the application user model id.

@@ -1,5 +1,6 @@
 #include "theme/fonts.h"
 
+#include <QFont>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 
@@ -12,5 +13,12 @@ bool Fonts::load() {
             ok = false;
         }
     }
+#ifdef Q_OS_WIN
+    // Neither face has emoji; Windows draws them from Segoe UI Emoji, named here so that a title's
+    // emoji never depends on the font engine's own fallback list. On Linux fontconfig falls back to
+    // the emoji font the package recommends (fonts-noto-color-emoji).
+    for (const char* family : {"Vazirmatn", "Poppins"})
+        QFont::insertSubstitution(QString::fromLatin1(family), QStringLiteral("Segoe UI Emoji"));
+#endif
     return ok;
 }

@@ -48,7 +48,9 @@ AppSheet {
         spacing: Theme.spacingS
         boundsBehavior: Flickable.StopAtBounds
         model: rules
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { id: bar; objectName: "ledgerRulesScrollBar" }
+        // Room for the scroll bar at the rows' end edge, where their switches are.
+        readonly property real gutter: contentHeight > height ? bar.width : 0
 
         delegate: Item {
             id: cell
@@ -63,7 +65,9 @@ AppSheet {
             required property bool active
             required property string day
             required property string instalment
-            width: ListView.view.width
+            // Beside the scroll bar, on whichever side the bar is.
+            x: bar.x < list.width / 2 ? list.gutter : 0
+            width: list.width - list.gutter
             height: header ? groupHeader.implicitHeight : card.implicitHeight
 
             LedgerGroupHeader {

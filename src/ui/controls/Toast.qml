@@ -44,6 +44,29 @@ Item {
         enabled: toast.actionLabel.length > 0 && toast.visible
         onActivated: SnackHost.triggerAction()
     }
+    // The first Tab while the toast offers an action goes to the action, also over an open sheet,
+    // whose own focus chain never reaches the toast. Tab or Shift+Tab from there goes back along
+    // the chain it came from, and so does the focus when the toast goes.
+    property Item focusBefore: null
+    property bool tabbedIn: false
+    Shortcut {
+        sequences: ["Tab"]
+        context: Qt.ApplicationShortcut
+        enabled: toast.actionLabel.length > 0 && toast.visible && !toast.tabbedIn
+        onActivated: {
+            toast.tabbedIn = true
+            toast.focusBefore = toast.Window.activeFocusItem
+            action.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+    function leaveAction(forward) {
+        const before = toast.focusBefore
+        if (!before) return
+        const next = forward ? before.nextItemInFocusChain(true) : null
+        if (next && next !== action) next.forceActiveFocus(Qt.TabFocusReason)
+        else before.forceActiveFocus(Qt.BacktabFocusReason)
+    }
+    onVisibleChanged: if (!visible && action.activeFocus && focusBefore) focusBefore.forceActiveFocus()
     ParallelAnimation {
         id: appear
         NumberAnimation { target: toast; property: "opacity"; to: 1; duration: Theme.durationToast; easing.type: Easing.OutCubic }
@@ -90,6 +113,8 @@ Item {
                 topInset: 0
                 bottomInset: 0
                 Material.foreground: Theme.toastAction
+                Keys.onTabPressed: toast.leaveAction(true)
+                Keys.onBacktabPressed: toast.leaveAction(false)
                 onClicked: SnackHost.triggerAction()
             }
         }

@@ -29,6 +29,8 @@ private slots:
 
     void secondToastReplacesFirst();
     void toastDefaultsAndAction();
+    void tabReachesTheToastAction_data();
+    void tabReachesTheToastAction();
     void capturedHostOutlivesItsView();
     void toastActionReachableOverASheet_data();
     void toastActionReachableOverASheet();
@@ -49,7 +51,9 @@ private slots:
     void intFieldDropsOtherCharacters();
 
 private:
-    QQuickItem* find(const QString& name) const { return uitest::findItem(window_->contentItem(), name); }
+    QQuickItem* find(const QString& name) const {
+        return uitest::findItem(window_->contentItem(), name);
+    }
     QVariant call(const char* function, const QVariantList& args = {});
     void click(QQuickItem* item);
     void typeText(const QString& text);
@@ -199,6 +203,53 @@ void TestControls::toastActionReachableOverASheet() {
     QVERIFY(!sheet->property("closing").toBool() || sheet->property("opened").toBool());
 }
 
+void TestControls::tabReachesTheToastAction_data() {
+    QTest::addColumn<bool>("overSheet");
+    QTest::addColumn<bool>("tabOn");  // a second Tab instead of taking the action
+    QTest::newRow("from a field, Space takes it") << false << false;
+    QTest::newRow("over a sheet, Space takes it") << true << false;
+    QTest::newRow("from a field, Tab goes on") << false << true;
+}
+
+// The first Tab while a toast offers an action goes to the action, from a field as over an open
+// sheet (whose own focus chain never reaches the toast); the next Tab goes on along the page.
+void TestControls::tabReachesTheToastAction() {
+    QFETCH(bool, overSheet);
+    QFETCH(bool, tabOn);
+    SnackHost* host = SnackHost::instance();
+    if (!window_->isActive()) {
+        window_->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+    }
+    QObject* sheet = nullptr;
+    if (overSheet) {
+        sheet = qvariant_cast<QObject*>(call("openDate", {QVariant()}));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+    } else {
+        auto* input = find(QStringLiteral("search"))->property("input").value<QQuickItem*>();
+        input->forceActiveFocus();
+        QTRY_VERIFY(input->hasActiveFocus());
+    }
+    call("toastWithAction", {QStringLiteral("deleted")});
+    QPointer<QQuickItem> action = find(QStringLiteral("toastAction"));
+    QVERIFY(action);
+    QTest::keyClick(window_, Qt::Key_Tab);
+    QTRY_VERIFY(action && action->hasActiveFocus());
+    if (tabOn) {
+        QTest::keyClick(window_, Qt::Key_Tab);
+        QTRY_VERIFY(action && !action->hasActiveFocus());
+        QVERIFY(window_->activeFocusItem());
+        QVERIFY(host->showing());
+        QCOMPARE(prop("reports").toInt(), 0);
+        return;
+    }
+    QTest::keyClick(window_, Qt::Key_Space);
+    QTRY_VERIFY(!host->showing());
+    QCOMPARE(prop("reports").toInt(), 1);
+    if (sheet) QVERIFY(sheet->property("visible").toBool());
+}
+
 void TestControls::capturedHostOutlivesItsView() {
     QQmlComponent component(engine_.get());
     component.setData("import QtQuick; Item {}", QUrl());
@@ -276,7 +327,7 @@ void TestControls::searchablePickerNoneAndNoMatch() {
     QVERIFY(!find(QStringLiteral("searchNoMatch")));
 
     auto* input = uitest::findItem(qvariant_cast<QQuickItem*>(sheet->property("contentItem")),
-                           QStringLiteral("searchInput"));
+                                   QStringLiteral("searchInput"));
     QVERIFY(input);
     QTRY_VERIFY(input->hasActiveFocus());  // the sheet's search field takes the keys at once
     typeText(QStringLiteral("zzz"));

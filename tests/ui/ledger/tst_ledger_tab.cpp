@@ -160,6 +160,8 @@ private slots:
     void repeatingEntryAheadMakesARuleOnly();
     void entryOfARuleOpensTheRuleForm();
     void rulesSheetPausesAndAdds();
+    void rulesScrollBarBesideTheSwitches_data();
+    void rulesScrollBarBesideTheSwitches();
     void exportLeavesOutRules_data();
     void exportLeavesOutRules();
     void screenshots();
@@ -392,6 +394,41 @@ void TestLedgerTab::entryOfARuleOpensTheRuleForm() {
     QTRY_VERIFY(!ui_->popup(QStringLiteral("ledgerRuleSheet")));
     QVERIFY(!ledgerRulesRepoProvider().byUuid(testUuid(90))->endDate);
     QTRY_VERIFY(!find(QStringLiteral("ledgerInstalment-") + generated(90, 4)));
+}
+
+void TestLedgerTab::rulesScrollBarBesideTheSwitches_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("fa") << "fa";
+}
+
+// With more rules than the sheet holds, the list's scroll bar lies beside the rows' switches,
+// not over them (a tap meant for the bar would pause a rule).
+void TestLedgerTab::rulesScrollBarBesideTheSwitches() {
+    QFETCH(QString, language);
+    for (int n = 0; n < 14; ++n) {
+        LedgerRule rule(testUuid(300 + n));
+        rule.title = QStringLiteral("Rule %1").arg(n);
+        rule.amount = 100'000 * (n + 1);
+        rule.category = LedgerCategory::rent;
+        rule.dayOfMonth = 1 + n;
+        rule.startDate = jalali(1404, 1, 1);
+        ledgerRulesRepoProvider().save(rule);
+    }
+    QQuickItem* page = open(language, false, 460, 700);
+    QVERIFY(page);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerRules")));
+    QTRY_VERIFY(opened(QStringLiteral("ledgerRulesSheet")));
+    QQuickItem* bar = ui_->findAny(QStringLiteral("ledgerRulesScrollBar"));
+    QVERIFY(bar);
+    QQuickItem* toggle = nullptr;
+    QTRY_VERIFY((toggle = find(QStringLiteral("ledgerRuleActive-") + testUuid(300))));
+    uitest::ScreenHarness::settle(toggle);
+    const QRectF b = uitest::sceneRect(bar), s = uitest::sceneRect(toggle);
+    QVERIFY2(
+        b.height() > 0 && !b.intersects(s),
+        qPrintable(
+            QStringLiteral("bar %1, switch %2").arg(uitest::describe(b), uitest::describe(s))));
 }
 
 void TestLedgerTab::rulesSheetPausesAndAdds() {
