@@ -216,7 +216,7 @@ void TestControls::tabReachesTheToastAction_data() {
 void TestControls::tabReachesTheToastAction() {
     QFETCH(bool, overSheet);
     QFETCH(bool, tabOn);
-    SnackHost* host = SnackHost::instance();
+    SnackHost* host = &ui().snackHost();
     if (!window_->isActive()) {
         window_->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window_));
