@@ -5,6 +5,7 @@
 #include "api/api_client.h"
 #include "app_context.h"
 #include "db/local_store.h"
+#include "db/stored_record.h"
 #include "nav/home_nav.h"
 #include "nav/home_shell.h"
 #include "repos/repos.h"
@@ -57,6 +58,7 @@ private slots:
     void refusedSaveFocusesTheFieldAtFault_data();
     void refusedSaveFocusesTheFieldAtFault();
     void deletingTheAccountReturnsToSignIn();
+    void deletingWithUnsentChangesAsksFirst();
     void screenshots();
 
 private:
@@ -380,6 +382,60 @@ void TestSettingsScreen::deletingTheAccountReturnsToSignIn() {
     QVERIFY(!LocalStore::getSetting(QStringLiteral("token")));
     QVERIFY(LocalStore::records(Collection::Notes, true).empty());
     QTRY_VERIFY(!ui_->popup(QStringLiteral("deleteAccountSheet")));
+}
+
+// A change the last push cannot send (here a record without a valid uuid) is counted in a
+// question before anything is deleted; going back keeps the account, going on deletes it.
+void TestSettingsScreen::deletingWithUnsentChangesAsksFirst() {
+    ReferenceServer server;
+    if (!server.isRunning()) QSKIP("reference server not built");
+    const QString email = QStringLiteral("roya@example.com"),
+                  password = QStringLiteral("password-123");
+    QVERIFY(server.createUser(email, password));
+    apiClientProvider().setBaseUrl(server.base());
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    QVERIFY(ui_->startRoot(*store_));
+    stubShellSteps();
+    ui_->window()->resize(500, 900);
+    QTRY_COMPARE(ui_->window()->contentItem()->width(), 500.0);
+    app().homeTab().setTab(HomeTabController::kMore);
+    await(app().session().login(email, password));
+    LocalStore::box(Collection::Notes)
+        .put(QStringLiteral("not-a-uuid"),
+             StoredRecord{QStringLiteral("not-a-uuid"), Json::object(), 5, false, true}.encode());
+
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsProfile")));
+    waitForNavigator();
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("profileDelete")));
+    QTRY_VERIFY(ui_->popup(QStringLiteral("confirmDialog")));
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
+    QTRY_VERIFY(ui_->popup(QStringLiteral("deleteAccountSheet")));
+    QQuickItem* confirm = nullptr;
+    QTRY_VERIFY((confirm = find(QStringLiteral("deleteConfirm"))));
+    find(QStringLiteral("deletePasswordInput"))->forceActiveFocus();
+    ui_->typeText(password);
+    find(QStringLiteral("deletePhraseInput"))->forceActiveFocus();
+    ui_->typeText(QStringLiteral("delete my account"));
+    QTRY_VERIFY(confirm->isEnabled());
+    const QString question = tr_(QStringLiteral("settings.delete_pending"),
+                                 {{QStringLiteral("count"), QStringLiteral("1")}});
+    for (const char* answer : {"confirmCancel", "confirmAction"}) {
+        uitest::ScreenHarness::reveal(confirm);
+        ui_->click(confirm);
+        QTRY_VERIFY_WITH_TIMEOUT(ui_->popup(QStringLiteral("confirmDialog")), 10000);
+        QQuickItem* message = nullptr;
+        QTRY_VERIFY((message = find(QStringLiteral("confirmMessage"))));
+        QCOMPARE(message->property("text").toString(), question);
+        QVERIFY(app().session().isAuthenticated());  // nothing deleted while the user decides
+        QVERIFY(ui_->clickWhenSettled(QString::fromLatin1(answer)));
+        QTRY_VERIFY(!ui_->popup(QStringLiteral("confirmDialog")));
+        if (QLatin1String(answer) == QLatin1String("confirmCancel")) {
+            QVERIFY(app().session().isAuthenticated());
+            QVERIFY(ui_->popup(QStringLiteral("deleteAccountSheet")));
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("loginScreen")), 10000);
+    QVERIFY(!app().session().isAuthenticated());
 }
 
 void TestSettingsScreen::screenshots() {
