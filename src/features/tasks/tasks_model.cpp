@@ -61,20 +61,26 @@ const std::vector<QString>& haystacksFor(const RecordListPtr<TaskItem>& tasks) {
     const bool reuse = cache.tasks && cache.language == language;
     std::vector<QString> texts;
     texts.reserve(std::size_t(tasks->size()));
-    for (const TaskItem& t : *tasks) {
-        const QString title = projectTitle(*projects, t);
+    const RecordList<TaskItem>& list = *tasks;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const TaskItem& t = list[i];
         if (reuse) {
-            const qsizetype at = cache.tasks->indexOf(t.uuid);
+            // An edit keeps every other task at its place: looked up only when moved.
+            const qsizetype at = i < cache.tasks->size() && (*cache.tasks)[i].uuid == t.uuid
+                                     ? i
+                                     : cache.tasks->indexOf(t.uuid);
             if (at >= 0) {
                 const TaskItem& was = (*cache.tasks)[at];
                 if (sameSearchTexts(was, t) &&
-                    (cache.projects == projects || projectTitle(*cache.projects, was) == title)) {
+                    (cache.projects == projects ||
+                     projectTitle(*cache.projects, was) == projectTitle(*projects, t))) {
                     texts.push_back(cache.texts[std::size_t(at)]);
                     continue;
                 }
             }
         }
-        texts.push_back(SearchQuery::haystack(TasksModel::searchFields(t, title)));
+        texts.push_back(
+            SearchQuery::haystack(TasksModel::searchFields(t, projectTitle(*projects, t))));
     }
     cache = {tasks, projects, language, std::move(texts)};
     return cache.texts;
