@@ -128,6 +128,9 @@ Page {
             previous = currentIndex
             enter.from = (forward !== (L10n.rtl === true) ? 1 : -1) * Theme.spacingXl
             tabChange.restart()
+            // A tab without a search field (the ledger) takes the keys itself once shown.
+            const shown = stack.children[currentIndex]
+            if (shown && shown.focusList && Nav.isCurrentTab(Route.Finance)) shown.focusList()
         }
         transform: Translate { id: slide }
         ParallelAnimation {

@@ -47,7 +47,7 @@ FocusScope {
     RecordListView {
         id: body
         anchors.fill: parent
-        anchors.topMargin: Theme.spacingS
+        anchors.topMargin: Theme.spacingM
         focus: true
         namePrefix: tab.namePrefix
         model: tab.model

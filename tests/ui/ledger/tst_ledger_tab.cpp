@@ -156,6 +156,7 @@ private slots:
     void rowsKeepTheirWholeSubtitle();
     void schedulerRunsOnceWhenTheTabIsBuilt();
     void navigationAndTheEmptyMonth();
+    void keysOpenAndDeleteTheCurrentEntry();
     void newEntryFromTheAddButton();
     void repeatingEntryAheadMakesARuleOnly();
     void entryOfARuleOpensTheRuleForm();
@@ -322,6 +323,43 @@ void TestLedgerTab::navigationAndTheEmptyMonth() {
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("ledgerThisMonth")));
     QTRY_VERIFY(!find(QStringLiteral("ledgerThisMonth")));
     QTRY_VERIFY(find(QStringLiteral("ledger-group-expense-rent")));
+}
+
+// A group header is a row the keys pass over without opening; Enter opens the current entry,
+// Delete removes it after the question, and the toast's undo brings it back.
+void TestLedgerTab::keysOpenAndDeleteTheCurrentEntry() {
+    seedMonth();
+    QQuickItem* page = open();
+    QVERIFY(page);
+    QTRY_VERIFY(find(QStringLiteral("ledger-group-expense-rent")));
+    QObject* tab = page->property("tab").value<QObject*>();
+    QVERIFY(tab);
+    QMetaObject::invokeMethod(tab, "focusList");
+    QQuickItem* list = find(QStringLiteral("ledgerList"));
+    QTRY_VERIFY(list && list->hasActiveFocus());
+    list->setProperty("currentIndex", 0);  // the first group's header
+    ui_->key(Qt::Key_Return);
+    ui_->key(Qt::Key_Delete);
+    QVERIFY(!ui_->popup(QStringLiteral("ledgerEntrySheet")));
+    QVERIFY(!ui_->popup(QStringLiteral("confirmDialog")));
+    ui_->key(Qt::Key_Down);
+    QQuickItem* row = list->property("currentItem").value<QQuickItem*>();
+    QVERIFY(row && !row->property("header").toBool());
+    const QString uuid = row->property("uuid").toString();
+    const qsizetype before = ledgerEntriesRepoProvider().count();
+    ui_->key(Qt::Key_Return);
+    QTRY_VERIFY(opened(QStringLiteral("ledgerEntrySheet")));
+    QCOMPARE(formOf<LedgerEntryForm>(QStringLiteral("ledgerEntrySheet"))->uuid(), uuid);
+    ui_->key(Qt::Key_Escape);
+    QTRY_VERIFY(!ui_->popup(QStringLiteral("ledgerEntrySheet")));
+    list->forceActiveFocus();
+    QTRY_VERIFY(list->hasActiveFocus());
+    ui_->key(Qt::Key_Delete);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
+    QTRY_COMPARE(ledgerEntriesRepoProvider().count(), before - 1);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("toastAction")));
+    QTRY_COMPARE(ledgerEntriesRepoProvider().count(), before);
+    QVERIFY(ledgerEntriesRepoProvider().byUuid(uuid));
 }
 
 void TestLedgerTab::newEntryFromTheAddButton() {
