@@ -185,6 +185,7 @@ Popup {
                     visible: row.first
                     width: parent.width
                     Label {
+                        objectName: "searchGroup-" + row.kind
                         Layout.fillWidth: true
                         Layout.leftMargin: Theme.spacingM
                         Layout.topMargin: Theme.spacingS
@@ -264,6 +265,7 @@ Popup {
             Layout.leftMargin: Theme.spacingM
             Layout.rightMargin: Theme.spacingM
             Layout.bottomMargin: Theme.spacingS
+            objectName: "globalSearchKeys"
             text: L10n.t("search.keys_hint")
             color: Theme.muted
             font.pixelSize: Theme.fontCaption

@@ -39,6 +39,7 @@ private slots:
     void invoiceNumberFindsAndOpensTheInvoice();
     void arrowsChooseTheRecord();
     void dashboardFieldOpensThePalette();
+    void followsAChangeOfLanguage();
     void screenshots();
 
 private:
@@ -183,6 +184,27 @@ void TestGlobalSearchScreen::dashboardFieldOpensThePalette() {
     ui_->typeText(QStringLiteral("zzz"));
     QTRY_COMPARE(ui_->find(QStringLiteral("globalSearchEmpty"))->property("text").toString(),
                  tr_(QStringLiteral("common.search_no_match")));
+}
+
+void TestGlobalSearchScreen::followsAChangeOfLanguage() {
+    start();
+    const auto shows = [&](const QString& language) {
+        openPalette();
+        ui_->typeText(QStringLiteral("nik"));
+        QTRY_VERIFY(ui_->find(QStringLiteral("searchGroup-0")));
+        QCOMPARE(ui_->find(QStringLiteral("searchGroup-0"))->property("text").toString(),
+                 tr_(QStringLiteral("search.group_clients")));
+        QCOMPARE(ui_->find(QStringLiteral("globalSearchKeys"))->property("text").toString(),
+                 tr_(QStringLiteral("search.keys_hint")));
+        QCOMPARE(Localization::instance().language(), language);
+        ui_->key(Qt::Key_Escape);
+        QTRY_VERIFY(!palette());
+    };
+    shows(QStringLiteral("en"));
+    // The palette made in English is not the one shown in Persian.
+    Localization::instance().setLanguage(QStringLiteral("fa"));
+    QTRY_VERIFY(ui_->find(QStringLiteral("dashboardSearch")));
+    shows(QStringLiteral("fa"));
 }
 
 void TestGlobalSearchScreen::screenshots() {
