@@ -86,34 +86,40 @@ ApplicationWindow {
         }
     }
 
-    // The search palette, over every screen of a signed-in user; rebuilt with the language like
-    // the screens.
-    Loader {
-        id: globalSearch
-        property string key: AppRoot.localeKey
-        onKeyChanged: { active = false; active = true }
-        // A popup is no item: the loader holds an item that holds it.
-        sourceComponent: Component {
-            Item {
-                readonly property alias popup: searchPopup
-                GlobalSearchPopup { id: searchPopup }
-            }
+    // The search palette, over every screen of a signed-in user: made when first asked for, and
+    // made again after a change of language, like the screens.
+    property GlobalSearchPopup searchPopup: null
+    Component {
+        id: searchPopupComponent
+        GlobalSearchPopup {}
+    }
+    function openSearch(text) {
+        if (!window.searchAllowed) return
+        if (!window.searchPopup) window.searchPopup = searchPopupComponent.createObject(window)
+        window.searchPopup.openWith(text)
+    }
+    function closeSearch() { if (window.searchPopup) window.searchPopup.close() }
+    Connections {
+        target: AppRoot
+        function onLanguageChanged() {
+            if (!window.searchPopup) return
+            window.searchPopup.close()
+            // Later: a sheet it opened is still being closed by the session boundary.
+            window.searchPopup.destroy(2000)
+            window.searchPopup = null
         }
-        readonly property bool opened: item ? item.popup.opened : false
-        function openWith(text) { if (item) item.popup.openWith(text) }
-        function close() { if (item) item.popup.close() }
     }
     Connections {
         target: SearchPalette
-        function onOpenRequested(text) { if (window.searchAllowed) globalSearch.openWith(text) }
+        function onOpenRequested(text) { window.openSearch(text) }
     }
     readonly property bool searchAllowed: Session.authenticated && !AppRoot.lockOverlay
     Shortcut {
         sequences: ["Ctrl+K", "Meta+K"]
-        enabled: window.searchAllowed && !globalSearch.opened
-        onActivated: globalSearch.openWith("")
+        enabled: window.searchAllowed && !(window.searchPopup && window.searchPopup.opened)
+        onActivated: window.openSearch("")
     }
-    onSearchAllowedChanged: if (!searchAllowed) globalSearch.close()
+    onSearchAllowedChanged: if (!searchAllowed) window.closeSearch()
 
     Loader {
         objectName: "lockOverlay"

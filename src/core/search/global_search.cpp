@@ -179,7 +179,8 @@ void GlobalSearch::rebuild(Kind kind) const {
     std::vector<Entry> next;
     next.reserve(rows.size());
     for (auto& [uuid, texts] : rows) {
-        QString raw = texts.raw();
+        // A hash, not the texts: the index would otherwise hold every text twice more.
+        const std::size_t raw = qHash(texts.raw(), std::size_t(0x5eed));
         if (const auto it = before.constFind(uuid); it != before.cend()) {
             Entry& old = entries[std::size_t(*it)];
             if (old.raw == raw) {
@@ -189,7 +190,7 @@ void GlobalSearch::rebuild(Kind kind) const {
         }
         Entry e;
         e.uuid = uuid;
-        e.raw = std::move(raw);
+        e.raw = raw;
         e.title = searchNormalize(texts.title);
         e.key = searchNormalize(texts.key);
         QStringList all{texts.title, texts.key, texts.amount};

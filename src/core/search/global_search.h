@@ -56,10 +56,10 @@ signals:
 private:
     struct Entry {
         QString uuid;
-        QString raw;    // the texts as read, to see whether normalising again is needed
-        QString title;  // normalised: ranks a hit on it above one elsewhere
-        QString key;    // normalised number or amount: an exact match ranks first
-        QString hay;    // normalised, every searched text
+        std::size_t raw = 0;  // hash of the texts as read: whether normalising again is needed
+        QString title;        // normalised: ranks a hit on it above one elsewhere
+        QString key;          // normalised number or amount: an exact match ranks first
+        QString hay;          // normalised, every searched text
     };
 
     void markStale(const std::vector<Kind>& kinds);

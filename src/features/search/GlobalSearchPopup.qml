@@ -31,7 +31,8 @@ Popup {
     }
 
     function openRecord(kind, uuid) {
-        const context = Nav.navigator ? Nav.navigator.currentItem : null
+        // The window's overlay: shown whatever page is on top.
+        const context = searchPopup.parent
         switch (kind) {
         case GlobalSearchModel.Client: Nav.open(Route.Clients, { openClientUuid: uuid }); break
         case GlobalSearchModel.Project: Nav.open(Route.ProjectDetail, { projectUuid: uuid }); break
@@ -102,8 +103,9 @@ Popup {
         border.color: Theme.outline
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
         id: column
+        anchors.fill: parent
         spacing: 0
 
         Rectangle {
@@ -183,6 +185,7 @@ Popup {
                     visible: row.first
                     width: parent.width
                     Label {
+                        objectName: "searchGroup-" + row.kind
                         Layout.fillWidth: true
                         Layout.leftMargin: Theme.spacingM
                         Layout.topMargin: Theme.spacingS
@@ -262,6 +265,7 @@ Popup {
             Layout.leftMargin: Theme.spacingM
             Layout.rightMargin: Theme.spacingM
             Layout.bottomMargin: Theme.spacingS
+            objectName: "globalSearchKeys"
             text: L10n.t("search.keys_hint")
             color: Theme.muted
             font.pixelSize: Theme.fontCaption

@@ -12,6 +12,7 @@
 #include "utils/localization.h"
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
@@ -38,7 +39,10 @@ private slots:
     void shortcutOpensFromAnyScreen();
     void invoiceNumberFindsAndOpensTheInvoice();
     void arrowsChooseTheRecord();
+    void enterOpensTheRecordsScreen_data();
+    void enterOpensTheRecordsScreen();
     void dashboardFieldOpensThePalette();
+    void followsAChangeOfLanguage();
     void screenshots();
 
 private:
@@ -172,6 +176,81 @@ void TestGlobalSearchScreen::arrowsChooseTheRecord() {
     QTRY_VERIFY(ui_->popup(QStringLiteral("noteFormSheet")));
 }
 
+void TestGlobalSearchScreen::enterOpensTheRecordsScreen_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<QString>("page");  // the top page's objectName once opened ("" the home shell)
+    QTest::addColumn<QString>("sheet");  // the sheet shown over it, if any
+    QTest::addColumn<QString>("uuidProperty");
+    QTest::newRow("client") << "nik studio" << 1 << "clientsScreen"
+                            << "clientDetailSheet"
+                            << "clientUuid";
+    QTest::newRow("project") << "website" << 2 << "projectDetailScreen"
+                             << ""
+                             << "projectUuid";
+    QTest::newRow("task") << "sketch logo" << 6 << ""
+                          << "taskFormSheet"
+                          << "taskUuid";
+    QTest::newRow("payment") << "deposit" << 7 << ""
+                             << "incomeFormSheet"
+                             << "existing";
+    QTest::newRow("expense") << "hosting" << 8 << ""
+                             << "expenseFormSheet"
+                             << "existing";
+    QTest::newRow("ledger entry") << "rent" << 9 << ""
+                                  << "ledgerEntrySheet"
+                                  << "entryUuid";
+}
+
+void TestGlobalSearchScreen::enterOpensTheRecordsScreen() {
+    QFETCH(QString, query);
+    QFETCH(int, record);
+    QFETCH(QString, page);
+    QFETCH(QString, sheet);
+    QFETCH(QString, uuidProperty);
+    start();
+    TaskItem task(testUuid(6));
+    task.title = QStringLiteral("Sketch logo");
+    task.projectUuid = testUuid(2);
+    tasksRepoProvider().save(task);
+    PaymentRecord payment(testUuid(7));
+    payment.amount = 500'000;
+    payment.note = QStringLiteral("Deposit");
+    payment.date = QDateTime::fromMSecsSinceEpoch(kNow);
+    paymentRecordsRepoProvider().save(payment);
+    Expense expense(testUuid(8));
+    expense.amount = 90'000;
+    expense.note = QStringLiteral("Hosting");
+    expense.date = QDateTime::fromMSecsSinceEpoch(kNow);
+    expensesRepoProvider().save(expense);
+    LedgerEntry rent(testUuid(9));
+    rent.title = QStringLiteral("Rent");
+    rent.amount = 8'000'000;
+    rent.date = QDateTime::fromMSecsSinceEpoch(kNow);
+    ledgerEntriesRepoProvider().save(rent);
+
+    openPalette();
+    ui_->typeText(query);
+    QTRY_VERIFY(ui_->find(QStringLiteral("searchHit-") + testUuid(record)));
+    // The record asked for is the first row.
+    QCOMPARE(palette()
+                 ->property("model")
+                 .value<QAbstractItemModel*>()
+                 ->index(0, 0)
+                 .data(Qt::UserRole + 1)
+                 .toString(),
+             testUuid(record));
+    ui_->key(Qt::Key_Return);
+    QTRY_VERIFY(!palette());
+    QTRY_COMPARE(ui_->topPage()->objectName(), page);
+    QObject* shown = sheet.isEmpty() ? ui_->topPage() : nullptr;
+    if (!sheet.isEmpty()) {
+        QTRY_VERIFY(ui_->popup(sheet));
+        shown = ui_->popup(sheet);
+    }
+    QCOMPARE(shown->property(uuidProperty.toUtf8()).toString(), testUuid(record));
+}
+
 void TestGlobalSearchScreen::dashboardFieldOpensThePalette() {
     start();
     app().homeTab().setTab(HomeTabController::kDashboard);
@@ -183,6 +262,27 @@ void TestGlobalSearchScreen::dashboardFieldOpensThePalette() {
     ui_->typeText(QStringLiteral("zzz"));
     QTRY_COMPARE(ui_->find(QStringLiteral("globalSearchEmpty"))->property("text").toString(),
                  tr_(QStringLiteral("common.search_no_match")));
+}
+
+void TestGlobalSearchScreen::followsAChangeOfLanguage() {
+    start();
+    const auto shows = [&](const QString& language) {
+        openPalette();
+        ui_->typeText(QStringLiteral("nik"));
+        QTRY_VERIFY(ui_->find(QStringLiteral("searchGroup-0")));
+        QCOMPARE(ui_->find(QStringLiteral("searchGroup-0"))->property("text").toString(),
+                 tr_(QStringLiteral("search.group_clients")));
+        QCOMPARE(ui_->find(QStringLiteral("globalSearchKeys"))->property("text").toString(),
+                 tr_(QStringLiteral("search.keys_hint")));
+        QCOMPARE(Localization::instance().language(), language);
+        ui_->key(Qt::Key_Escape);
+        QTRY_VERIFY(!palette());
+    };
+    shows(QStringLiteral("en"));
+    // The palette made in English is not the one shown in Persian.
+    Localization::instance().setLanguage(QStringLiteral("fa"));
+    QTRY_VERIFY(ui_->find(QStringLiteral("dashboardSearch")));
+    shows(QStringLiteral("fa"));
 }
 
 void TestGlobalSearchScreen::screenshots() {
