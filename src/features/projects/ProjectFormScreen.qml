@@ -140,6 +140,7 @@ Page {
             TextField {
                 id: titleField
                 objectName: "projectTitleField"
+                Accessible.name: L10n.t("projects.name")
                 Layout.fillWidth: true
                 text: form.title
                 onTextEdited: form.title = text
@@ -220,6 +221,7 @@ Page {
             TextArea {
                 id: descriptionField
                 objectName: "projectDescriptionField"
+                Accessible.name: L10n.t("projects.description")
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.max(implicitHeight, 2 * descriptionMetrics.lineSpacing + topPadding + bottomPadding)
                 text: form.description
@@ -248,6 +250,7 @@ Page {
             MoneyField {
                 id: budgetField
                 objectName: "projectBudgetAmount"
+                Accessible.name: L10n.t(form.budgetType === "hourly" ? "projects.hourly_rate" : form.retainer ? "projects.monthly_fee" : "projects.budget_amount")
                 Layout.fillWidth: true
                 visible: form.budgetType === "fixed"
                 amount: Fmt.moneyParse(form.budgetAmountText)
@@ -326,6 +329,7 @@ Page {
                 IntField {
                     id: prepaymentField
                     objectName: "projectPrepayment"
+                    Accessible.name: L10n.t("projects.prepayment_percent")
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     maxDigits: 3
@@ -336,6 +340,7 @@ Page {
                 IntField {
                     id: revisionsField
                     objectName: "projectRevisions"
+                    Accessible.name: L10n.t("projects.revisions_included_label")
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     maxDigits: 3
@@ -353,6 +358,7 @@ Page {
             MoneyField {
                 id: extraFeeField
                 objectName: "projectExtraRevisionFee"
+                Accessible.name: L10n.t("projects.extra_revision_fee")
                 Layout.fillWidth: true
                 visible: !form.retainer
                 amount: Fmt.moneyParse(form.extraRevisionFeeText)
@@ -371,6 +377,7 @@ Page {
             TextArea {
                 id: scopeField
                 objectName: "projectScopeField"
+                Accessible.name: L10n.t("projects.scope")
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.max(implicitHeight, 5 * descriptionMetrics.lineSpacing + topPadding + bottomPadding)
                 text: form.scope
