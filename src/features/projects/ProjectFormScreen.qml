@@ -117,276 +117,287 @@ Page {
         }
     }
 
-    // The page's full width (its column is centred by itself), so that the scroll bar keeps to
-    // the window's edge instead of floating beside the fields inside a centred frame.
-    Flickable {
-        id: flick
-        objectName: "projectFormFlick"
+    // The page's full width rather than a centred frame (the column centres itself), so that
+    // the scroll bar keeps to the window's edge instead of floating beside the fields.
+    Item {
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: body.implicitHeight + Theme.spacingXxl
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { objectName: "projectFormScrollBar" }
 
-        ColumnLayout {
-            id: body
-            width: Math.min(flick.width - 2 * Theme.pageMargin, Theme.readingWidth)
-            x: (flick.width - width) / 2
-            y: Theme.spacingS
-            spacing: Theme.spacingXs
+        Flickable {
+            id: flick
+            objectName: "projectFormFlick"
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: body.implicitHeight + Theme.spacingXxl
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { objectName: "projectFormScrollBar" }
 
-            FieldLabel { Layout.fillWidth: true; text: L10n.t("projects.name") }
-            TextField {
-                id: titleField
-                objectName: "projectTitleField"
-                Layout.fillWidth: true
-                text: form.title
-                onTextEdited: form.title = text
-                selectByMouse: true
-                LayoutMirroring.enabled: false
-                horizontalAlignment: (length === 0 ? L10n.rtl : Ui.isRightToLeft(text)) ? TextInput.AlignRight : TextInput.AlignLeft
-            }
-            Label {
-                objectName: "projectTitleError"
-                Layout.fillWidth: true
-                visible: form.titleError.length > 0
-                text: form.titleError.length > 0 ? L10n.t(form.titleError) : ""
-                color: Theme.error
-                font.pixelSize: Theme.fontSmall
-                horizontalAlignment: Text.AlignLeft
-            }
+            ColumnLayout {
+                id: body
+                width: Math.min(flick.width - 2 * Theme.pageMargin, Theme.readingWidth)
+                x: (flick.width - width) / 2
+                y: Theme.spacingS
+                spacing: Theme.spacingXs
 
-            FieldLabel { Layout.fillWidth: true; Layout.topMargin: Theme.spacingS; text: L10n.t("projects.client") }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: Theme.spacingS
-                SearchablePicker {
-                    objectName: "projectClientPicker"
+                FieldLabel { Layout.fillWidth: true; text: L10n.t("projects.name") }
+                TextField {
+                    id: titleField
+                    objectName: "projectTitleField"
+                    Accessible.name: L10n.t("projects.name")
                     Layout.fillWidth: true
-                    title: L10n.t("projects.client")
-                    options: form.clientOptions
-                    selected: form.clientUuid
-                    onPicked: (value) => form.clientUuid = value
+                    text: form.title
+                    onTextEdited: form.title = text
+                    selectByMouse: true
+                    LayoutMirroring.enabled: false
+                    horizontalAlignment: (length === 0 ? L10n.rtl : Ui.isRightToLeft(text)) ? TextInput.AlignRight : TextInput.AlignLeft
                 }
-                ToolButton {
-                    objectName: "projectAddClient"
-                    icon.source: Theme.iconUrl("person")
-                    Accessible.name: L10n.t("clients.new")
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 500
-                    ToolTip.text: L10n.t("clients.new")
-                    onClicked: page.addClient()
+                Label {
+                    objectName: "projectTitleError"
+                    Layout.fillWidth: true
+                    visible: form.titleError.length > 0
+                    text: form.titleError.length > 0 ? L10n.t(form.titleError) : ""
+                    color: Theme.error
+                    font.pixelSize: Theme.fontSmall
+                    horizontalAlignment: Text.AlignLeft
                 }
-            }
 
-            FieldLabel { Layout.fillWidth: true; Layout.topMargin: Theme.spacingS; text: L10n.t("projects.status") }
-            Flow {
-                Layout.fillWidth: true
-                spacing: Theme.spacingS
-                Repeater {
-                    model: ProjectVocabulary.statuses()
-                    delegate: AbstractButton {
-                        id: chip
-                        required property var modelData
-                        readonly property bool chosen: form.status === modelData.value
-                        objectName: "projectStatusChip_" + modelData.value
-                        checkable: true
-                        checked: chosen
-                        text: modelData.label
-                        leftPadding: Theme.spacing
-                        rightPadding: Theme.spacing
-                        topPadding: Theme.spacingS
-                        bottomPadding: Theme.spacingS
-                        font.pixelSize: Theme.fontLabel
-                        font.bold: chosen
-                        onClicked: form.status = modelData.value
-                        contentItem: Label {
-                            text: chip.text
-                            font: chip.font
-                            color: chip.chosen ? chip.modelData.color : Theme.foreground
-                        }
-                        background: Rectangle {
-                            radius: height / 2
-                            color: chip.chosen ? Theme.tint(chip.modelData.color, 0.16) : "transparent"
-                            border.width: chip.visualFocus ? 2 : 1
-                            border.color: chip.chosen ? chip.modelData.color : Theme.outline
+                FieldLabel { Layout.fillWidth: true; Layout.topMargin: Theme.spacingS; text: L10n.t("projects.client") }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: Theme.spacingS
+                    SearchablePicker {
+                        objectName: "projectClientPicker"
+                        Layout.fillWidth: true
+                        title: L10n.t("projects.client")
+                        options: form.clientOptions
+                        selected: form.clientUuid
+                        onPicked: (value) => form.clientUuid = value
+                    }
+                    ToolButton {
+                        objectName: "projectAddClient"
+                        icon.source: Theme.iconUrl("person")
+                        Accessible.name: L10n.t("clients.new")
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 500
+                        ToolTip.text: L10n.t("clients.new")
+                        onClicked: page.addClient()
+                    }
+                }
+
+                FieldLabel { Layout.fillWidth: true; Layout.topMargin: Theme.spacingS; text: L10n.t("projects.status") }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: Theme.spacingS
+                    Repeater {
+                        model: ProjectVocabulary.statuses()
+                        delegate: AbstractButton {
+                            id: chip
+                            required property var modelData
+                            readonly property bool chosen: form.status === modelData.value
+                            objectName: "projectStatusChip_" + modelData.value
+                            checkable: true
+                            checked: chosen
+                            text: modelData.label
+                            leftPadding: Theme.spacing
+                            rightPadding: Theme.spacing
+                            topPadding: Theme.spacingS
+                            bottomPadding: Theme.spacingS
+                            font.pixelSize: Theme.fontLabel
+                            font.bold: chosen
+                            onClicked: form.status = modelData.value
+                            contentItem: Label {
+                                text: chip.text
+                                font: chip.font
+                                color: chip.chosen ? chip.modelData.color : Theme.foreground
+                            }
+                            background: Rectangle {
+                                radius: height / 2
+                                color: chip.chosen ? Theme.tint(chip.modelData.color, 0.16) : "transparent"
+                                border.width: chip.visualFocus ? 2 : 1
+                                border.color: chip.chosen ? chip.modelData.color : Theme.outline
+                            }
                         }
                     }
                 }
-            }
 
-            FieldLabel { Layout.fillWidth: true; Layout.topMargin: Theme.spacingS; text: L10n.t("projects.description") }
-            TextArea {
-                id: descriptionField
-                objectName: "projectDescriptionField"
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(implicitHeight, 2 * descriptionMetrics.lineSpacing + topPadding + bottomPadding)
-                text: form.description
-                onTextChanged: form.description = text
-                wrapMode: TextEdit.Wrap
-                selectByMouse: true
-                horizontalAlignment: length === 0 ? TextEdit.AlignLeft : undefined
-                FontMetrics { id: descriptionMetrics; font: descriptionField.font }
-            }
+                FieldLabel { Layout.fillWidth: true; Layout.topMargin: Theme.spacingS; text: L10n.t("projects.description") }
+                TextArea {
+                    id: descriptionField
+                    objectName: "projectDescriptionField"
+                    Accessible.name: L10n.t("projects.description")
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.max(implicitHeight, 2 * descriptionMetrics.lineSpacing + topPadding + bottomPadding)
+                    text: form.description
+                    onTextChanged: form.description = text
+                    wrapMode: TextEdit.Wrap
+                    selectByMouse: true
+                    horizontalAlignment: length === 0 ? TextEdit.AlignLeft : undefined
+                    FontMetrics { id: descriptionMetrics; font: descriptionField.font }
+                }
 
-            SectionHeader { Layout.fillWidth: true; Layout.topMargin: Theme.spacingL; title: L10n.t("projects.budget") }
-            SheetTabs {
-                objectName: "projectBudgetType"
-                Layout.fillWidth: true
-                labels: [L10n.t("projects.budget_fixed"), L10n.t("projects.budget_hourly"), L10n.t("projects.budget_retainer")]
-                currentIndex: form.budgetTypeIndex
-                onSelected: (index) => form.budgetTypeIndex = index
-            }
+                SectionHeader { Layout.fillWidth: true; Layout.topMargin: Theme.spacingL; title: L10n.t("projects.budget") }
+                SheetTabs {
+                    objectName: "projectBudgetType"
+                    Layout.fillWidth: true
+                    labels: [L10n.t("projects.budget_fixed"), L10n.t("projects.budget_hourly"), L10n.t("projects.budget_retainer")]
+                    currentIndex: form.budgetTypeIndex
+                    onSelected: (index) => form.budgetTypeIndex = index
+                }
 
-            FieldLabel {
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacingS
-                text: L10n.t(form.budgetType === "hourly" ? "projects.hourly_rate"
-                             : form.retainer ? "projects.monthly_fee" : "projects.budget_amount") + page.toman
-            }
-            MoneyField {
-                id: budgetField
-                objectName: "projectBudgetAmount"
-                Layout.fillWidth: true
-                visible: form.budgetType === "fixed"
-                amount: Fmt.moneyParse(form.budgetAmountText)
-                onTextChanged: form.budgetAmountText = text
-            }
-            MoneyField {
-                id: rateField
-                objectName: "projectHourlyRate"
-                Layout.fillWidth: true
-                visible: form.budgetType === "hourly"
-                amount: Fmt.moneyParse(form.hourlyRateText)
-                onTextChanged: form.hourlyRateText = text
-            }
-            MoneyField {
-                id: feeField
-                objectName: "projectMonthlyFee"
-                Layout.fillWidth: true
-                visible: form.retainer
-                amount: Fmt.moneyParse(form.monthlyFeeText)
-                onTextChanged: form.monthlyFeeText = text
-            }
-            Label {
-                objectName: "projectRetainerHint"
-                Layout.fillWidth: true
-                visible: form.retainer
-                text: L10n.t("projects.retainer_hint")
-                color: Theme.muted
-                font.pixelSize: Theme.fontSmall
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignLeft
-            }
-
-            GridLayout {
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacingS
-                columns: 2
-                columnSpacing: Theme.spacing
-                rowSpacing: 0
                 FieldLabel {
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    text: L10n.t(form.retainer ? "projects.retainer_start" : "projects.start_date")
+                    Layout.topMargin: Theme.spacingS
+                    text: L10n.t(form.budgetType === "hourly" ? "projects.hourly_rate"
+                                 : form.retainer ? "projects.monthly_fee" : "projects.budget_amount") + page.toman
                 }
-                FieldLabel {
+                MoneyField {
+                    id: budgetField
+                    objectName: "projectBudgetAmount"
+                    Accessible.name: L10n.t(form.budgetType === "hourly" ? "projects.hourly_rate" : form.retainer ? "projects.monthly_fee" : "projects.budget_amount")
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    text: form.retainer ? "" : L10n.t("projects.due_date")
+                    visible: form.budgetType === "fixed"
+                    amount: Fmt.moneyParse(form.budgetAmountText)
+                    onTextChanged: form.budgetAmountText = text
                 }
-                DateButton {
-                    objectName: "projectStartDate"
-                    text: form.startDateText
-                    isSet: form.startDate !== null
-                    onPick: page.pickDate(form.startDate, (d) => form.startDate = d)
-                    onClear: form.startDate = null
+                MoneyField {
+                    id: rateField
+                    objectName: "projectHourlyRate"
+                    Layout.fillWidth: true
+                    visible: form.budgetType === "hourly"
+                    amount: Fmt.moneyParse(form.hourlyRateText)
+                    onTextChanged: form.hourlyRateText = text
                 }
-                DateButton {
-                    objectName: "projectDueDate"
+                MoneyField {
+                    id: feeField
+                    objectName: "projectMonthlyFee"
+                    Layout.fillWidth: true
+                    visible: form.retainer
+                    amount: Fmt.moneyParse(form.monthlyFeeText)
+                    onTextChanged: form.monthlyFeeText = text
+                }
+                Label {
+                    objectName: "projectRetainerHint"
+                    Layout.fillWidth: true
+                    visible: form.retainer
+                    text: L10n.t("projects.retainer_hint")
+                    color: Theme.muted
+                    font.pixelSize: Theme.fontSmall
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+
+                GridLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: Theme.spacingS
+                    columns: 2
+                    columnSpacing: Theme.spacing
+                    rowSpacing: 0
+                    FieldLabel {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        text: L10n.t(form.retainer ? "projects.retainer_start" : "projects.start_date")
+                    }
+                    FieldLabel {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        text: form.retainer ? "" : L10n.t("projects.due_date")
+                    }
+                    DateButton {
+                        objectName: "projectStartDate"
+                        text: form.startDateText
+                        isSet: form.startDate !== null
+                        onPick: page.pickDate(form.startDate, (d) => form.startDate = d)
+                        onClear: form.startDate = null
+                    }
+                    DateButton {
+                        objectName: "projectDueDate"
+                        visible: !form.retainer
+                        text: form.dueDateText
+                        isSet: form.dueDate !== null
+                        onPick: page.pickDate(form.dueDate, (d) => form.dueDate = d)
+                        onClear: form.dueDate = null
+                    }
+                    Item { visible: form.retainer; Layout.fillWidth: true; Layout.preferredWidth: 1 }
+                }
+
+                GridLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: Theme.spacingS
                     visible: !form.retainer
-                    text: form.dueDateText
-                    isSet: form.dueDate !== null
-                    onPick: page.pickDate(form.dueDate, (d) => form.dueDate = d)
-                    onClear: form.dueDate = null
+                    columns: 2
+                    columnSpacing: Theme.spacing
+                    rowSpacing: 0
+                    FieldLabel { Layout.fillWidth: true; Layout.preferredWidth: 1; text: L10n.t("projects.prepayment_percent") }
+                    FieldLabel { Layout.fillWidth: true; Layout.preferredWidth: 1; text: L10n.t("projects.revisions_included_label") }
+                    IntField {
+                        id: prepaymentField
+                        objectName: "projectPrepayment"
+                        Accessible.name: L10n.t("projects.prepayment_percent")
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        maxDigits: 3
+                        text: form.prepaymentText
+                        onTextChanged: form.prepaymentText = text
+                        Component.onCompleted: previous = text
+                    }
+                    IntField {
+                        id: revisionsField
+                        objectName: "projectRevisions"
+                        Accessible.name: L10n.t("projects.revisions_included_label")
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        maxDigits: 3
+                        text: form.revisionsText
+                        onTextChanged: form.revisionsText = text
+                        Component.onCompleted: previous = text
+                    }
                 }
-                Item { visible: form.retainer; Layout.fillWidth: true; Layout.preferredWidth: 1 }
-            }
-
-            GridLayout {
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacingS
-                visible: !form.retainer
-                columns: 2
-                columnSpacing: Theme.spacing
-                rowSpacing: 0
-                FieldLabel { Layout.fillWidth: true; Layout.preferredWidth: 1; text: L10n.t("projects.prepayment_percent") }
-                FieldLabel { Layout.fillWidth: true; Layout.preferredWidth: 1; text: L10n.t("projects.revisions_included_label") }
-                IntField {
-                    id: prepaymentField
-                    objectName: "projectPrepayment"
+                FieldLabel {
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    maxDigits: 3
-                    text: form.prepaymentText
-                    onTextChanged: form.prepaymentText = text
-                    Component.onCompleted: previous = text
+                    Layout.topMargin: Theme.spacingS
+                    visible: !form.retainer
+                    text: L10n.t("projects.extra_revision_fee") + page.toman
                 }
-                IntField {
-                    id: revisionsField
-                    objectName: "projectRevisions"
+                MoneyField {
+                    id: extraFeeField
+                    objectName: "projectExtraRevisionFee"
+                    Accessible.name: L10n.t("projects.extra_revision_fee")
                     Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    maxDigits: 3
-                    text: form.revisionsText
-                    onTextChanged: form.revisionsText = text
-                    Component.onCompleted: previous = text
+                    visible: !form.retainer
+                    amount: Fmt.moneyParse(form.extraRevisionFeeText)
+                    onTextChanged: form.extraRevisionFeeText = text
                 }
-            }
-            FieldLabel {
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacingS
-                visible: !form.retainer
-                text: L10n.t("projects.extra_revision_fee") + page.toman
-            }
-            MoneyField {
-                id: extraFeeField
-                objectName: "projectExtraRevisionFee"
-                Layout.fillWidth: true
-                visible: !form.retainer
-                amount: Fmt.moneyParse(form.extraRevisionFeeText)
-                onTextChanged: form.extraRevisionFeeText = text
-            }
 
-            SectionHeader { Layout.fillWidth: true; Layout.topMargin: Theme.spacingL; title: L10n.t("projects.scope") }
-            Label {
-                Layout.fillWidth: true
-                text: L10n.t(form.retainer ? "projects.scope_hint_retainer" : "projects.scope_hint")
-                color: Theme.muted
-                font.pixelSize: Theme.fontSmall
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignLeft
-            }
-            TextArea {
-                id: scopeField
-                objectName: "projectScopeField"
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(implicitHeight, 5 * descriptionMetrics.lineSpacing + topPadding + bottomPadding)
-                text: form.scope
-                onTextChanged: form.scope = text
-                wrapMode: TextEdit.Wrap
-                selectByMouse: true
-                horizontalAlignment: length === 0 ? TextEdit.AlignLeft : undefined
-            }
+                SectionHeader { Layout.fillWidth: true; Layout.topMargin: Theme.spacingL; title: L10n.t("projects.scope") }
+                Label {
+                    Layout.fillWidth: true
+                    text: L10n.t(form.retainer ? "projects.scope_hint_retainer" : "projects.scope_hint")
+                    color: Theme.muted
+                    font.pixelSize: Theme.fontSmall
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+                TextArea {
+                    id: scopeField
+                    objectName: "projectScopeField"
+                    Accessible.name: L10n.t("projects.scope")
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.max(implicitHeight, 5 * descriptionMetrics.lineSpacing + topPadding + bottomPadding)
+                    text: form.scope
+                    onTextChanged: form.scope = text
+                    wrapMode: TextEdit.Wrap
+                    selectByMouse: true
+                    horizontalAlignment: length === 0 ? TextEdit.AlignLeft : undefined
+                }
 
-            FilledButton {
-                objectName: "projectSave"
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacingL
-                text: L10n.t("common.save")
-                enabled: !form.busy
-                onClicked: form.submit()
+                FilledButton {
+                    objectName: "projectSave"
+                    Layout.fillWidth: true
+                    Layout.topMargin: Theme.spacingL
+                    text: L10n.t("common.save")
+                    enabled: !form.busy
+                    onClicked: form.submit()
+                }
             }
         }
     }

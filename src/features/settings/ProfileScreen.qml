@@ -168,6 +168,7 @@ ScreenPage {
                 IntField {
                     id: cardField
                     objectName: "profileCard"
+                    Accessible.name: L10n.t("settings.pay_card")
                     Layout.fillWidth: true
                     maxDigits: form.cardMaxDigits
                     text: form.cardNumber

@@ -21,6 +21,7 @@ Flow {
             readonly property bool selected: chip.modelData.value === chips.current
             readonly property color tone: chip.modelData.color !== undefined ? chip.modelData.color : Theme.primary
             objectName: chips.namePrefix + chip.modelData.value
+            Accessible.name: chip.modelData.label
             checkable: true
             checked: selected
             implicitHeight: 34

@@ -111,6 +111,7 @@ AppSheet {
                 TextField {
                     id: titleField
                     objectName: "taskTitleField"
+                    Accessible.name: L10n.t("tasks.name")
                     width: parent.width
                     text: form.title
                     onTextEdited: form.title = text
@@ -155,6 +156,7 @@ AppSheet {
                 TextArea {
                     id: noteField
                     objectName: "taskNoteField"
+                    Accessible.name: L10n.t("tasks.note")
                     width: parent.width
                     text: form.note
                     wrapMode: TextEdit.Wrap

@@ -7,6 +7,7 @@ import Zelvant
 RoundButton {
     id: button
     objectName: "sheetCloseButton"
+    Accessible.name: L10n.t("common.close")
     signal dismiss()
     implicitWidth: 38
     implicitHeight: 38

@@ -232,6 +232,12 @@ void TestAccessibility::everyControlNamed_data() {
             return ui.clickWhenSettled(QString::fromLatin1(row));
         });
     };
+    auto click = [](int index, const char* button) {
+        return Reach([index, button](uitest::ScreenHarness& ui) {
+            app().homeTab().setTab(index);
+            return ui.clickWhenSettled(QString::fromLatin1(button));
+        });
+    };
     const struct {
         const char* name;
         bool signedIn;
@@ -255,6 +261,10 @@ void TestAccessibility::everyControlNamed_data() {
         {"calendar", true, more("moreCalendar"), "calendarScreen"},
         {"notes", true, more("moreNotes"), "notesScreen"},
         {"reports", true, more("moreReports"), "reportsScreen"},
+        {"profile", true, more("settingsProfile"), "profileScreen"},
+        {"project_form", true, click(HomeTabController::kProjects, "projectsAdd"),
+         "projectFormScreen"},
+        {"task_form", true, click(HomeTabController::kTasks, "tasksAdd"), "taskFormSheet"},
     };
     for (const auto& s : screens)
         for (const char* language : {"fa", "en"})
@@ -280,9 +290,11 @@ void TestAccessibility::everyControlNamed() {
         Localization::instance().setLanguage(language);
     }
     QVERIFY(reach(*ui_));
-    QTRY_VERIFY(ui_->find(shown));
-    QVERIFY(ui_->waitSettled(ui_->find(shown)));
-    QVERIFY(ui_->navigatorIdle());
+    // A screen is an item of the window; a sheet is a popup.
+    QTRY_VERIFY(ui_->find(shown) ||
+                (ui_->popup(shown) && ui_->popup(shown)->property("opened").toBool()));
+    if (QQuickItem* item = ui_->find(shown)) QVERIFY(ui_->waitSettled(item));
+    QTRY_VERIFY(ui_->navigatorIdle());
 
     Walk out;
     walk(QAccessible::queryAccessibleInterface(ui_->window()), out, false);

@@ -51,9 +51,7 @@ private slots:
     void intFieldDropsOtherCharacters();
 
 private:
-    QQuickItem* find(const QString& name) const {
-        return uitest::findItem(window_->contentItem(), name);
-    }
+    QQuickItem* find(const QString& name) const { return uitest::findItem(window_->contentItem(), name); }
     QVariant call(const char* function, const QVariantList& args = {});
     void click(QQuickItem* item);
     void typeText(const QString& text);
@@ -327,7 +325,7 @@ void TestControls::searchablePickerNoneAndNoMatch() {
     QVERIFY(!find(QStringLiteral("searchNoMatch")));
 
     auto* input = uitest::findItem(qvariant_cast<QQuickItem*>(sheet->property("contentItem")),
-                                   QStringLiteral("searchInput"));
+                           QStringLiteral("searchInput"));
     QVERIFY(input);
     QTRY_VERIFY(input->hasActiveFocus());  // the sheet's search field takes the keys at once
     typeText(QStringLiteral("zzz"));

@@ -173,9 +173,7 @@ private:
         Localization::instance().setLanguage(language);
         ui_.emplace();
         if (!ui_->load(uitest::ScreenHarness::kHarnessUrl,
-                       {{"dark", dark},
-                        {"width", width},
-                        {"height", height},
+                       {{"dark", dark}, {"width", width}, {"height", height},
                         {"fontFamily", Theme::fontFamily(language)}}))
             return nullptr;
         return ui_->push(QStringLiteral("qrc:/ledger-test/LedgerPage.qml"));
@@ -229,9 +227,8 @@ void TestLedgerTab::monthWithGroups() {
              tr_("ledger.rules_action", {{"count", "2"}, {"amount", "16,500,000"}}));
     // Bills went from 872,000 to 1,090,000; rent stayed the same and shows no change.
     QQuickItem* bills = find(QStringLiteral("ledger-group-expense-bills"));
-    QCOMPARE(
-        uitest::findItem(bills, QStringLiteral("ledgerGroupChange"))->property("text").toString(),
-        QStringLiteral("+25%"));
+    QCOMPARE(uitest::findItem(bills, QStringLiteral("ledgerGroupChange"))->property("text").toString(),
+             QStringLiteral("+25%"));
     QQuickItem* rent = find(QStringLiteral("ledger-group-expense-rent"));
     QVERIFY(!uitest::findItem(rent, QStringLiteral("ledgerGroupChange")));
     // The loan's instalment line, the overdue chip of the unpaid loan.
@@ -269,8 +266,8 @@ void TestLedgerTab::rowsKeepTheirWholeSubtitle() {
     seedMonth();
     QQuickItem* page = open(language, false, width);
     QVERIFY(page);
-    for (const QString& uuid :
-         {generated(91, 4), generated(90, 4), testUuid(1), testUuid(5), testUuid(6), testUuid(7)}) {
+    for (const QString& uuid : {generated(91, 4), generated(90, 4), testUuid(1), testUuid(5),
+                                testUuid(6), testUuid(7)}) {
         QTRY_VERIFY(find(QStringLiteral("ledgerEntry-") + uuid));
         QQuickItem* row = find(QStringLiteral("ledgerEntry-") + uuid);
         QQuickItem* subtitle = uitest::findItem(row, QStringLiteral("ledgerEntrySubtitle"));
@@ -501,10 +498,8 @@ void TestLedgerTab::rulesSheetPausesAndAdds() {
 void TestLedgerTab::exportLeavesOutRules_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("file");
-    QTest::newRow("csv") << "exportCsvButton"
-                         << "personal-ledger-1404-04.csv";
-    QTest::newRow("pdf") << "exportPdfButton"
-                         << "personal-ledger-1404-04.pdf";
+    QTest::newRow("csv") << "exportCsvButton" << "personal-ledger-1404-04.csv";
+    QTest::newRow("pdf") << "exportPdfButton" << "personal-ledger-1404-04.pdf";
 }
 
 // A month whose rules are all paused: both formats leave the rules section out.

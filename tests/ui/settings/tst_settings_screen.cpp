@@ -76,8 +76,7 @@ private:
 void TestSettingsScreen::init() {
     uitest::qmlProblems().clear();
     peer_.emplace();
-    peer_->answer(
-        200, R"({"used":1048576,"limit":104857600,"unlimited":false,"max_file_bytes":10485760})");
+    peer_->answer(200, R"({"used":1048576,"limit":104857600,"unlimited":false,"max_file_bytes":10485760})");
     apiClientProvider().setBaseUrl(peer_->base());
     store_ = std::make_unique<TempStore>(false);
     ui_ = std::make_unique<uitest::ScreenHarness>();
@@ -141,24 +140,12 @@ void TestSettingsScreen::rowsOpenTheirScreens_data() {
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("title");  // the page's title key
-    QTest::newRow("profile") << "settingsProfile"
-                             << "profileScreen"
-                             << "settings.edit_profile";
-    QTest::newRow("notes") << "moreNotes"
-                           << "notesScreen"
-                           << "notes.title";
-    QTest::newRow("clients") << "moreClients"
-                             << "clientsScreen"
-                             << "clients.title";
-    QTest::newRow("calendar") << "moreCalendar"
-                              << "calendarScreen"
-                              << "calendar.title";
-    QTest::newRow("reports") << "moreReports"
-                             << "reportsScreen"
-                             << "reports.title";
-    QTest::newRow("support") << "moreSupport"
-                             << "ticketsScreen"
-                             << "support.title";
+    QTest::newRow("profile") << "settingsProfile" << "profileScreen" << "settings.edit_profile";
+    QTest::newRow("notes") << "moreNotes" << "notesScreen" << "notes.title";
+    QTest::newRow("clients") << "moreClients" << "clientsScreen" << "clients.title";
+    QTest::newRow("calendar") << "moreCalendar" << "calendarScreen" << "calendar.title";
+    QTest::newRow("reports") << "moreReports" << "reportsScreen" << "reports.title";
+    QTest::newRow("support") << "moreSupport" << "ticketsScreen" << "support.title";
 }
 
 // Each row pushes its own page (a screen not built yet shows the placeholder under its title),
@@ -168,15 +155,12 @@ void TestSettingsScreen::rowsOpenTheirScreens() {
     QFETCH(QString, page);
     QFETCH(QString, title);
     start();
-    QCOMPARE(find(QStringLiteral("settingsName"))->property("text").toString(),
-             QStringLiteral("Sara Karimi"));
-    QCOMPARE(find(QStringLiteral("settingsSubtitle"))->property("text").toString(),
-             QStringLiteral("Illustrator"));
+    QCOMPARE(find(QStringLiteral("settingsName"))->property("text").toString(), QStringLiteral("Sara Karimi"));
+    QCOMPARE(find(QStringLiteral("settingsSubtitle"))->property("text").toString(), QStringLiteral("Illustrator"));
     QVERIFY(ui_->clickWhenSettled(row));
     waitForNavigator();
     QCOMPARE(find(QStringLiteral("navigator"))->property("depth").toInt(), 2);
-    QQuickItem* top =
-        find(QStringLiteral("navigator"))->property("currentItem").value<QQuickItem*>();
+    QQuickItem* top = find(QStringLiteral("navigator"))->property("currentItem").value<QQuickItem*>();
     QVERIFY(top);
     QCOMPARE(top->objectName(), page.isEmpty() ? QStringLiteral("placeholderScreen") : page);
     QCOMPARE(top->property("title").toString(), Localization::instance().t(title));
@@ -204,8 +188,7 @@ void TestSettingsScreen::storageBarColour() {
                            R"(,"limit":104857600,"unlimited":false,"max_file_bytes":10485760})");
     start();
     app().themeMode().setByName(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-    QVERIFY(ui_->clickWhenSettled(
-        QStringLiteral("storageRefresh")));  // past the cache the last test may have left
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("storageRefresh")));  // past the cache the last test may have left
     QTRY_VERIFY(find(QStringLiteral("storageBarFill")));
     QQuickItem* fill = find(QStringLiteral("storageBarFill"));
     QQuickItem* bar = find(QStringLiteral("storageBar"));
@@ -226,12 +209,10 @@ void TestSettingsScreen::signOutSaysWhatIsNotSent() {
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsLogout")));
     QTRY_VERIFY(ui_->popup(QStringLiteral("confirmDialog")));
     const QString message = find(QStringLiteral("confirmMessage"))->property("text").toString();
-    QVERIFY2(message.contains(
-                 Localization::instance().t(QStringLiteral("settings.logout_pending"),
-                                            {{QStringLiteral("count"), QStringLiteral("2")}})),
+    QVERIFY2(message.contains(Localization::instance().t(QStringLiteral("settings.logout_pending"),
+                                                         {{QStringLiteral("count"), QStringLiteral("2")}})),
              qPrintable(message));
-    uitest::qmlProblems().removeIf(
-        [](const QString& line) { return line.startsWith(QLatin1String("sync failed: ")); });
+    uitest::qmlProblems().removeIf([](const QString& line) { return line.startsWith(QLatin1String("sync failed: ")); });
     peer_->answer(200, R"({"message":"logged_out"})");
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("confirmAction")));
     QTRY_VERIFY(find(QStringLiteral("loginScreen")));
@@ -240,8 +221,6 @@ void TestSettingsScreen::signOutSaysWhatIsNotSent() {
     QCOMPARE(peer_->seen.last().path, QByteArray("/api/v1/auth/logout"));
 }
 
-// The check digit is looked at as the card is typed, in whatever digits; in fa the card shows
-// Persian digits.
 void TestSettingsScreen::reminderTimeFollowsTheWheel_data() {
     QTest::addColumn<QString>("tumbler");
     QTest::addColumn<QList<int>>("notches");  // one wheel event each, in 120ths (down < 0)
@@ -277,6 +256,8 @@ void TestSettingsScreen::reminderTimeFollowsTheWheel() {
                  ((from + moved) % count + count) % count);
 }
 
+// The check digit is looked at as the card is typed, in whatever digits; in fa the card shows
+// Persian digits.
 void TestSettingsScreen::cardWarningFollowsTyping() {
     start(QStringLiteral("fa"));
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("settingsProfile")));
@@ -298,12 +279,8 @@ void TestSettingsScreen::refusedSaveFocusesTheFieldAtFault_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("text");
-    QTest::newRow("card") << "profileCard"
-                          << "profileCard"
-                          << "۶۰۳۷۹۹";
-    QTest::newRow("sheba") << "profileSheba"
-                           << "profileShebaInput"
-                           << "IR0600";
+    QTest::newRow("card") << "profileCard" << "profileCard" << "۶۰۳۷۹۹";
+    QTest::newRow("sheba") << "profileSheba" << "profileShebaInput" << "IR0600";
 }
 
 // Save with a bad card number or Sheba: the banner sits at the top, so the page brings the
@@ -322,20 +299,14 @@ void TestSettingsScreen::refusedSaveFocusesTheFieldAtFault() {
     uitest::ScreenHarness::reveal(save);
     // Scrolled past the field, as after reading the rest of the page.
     QQuickItem* body = find(QStringLiteral("profileBody"));
-    body->setProperty("contentY",
-                      std::max(0.0, body->property("contentHeight").toReal() - body->height()));
+    body->setProperty("contentY", std::max(0.0, body->property("contentHeight").toReal() - body->height()));
     QVERIFY(QMetaObject::invokeMethod(save, "clicked"));
     QTRY_VERIFY(find(QStringLiteral("profileError")));
     QQuickItem* target = find(input);
     QTRY_VERIFY(target->hasActiveFocus());
-    const QRectF shown =
-        target->mapRectToItem(body, QRectF(0, 0, target->width(), target->height()));
+    const QRectF shown = target->mapRectToItem(body, QRectF(0, 0, target->width(), target->height()));
     QVERIFY2(shown.top() >= 0 && shown.bottom() <= body->height(),
-             qPrintable(QStringLiteral("%1 at %2..%3 of %4")
-                            .arg(field)
-                            .arg(shown.top())
-                            .arg(shown.bottom())
-                            .arg(body->height())));
+             qPrintable(QStringLiteral("%1 at %2..%3 of %4").arg(field).arg(shown.top()).arg(shown.bottom()).arg(body->height())));
 }
 
 // Against the reference server: the delete button waits for the exact phrase and a password;
@@ -343,8 +314,7 @@ void TestSettingsScreen::refusedSaveFocusesTheFieldAtFault() {
 void TestSettingsScreen::deletingTheAccountReturnsToSignIn() {
     ReferenceServer server;
     if (!server.isRunning()) QSKIP("reference server not built");
-    const QString email = QStringLiteral("neda@example.com"),
-                  password = QStringLiteral("password-123");
+    const QString email = QStringLiteral("neda@example.com"), password = QStringLiteral("password-123");
     QVERIFY(server.createUser(email, password));
     apiClientProvider().setBaseUrl(server.base());
     Localization::instance().setLanguage(QStringLiteral("en"));
@@ -442,8 +412,7 @@ void TestSettingsScreen::screenshots() {
     const QString dir = qEnvironmentVariable("ZELVANT_SETTINGS_SHOTS");
     if (dir.isEmpty()) QSKIP("set ZELVANT_SETTINGS_SHOTS to a folder to write screenshots");
     QVERIFY(QDir().mkpath(dir));
-    peer_->answer(
-        200, R"({"used":99614720,"limit":104857600,"unlimited":false,"max_file_bytes":10485760})");
+    peer_->answer(200, R"({"used":99614720,"limit":104857600,"unlimited":false,"max_file_bytes":10485760})");
     const QList<QPair<QString, QSize>> sizes{{QStringLiteral("narrow"), {420, 900}},
                                              {QStringLiteral("wide"), {1200, 900}}};
     const auto shot = [&](const QString& name, const QString& suffix) {
@@ -451,8 +420,7 @@ void TestSettingsScreen::screenshots() {
         QVERIFY(ui_->window()->grabWindow().save(dir + QLatin1Char('/') + name + suffix));
     };
     const auto toEnd = [](QQuickItem* flick) {
-        flick->setProperty(
-            "contentY", qMax(0.0, flick->property("contentHeight").toDouble() - flick->height()));
+        flick->setProperty("contentY", qMax(0.0, flick->property("contentHeight").toDouble() - flick->height()));
     };
     const auto closeSheets = [&] {
         ui().snackHost().dismiss();
@@ -462,16 +430,13 @@ void TestSettingsScreen::screenshots() {
     for (const QString& lang : {QStringLiteral("fa"), QStringLiteral("en")}) {
         for (bool dark : {false, true}) {
             for (const auto& [sizeName, size] : sizes) {
-                const QString suffix =
-                    QStringLiteral("-%1-%2-%3.png")
-                        .arg(sizeName, dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                             lang);
+                const QString suffix = QStringLiteral("-%1-%2-%3.png")
+                                           .arg(sizeName, dark ? QStringLiteral("dark") : QStringLiteral("light"), lang);
                 ui_.reset();
                 store_ = std::make_unique<TempStore>(false);
                 ui_ = std::make_unique<uitest::ScreenHarness>();
                 start(lang, size);
-                app().themeMode().setByName(dark ? QStringLiteral("dark")
-                                                 : QStringLiteral("light"));
+                app().themeMode().setByName(dark ? QStringLiteral("dark") : QStringLiteral("light"));
                 for (int n = 1; n <= 3; ++n) {
                     NoteItem note(testUuid(n));
                     note.title = QStringLiteral("n%1").arg(n);
