@@ -389,7 +389,7 @@ void TestFinanceScreen::incomesInMonthGroups() {
     paymentRecordsRepoProvider().save(payment(11, 30000, QDateTime(QDate(2025, 5, 1), QTime(9, 0))));
     paymentRecordsRepoProvider().save(payment(12, 5000, day(-3)));
 
-    IncomesModel model;
+    IncomesModel model(repos_);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(incomeRows(model),
              (QStringList{"#Khordad 1404 (2)", "120,000 " + tr_("common.toman"),
@@ -541,7 +541,7 @@ void TestFinanceScreen::incomesExportFallsBack() {
     byProject.note = QStringLiteral("deposit");
     paymentRecordsRepoProvider().save(byProject);
 
-    IncomesModel model;
+    IncomesModel model(repos_);
     const FinanceExportContents c = model.exportContents();
     QCOMPARE(c.rows.size(), 3);
     // Newest first: the invoice's income, the bare one, the project's.
@@ -566,7 +566,7 @@ void TestFinanceScreen::expensesExportSummary() {
     expensesRepoProvider().save(expense(2, 2000, ExpenseCategory::software, day(-1)));
     expensesRepoProvider().save(expense(3, 300, ExpenseCategory::tax, day(0)));
     expensesRepoProvider().save(expense(4, 40, ExpenseCategory::office, day(-3)));
-    ExpensesModel model;
+    ExpensesModel model(repos_);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const FinanceExportContents c = model.exportContents();
     const QString toman = tr_("common.toman");
@@ -670,7 +670,7 @@ void TestFinanceScreen::statusFilter() {
     QVERIFY(!scope.matchesInvoice(*invoicesRepoProvider().byUuid(testUuid(3))));
 
     // Only the incomes of invoices displayed overdue (past due, or marked so).
-    IncomesModel incomes;
+    IncomesModel incomes(repos_);
     QCOMPARE(incomes.recordCount(), 2);
     QCOMPARE(incomes.listed()[0].uuid, testUuid(10));
     QCOMPARE(incomes.listed()[1].uuid, testUuid(11));
