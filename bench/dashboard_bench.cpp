@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     });
     std::printf("dashboard_recompute %.2f ms\n", dashboard);
 
-    CalendarModel calendar;
+    Repositories repos;
+    CalendarModel calendar(repos);
     const double month = bench::medianMs(9, [&] {
         calendar.refresh();
         sink += std::size_t(calendar.cells().size());

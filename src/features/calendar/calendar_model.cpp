@@ -1,6 +1,6 @@
 #include "calendar_model.h"
 
-#include "repos/repos.h"
+#include "app_context.h"
 #include "utils/clock.h"
 #include "utils/formats.h"
 #include "utils/jalali.h"
@@ -31,10 +31,13 @@ QVariantMap eventRow(int kind, const QString& uuid, const char* glyph, const QSt
 
 }  // namespace
 
-CalendarModel::CalendarModel(QObject* parent) : QObject(parent) {
-    for (RepoNotifier* n : {tasksRepoProvider().notifier(), projectsRepoProvider().notifier(),
-                            milestonesRepoProvider().notifier(), invoicesRepoProvider().notifier(),
-                            timeEntriesRepoProvider().notifier(), clientsRepoProvider().notifier()})
+CalendarModel::CalendarModel(QObject* parent) : CalendarModel(app().repos(), parent) {}
+
+CalendarModel::CalendarModel(Repositories& repos, QObject* parent)
+    : QObject(parent), repos_(repos) {
+    for (RepoNotifier* n : {repos_.tasks().notifier(), repos_.projects().notifier(),
+                            repos_.milestones().notifier(), repos_.invoices().notifier(),
+                            repos_.timeEntries().notifier(), repos_.clients().notifier()})
         connect(n, &RepoNotifier::changed, this, &CalendarModel::refresh);
     connect(&Localization::instance(), &Localization::languageChanged, this,
             &CalendarModel::followLanguage);
@@ -104,11 +107,11 @@ QVariantList CalendarModel::dueRows() const {
 QString CalendarModel::selectedTitle() const { return Formats::date(selected_); }
 
 void CalendarModel::refresh() {
-    const auto tasks = tasksRepoProvider().items();
-    const auto projects = projectsRepoProvider().items();
-    const auto milestones = milestonesRepoProvider().items();
-    const auto invoices = invoicesRepoProvider().items();
-    const auto entries = timeEntriesRepoProvider().items();
+    const auto tasks = repos_.tasks().items();
+    const auto projects = repos_.projects().items();
+    const auto milestones = repos_.milestones().items();
+    const auto invoices = repos_.invoices().items();
+    const auto entries = repos_.timeEntries().items();
     const CalendarSources s{tasks->items(), projects->items(), milestones->items(), invoices->items(),
                             entries->items()};
 
@@ -147,7 +150,7 @@ void CalendarModel::refresh() {
     workedText_ = workedSelected > 0 ? Formats::duration(workedSelected) : QString();
 
     events_.clear();
-    const auto clients = clientsRepoProvider().items();
+    const auto clients = repos_.clients().items();
     for (const DayEvent& e : CalendarRules::eventsOn(selected_, s)) {
         switch (e.kind) {
             case DayEvent::Task:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar_rules.h"
+#include "repos/repositories.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -38,7 +39,8 @@ public:
     enum Kind { TaskEvent = DayEvent::Task, ProjectEvent, MilestoneEvent, InvoiceEvent };
     Q_ENUM(Kind)
 
-    explicit CalendarModel(QObject* parent = nullptr);
+    explicit CalendarModel(QObject* parent = nullptr);  // over the running context's repositories
+    explicit CalendarModel(Repositories& repos, QObject* parent = nullptr);
 
     int year() const { return grid_.shown.year; }
     int month() const { return grid_.shown.month; }
@@ -70,6 +72,7 @@ signals:
     void changed();
 
 private:
+    Repositories& repos_;
     void showMonth(YearMonth shown);
     void followLanguage();
 

@@ -1,7 +1,6 @@
 #include "dashboard_model.h"
 
 #include "app_context.h"
-#include "repos/repos.h"
 #include "session/session_controller.h"
 #include "sync/sync_engine.h"
 #include "utils/clock.h"
@@ -29,10 +28,13 @@ const char* glyphOf(DeadlineItem::Kind kind) {
 
 }  // namespace
 
-DashboardModel::DashboardModel(QObject* parent) : QObject(parent) {
-    for (RepoNotifier* n : {projectsRepoProvider().notifier(), milestonesRepoProvider().notifier(),
-                            tasksRepoProvider().notifier(), timeEntriesRepoProvider().notifier(),
-                            paymentRecordsRepoProvider().notifier(), invoicesRepoProvider().notifier()})
+DashboardModel::DashboardModel(QObject* parent) : DashboardModel(app().repos(), parent) {}
+
+DashboardModel::DashboardModel(Repositories& repos, QObject* parent)
+    : QObject(parent), repos_(repos) {
+    for (RepoNotifier* n : {repos_.projects().notifier(), repos_.milestones().notifier(),
+                            repos_.tasks().notifier(), repos_.timeEntries().notifier(),
+                            repos_.paymentRecords().notifier(), repos_.invoices().notifier()})
         connect(n, &RepoNotifier::changed, this, &DashboardModel::refresh);
     connect(&Localization::instance(), &Localization::languageChanged, this, &DashboardModel::refresh);
     connect(&app().session(), &SessionController::stateChanged, this, &DashboardModel::refresh);
@@ -49,12 +51,12 @@ void DashboardModel::refresh() {
     greeting_ = Dashboard::greeting(now.time().hour(), user ? user->firstName : QString());
     syncLine_ = Dashboard::syncLine(app().sync().info());
 
-    const auto projects = projectsRepoProvider().items();
-    const auto milestones = milestonesRepoProvider().items();
-    const auto tasks = tasksRepoProvider().items();
-    const auto entries = timeEntriesRepoProvider().items();
-    const auto payments = paymentRecordsRepoProvider().items();
-    const auto invoices = invoicesRepoProvider().items();
+    const auto projects = repos_.projects().items();
+    const auto milestones = repos_.milestones().items();
+    const auto tasks = repos_.tasks().items();
+    const auto entries = repos_.timeEntries().items();
+    const auto payments = repos_.paymentRecords().items();
+    const auto invoices = repos_.invoices().items();
     const DashboardSources s{projects->items(), milestones->items(), tasks->items(),
                              entries->items(),  payments->items(),   invoices->items()};
 
@@ -101,11 +103,11 @@ QString DashboardModel::todayText() const {
 }
 
 bool DashboardModel::projectExists(const QString& uuid) const {
-    return !uuid.isEmpty() && projectsRepoProvider().byUuid(uuid) != nullptr;
+    return !uuid.isEmpty() && repos_.projects().byUuid(uuid) != nullptr;
 }
 
 bool DashboardModel::invoiceExists(const QString& uuid) const {
-    return !uuid.isEmpty() && invoicesRepoProvider().byUuid(uuid) != nullptr;
+    return !uuid.isEmpty() && repos_.invoices().byUuid(uuid) != nullptr;
 }
 
 void DashboardModel::sync() { runSync(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard_rules.h"
+#include "repos/repositories.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -36,7 +37,8 @@ class DashboardModel : public QObject {
     Q_PROPERTY(QVariantList deadlineRows READ deadlineRows NOTIFY changed)
 
 public:
-    explicit DashboardModel(QObject* parent = nullptr);
+    explicit DashboardModel(QObject* parent = nullptr);  // over the running context's repositories
+    explicit DashboardModel(Repositories& repos, QObject* parent = nullptr);
 
     QString greeting() const { return greeting_; }
     QString syncText() const { return syncLine_.text; }
@@ -72,6 +74,7 @@ signals:
     void syncFinished(bool ok);
 
 private:
+    Repositories& repos_;
     QCoro::Task<void> runSync();
 
     QTimer minute_;

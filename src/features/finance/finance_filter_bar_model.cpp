@@ -3,7 +3,6 @@
 #include "app_context.h"
 #include "finance/finance_filter.h"
 #include "finance/finance_rules.h"
-#include "repos/repos.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
 
@@ -21,12 +20,15 @@ QVariant noneOr(const std::optional<QString>& v) {
 
 }  // namespace
 
-FinanceFilterBarModel::FinanceFilterBarModel(QObject* parent) : QObject(parent) {
+FinanceFilterBarModel::FinanceFilterBarModel(QObject* parent) : FinanceFilterBarModel(app().repos(), parent) {}
+
+FinanceFilterBarModel::FinanceFilterBarModel(Repositories& repos, QObject* parent)
+    : QObject(parent), repos_(repos) {
     connect(&app().financeFilter(), &FinanceFilterController::changed, this,
             &FinanceFilterBarModel::refresh);
-    connect(clientsRepoProvider().notifier(), &RepoNotifier::changed, this,
+    connect(repos_.clients().notifier(), &RepoNotifier::changed, this,
             &FinanceFilterBarModel::refresh);
-    connect(projectsRepoProvider().notifier(), &RepoNotifier::changed, this,
+    connect(repos_.projects().notifier(), &RepoNotifier::changed, this,
             &FinanceFilterBarModel::refresh);
     connect(&Localization::instance(), &Localization::languageChanged, this,
             &FinanceFilterBarModel::refresh);
@@ -43,8 +45,8 @@ QVariant FinanceFilterBarModel::selectedProject() const {
 
 void FinanceFilterBarModel::refresh() {
     const FinanceFilter& f = app().financeFilter().value();
-    const auto clients = clientsRepoProvider().items();
-    const auto projects = projectsRepoProvider().items();
+    const auto clients = repos_.clients().items();
+    const auto projects = repos_.projects().items();
 
     periodChips_.clear();
     for (FinancePeriod p : {FinancePeriod::all, FinancePeriod::thisMonth, FinancePeriod::thisYear,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repos/repositories.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
@@ -27,7 +29,8 @@ class FinanceFilterBarModel : public QObject {
     Q_PROPERTY(bool needsCorrection READ needsCorrection NOTIFY changed)
 
 public:
-    explicit FinanceFilterBarModel(QObject* parent = nullptr);
+    explicit FinanceFilterBarModel(QObject* parent = nullptr);  // over the running context's repositories
+    explicit FinanceFilterBarModel(Repositories& repos, QObject* parent = nullptr);
 
     QVariantList periodChips() const { return periodChips_; }
     QVariantList statusChips() const { return statusChips_; }
@@ -48,6 +51,7 @@ signals:
     void changed();
 
 private:
+    Repositories& repos_;
     QVariantList periodChips_;
     QVariantList statusChips_;
     QVariantList clientOptions_;

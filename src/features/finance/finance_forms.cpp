@@ -1,7 +1,7 @@
 #include "finance_forms.h"
 
+#include "app_context.h"
 #include "finance/finance_rules.h"
-#include "repos/repos.h"
 #include "utils/clock.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
@@ -29,10 +29,10 @@ std::optional<QString> nonEmpty(const QString& s) {
     return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
 }
 
-QVariantList projectOptionsList() {
+QVariantList projectOptionsList(const Repositories& repos) {
     QVariantList out{option(QVariant::fromValue(nullptr), tr_(QStringLiteral("tasks.no_project")))};
-    const auto clients = clientsRepoProvider().items();
-    for (const Project& p : *projectsRepoProvider().items()) {
+    const auto clients = repos.clients().items();
+    for (const Project& p : *repos.projects().items()) {
         const Client* c = findByUuid(*clients, p.clientUuid);
         out << option(p.uuid, p.title, c ? c->name : QString());
     }
@@ -48,12 +48,15 @@ int indexOfName(const std::array<const char*, N>& names, const QString& name) {
 
 }  // namespace
 
-IncomeForm::IncomeForm(QObject* parent) : RecordForm(parent) {
+IncomeForm::IncomeForm(QObject* parent) : IncomeForm(app().repos(), parent) {}
+
+IncomeForm::IncomeForm(Repositories& repos, QObject* parent)
+    : RecordForm(parent), repos_(repos) {
     reload();
 }
 
 bool IncomeForm::load() {
-    const auto existing = uuid().isEmpty() ? nullptr : paymentRecordsRepoProvider().byUuid(uuid());
+    const auto existing = uuid().isEmpty() ? nullptr : repos_.paymentRecords().byUuid(uuid());
     amount_ = existing ? existing->amount : 0;
     date_ = existing ? existing->date : Clock::now();
     method_ = existing ? int(existing->method) : int(PayMethod::card);
@@ -61,13 +64,13 @@ bool IncomeForm::load() {
     project_ = existing ? existing->projectUuid : nonEmpty(presetProject_);
     invoice_ = existing ? existing->invoiceUuid : nonEmpty(presetInvoice_);
     // A choice that names nothing any more is not offered as chosen.
-    if (!projectsRepoProvider().byUuid(project_)) project_.reset();
-    if (!invoicesRepoProvider().byUuid(invoice_)) invoice_.reset();
+    if (!repos_.projects().byUuid(project_)) project_.reset();
+    if (!repos_.invoices().byUuid(invoice_)) invoice_.reset();
 
-    projectOptions_ = projectOptionsList();
+    projectOptions_ = projectOptionsList(repos_);
     invoiceOptions_ = {option(QVariant::fromValue(nullptr), tr_(QStringLiteral("finance.no_invoice")))};
-    const auto clients = clientsRepoProvider().items();
-    for (const Invoice& i : *invoicesRepoProvider().items()) {
+    const auto clients = repos_.clients().items();
+    for (const Invoice& i : *repos_.invoices().items()) {
         const Client* c = findByUuid(*clients, i.clientUuid);
         invoiceOptions_ << option(i.uuid, i.number, c ? c->name : i.clientName);
     }
@@ -158,8 +161,8 @@ QString IncomeForm::validate() const {
 }
 
 QString IncomeForm::write() {
-    auto& payments = paymentRecordsRepoProvider();
-    auto& invoices = invoicesRepoProvider();
+    auto& payments = repos_.paymentRecords();
+    auto& invoices = repos_.invoices();
     const auto existing = isNew() ? nullptr : payments.byUuid(uuid());
     PaymentRecord r = existing ? *existing : PaymentRecord(newUuid());
     r.amount = amount_;
@@ -180,19 +183,22 @@ QString IncomeForm::write() {
 
 // ---------------------------------------------------------------------------------------------
 
-ExpenseForm::ExpenseForm(QObject* parent) : RecordForm(parent) {
+ExpenseForm::ExpenseForm(QObject* parent) : ExpenseForm(app().repos(), parent) {}
+
+ExpenseForm::ExpenseForm(Repositories& repos, QObject* parent)
+    : RecordForm(parent), repos_(repos) {
     reload();
 }
 
 bool ExpenseForm::load() {
-    const auto existing = uuid().isEmpty() ? nullptr : expensesRepoProvider().byUuid(uuid());
+    const auto existing = uuid().isEmpty() ? nullptr : repos_.expenses().byUuid(uuid());
     amount_ = existing ? existing->amount : 0;
     date_ = existing ? existing->date : Clock::now();
     category_ = existing ? int(existing->category) : int(ExpenseCategory::other);
     note_ = existing ? existing->note : QString();
     project_ = existing ? existing->projectUuid : std::nullopt;
-    if (!projectsRepoProvider().byUuid(project_)) project_.reset();
-    projectOptions_ = projectOptionsList();
+    if (!repos_.projects().byUuid(project_)) project_.reset();
+    projectOptions_ = projectOptionsList(repos_);
     emit fieldsChanged();
     return bool(existing);
 }
@@ -257,7 +263,7 @@ QString ExpenseForm::validate() const {
 }
 
 QString ExpenseForm::write() {
-    auto& expenses = expensesRepoProvider();
+    auto& expenses = repos_.expenses();
     const auto existing = isNew() ? nullptr : expenses.byUuid(uuid());
     Expense e = existing ? *existing : Expense(newUuid());
     e.amount = amount_;

@@ -4,6 +4,7 @@
 
 #include "models/expense.h"
 #include "record_form.h"
+#include "repos/repositories.h"
 
 #include <QDateTime>
 #include <QQmlEngine>
@@ -33,7 +34,8 @@ class IncomeForm : public RecordForm {
     Q_PROPERTY(QString presetProjectUuid READ presetProjectUuid WRITE setPresetProjectUuid NOTIFY loaded)
 
 public:
-    explicit IncomeForm(QObject* parent = nullptr);
+    explicit IncomeForm(QObject* parent = nullptr);  // over the running context's repositories
+    explicit IncomeForm(Repositories& repos, QObject* parent = nullptr);
 
     qint64 amount() const { return amount_; }
     void setAmount(qint64 amount);
@@ -68,6 +70,7 @@ protected:
     QString write() override;
 
 private:
+    Repositories& repos_;
     qint64 amount_ = 0;
     QDateTime date_;
     int method_ = 0;
@@ -95,7 +98,8 @@ class ExpenseForm : public RecordForm {
     Q_PROPERTY(QVariantList projectOptions READ projectOptions NOTIFY loaded)
 
 public:
-    explicit ExpenseForm(QObject* parent = nullptr);
+    explicit ExpenseForm(QObject* parent = nullptr);  // over the running context's repositories
+    explicit ExpenseForm(Repositories& repos, QObject* parent = nullptr);
 
     qint64 amount() const { return amount_; }
     void setAmount(qint64 amount);
@@ -123,6 +127,7 @@ protected:
     QString write() override;
 
 private:
+    Repositories& repos_;
     qint64 amount_ = 0;
     QDateTime date_;
     int category_ = int(ExpenseCategory::other);

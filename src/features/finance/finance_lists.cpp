@@ -5,7 +5,6 @@
 #include "finance/finance_rules.h"
 #include "finance/surplus_transfer.h"
 #include "finance_exports.h"
-#include "repos/repos.h"
 #include "snack_host.h"
 #include "ui_context.h"
 #include "utils/clock.h"
@@ -99,13 +98,16 @@ QCoro::Task<QString> exportPdf(QQuickItem* context, FinanceExportContents conten
 
 // ---------------------------------------------------------------------------------------------
 
-IncomesModel::IncomesModel(QObject* parent) : RecordListModel(parent) {
+IncomesModel::IncomesModel(QObject* parent) : IncomesModel(app().repos(), parent) {}
+
+IncomesModel::IncomesModel(Repositories& repos, QObject* parent)
+    : RecordListModel(parent), repos_(repos) {
     connect(&app().financeFilter(), &FinanceFilterController::changed, this,
             &RecordListModel::refresh);
-    follow(paymentRecordsRepoProvider().notifier());
-    follow(invoicesRepoProvider().notifier());
-    follow(projectsRepoProvider().notifier());
-    follow(clientsRepoProvider().notifier());
+    follow(repos_.paymentRecords().notifier());
+    follow(repos_.invoices().notifier());
+    follow(repos_.projects().notifier());
+    follow(repos_.clients().notifier());
     refresh();
 }
 
@@ -129,10 +131,10 @@ bool IncomesModel::filterActive() const {
 }
 
 void IncomesModel::rebuildCache() const {
-    const auto payments = paymentRecordsRepoProvider().items();
-    const auto invoices = invoicesRepoProvider().items();
-    const auto projects = projectsRepoProvider().items();
-    const auto clients = clientsRepoProvider().items();
+    const auto payments = repos_.paymentRecords().items();
+    const auto invoices = repos_.invoices().items();
+    const auto projects = repos_.projects().items();
+    const auto clients = repos_.clients().items();
     const QString language = Formats::language();
     const QDate day = today();
     if (cache_.payments == payments && cache_.invoices == invoices && cache_.projects == projects &&
@@ -255,12 +257,15 @@ void IncomesModel::exportAs(QQuickItem* context, const QString& format) {
 
 // ---------------------------------------------------------------------------------------------
 
-ExpensesModel::ExpensesModel(QObject* parent) : RecordListModel(parent) {
+ExpensesModel::ExpensesModel(QObject* parent) : ExpensesModel(app().repos(), parent) {}
+
+ExpensesModel::ExpensesModel(Repositories& repos, QObject* parent)
+    : RecordListModel(parent), repos_(repos) {
     connect(&app().financeFilter(), &FinanceFilterController::changed, this,
             &RecordListModel::refresh);
-    follow(expensesRepoProvider().notifier());
-    follow(projectsRepoProvider().notifier());
-    follow(clientsRepoProvider().notifier());
+    follow(repos_.expenses().notifier());
+    follow(repos_.projects().notifier());
+    follow(repos_.clients().notifier());
     refresh();
 }
 
@@ -284,9 +289,9 @@ bool ExpensesModel::filterActive() const {
 }
 
 void ExpensesModel::rebuildCache() const {
-    const auto expenses = expensesRepoProvider().items();
-    const auto projects = projectsRepoProvider().items();
-    const auto clients = clientsRepoProvider().items();
+    const auto expenses = repos_.expenses().items();
+    const auto projects = repos_.projects().items();
+    const auto clients = repos_.clients().items();
     const QString language = Formats::language();
     const QDate day = today();
     if (cache_.expenses == expenses && cache_.projects == projects && cache_.clients == clients &&
@@ -300,8 +305,7 @@ void ExpensesModel::rebuildCache() const {
     cache_.today = day;
     cache_.ordered = FinanceLists::newestFirst(*expenses);
     cache_.rows.reserve(qsizetype(cache_.ordered.size()));
-    const FinanceScope scope(FinanceFilter{}, projects, invoicesRepoProvider().items(), clients,
-                             day);
+    const FinanceScope scope(FinanceFilter{}, projects, repos_.invoices().items(), clients, day);
     const QString toman = tr_(QStringLiteral("common.toman"));
     for (const Expense* e : cache_.ordered) {
         Cached c;
@@ -318,8 +322,8 @@ void ExpensesModel::rebuildCache() const {
 std::vector<RecordListModel::Row> ExpensesModel::collect(int& total) const {
     rebuildCache();
     const FinanceFilter& filter = currentFilter();
-    const FinanceScope scope(filter, cache_.projects, invoicesRepoProvider().items(),
-                             cache_.clients, cache_.today);
+    const FinanceScope scope(filter, cache_.projects, repos_.invoices().items(), cache_.clients,
+                             cache_.today);
     active_ = filter.isActive();
     listed_.clear();
     total_ = 0;

@@ -4,6 +4,7 @@
 #include "models/expense.h"
 #include "models/payment_record.h"
 #include "record_list_model.h"
+#include "repos/repositories.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -45,7 +46,8 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit IncomesModel(QObject* parent = nullptr);
+    explicit IncomesModel(QObject* parent = nullptr);  // over the running context's repositories
+    explicit IncomesModel(Repositories& repos, QObject* parent = nullptr);
 
     QString totalText() const;
     QString countText() const;
@@ -69,6 +71,7 @@ protected:
     std::vector<Row> collect(int& total) const override;
 
 private:
+    Repositories& repos_;
     struct Cached {
         QString haystack;
         QVariantList values;
@@ -112,7 +115,8 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit ExpensesModel(QObject* parent = nullptr);
+    explicit ExpensesModel(QObject* parent = nullptr);  // over the running context's repositories
+    explicit ExpensesModel(Repositories& repos, QObject* parent = nullptr);
 
     QString totalText() const;
     QString countText() const;
@@ -133,6 +137,7 @@ protected:
     std::vector<Row> collect(int& total) const override;
 
 private:
+    Repositories& repos_;
     struct Cached {
         QString haystack;
         QVariantList values;

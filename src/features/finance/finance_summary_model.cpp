@@ -3,7 +3,6 @@
 #include "app_context.h"
 #include "finance/finance_rules.h"
 #include "finance/finance_summary.h"
-#include "repos/repos.h"
 #include "session/session_controller.h"
 #include "utils/clock.h"
 #include "utils/formats.h"
@@ -36,9 +35,12 @@ QString netColor(qint64 v) {
 
 }  // namespace
 
-FinanceSummaryModel::FinanceSummaryModel(QObject* parent) : QObject(parent) {
-    for (RepoNotifier* n : {paymentRecordsRepoProvider().notifier(), invoicesRepoProvider().notifier(),
-                            expensesRepoProvider().notifier(), clientsRepoProvider().notifier()})
+FinanceSummaryModel::FinanceSummaryModel(QObject* parent) : FinanceSummaryModel(app().repos(), parent) {}
+
+FinanceSummaryModel::FinanceSummaryModel(Repositories& repos, QObject* parent)
+    : QObject(parent), repos_(repos) {
+    for (RepoNotifier* n : {repos_.paymentRecords().notifier(), repos_.invoices().notifier(),
+                            repos_.expenses().notifier(), repos_.clients().notifier()})
         connect(n, &RepoNotifier::changed, this, &FinanceSummaryModel::refresh);
     connect(&Localization::instance(), &Localization::languageChanged, this,
             &FinanceSummaryModel::refresh);
@@ -61,10 +63,10 @@ int FinanceSummaryModel::columnAt(qreal x, qreal width, bool rtl) const {
 }
 
 void FinanceSummaryModel::refresh() {
-    const auto payments = paymentRecordsRepoProvider().items();
-    const auto invoices = invoicesRepoProvider().items();
-    const auto expenses = expensesRepoProvider().items();
-    const auto clients = clientsRepoProvider().items();
+    const auto payments = repos_.paymentRecords().items();
+    const auto invoices = repos_.invoices().items();
+    const auto expenses = repos_.expenses().items();
+    const auto clients = repos_.clients().items();
     const QDate today = Clock::now().toLocalTime().date();
 
     const Finance::SummaryFigures f = Finance::summaryFigures(*payments, *invoices, *expenses, today);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repos/repositories.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
@@ -22,7 +24,8 @@ class FinanceSummaryModel : public QObject {
     Q_PROPERTY(QVariantMap colors READ colors CONSTANT)
 
 public:
-    explicit FinanceSummaryModel(QObject* parent = nullptr);
+    explicit FinanceSummaryModel(QObject* parent = nullptr);  // over the running context's repositories
+    explicit FinanceSummaryModel(Repositories& repos, QObject* parent = nullptr);
 
     QVariantList figures() const { return figures_; }
     QVariantList receivables() const { return receivables_; }
@@ -38,6 +41,7 @@ signals:
     void changed();
 
 private:
+    Repositories& repos_;
     QVariantList figures_;
     QVariantList receivables_;
     QVariantList months_;

@@ -2,7 +2,7 @@
 
 #include "finance/finance_rules.h"
 #include "finance/surplus_transfer.h"
-#include "repos/repos.h"
+#include "app_context.h"
 #include "utils/formats.h"
 
 #include "utils/localization.h"
@@ -10,10 +10,12 @@
 
 #include <QDebug>
 
+InvoiceActions::InvoiceActions(QObject* parent) : InvoiceActions(app().repos(), parent) {}
+
 qint64 InvoiceActions::surplusOf(const QString& sourceUuid) const {
-    const auto source = invoicesRepoProvider().byUuid(sourceUuid);
+    const auto source = repos_.invoices().byUuid(sourceUuid);
     if (!source) return 0;
-    const qint64 received = Finance::received(*paymentRecordsRepoProvider().items(), sourceUuid);
+    const qint64 received = Finance::received(*repos_.paymentRecords().items(), sourceUuid);
     return std::max<qint64>(0, Money::sub(received, source->total()));
 }
 
@@ -24,9 +26,9 @@ QString InvoiceActions::surplusText(const QString& sourceUuid) const {
 
 QVariantList InvoiceActions::transferTargets(const QString& sourceUuid) const {
     const qint64 surplus = surplusOf(sourceUuid);
-    const auto invoices = invoicesRepoProvider().items();
-    const auto payments = paymentRecordsRepoProvider().items();
-    const auto clients = clientsRepoProvider().items();
+    const auto invoices = repos_.invoices().items();
+    const auto payments = repos_.paymentRecords().items();
+    const auto clients = repos_.clients().items();
     const Invoice* source = findByUuid(*invoices, sourceUuid);
     QVariantList out;
     if (!source) return out;
@@ -47,17 +49,17 @@ QVariantList InvoiceActions::transferTargets(const QString& sourceUuid) const {
 
 QString InvoiceActions::numberOf(const QString& invoiceUuid) const {
     // Set inside a Persian sentence ("مازاد فاکتور …"): kept in one left-to-right piece.
-    const auto i = invoicesRepoProvider().byUuid(invoiceUuid);
+    const auto i = repos_.invoices().byUuid(invoiceUuid);
     return i ? Formats::code(i->number) : QString();
 }
 
 bool InvoiceActions::transfer(const QString& sourceUuid, const QString& targetUuid) {
-    const auto source = invoicesRepoProvider().byUuid(sourceUuid);
-    const auto target = invoicesRepoProvider().byUuid(targetUuid);
+    const auto source = repos_.invoices().byUuid(sourceUuid);
+    const auto target = repos_.invoices().byUuid(targetUuid);
     const qint64 surplus = surplusOf(sourceUuid);
     if (!source || !target || surplus <= 0) return false;
     try {
-        return Finance::transferSurplus(paymentRecordsRepoProvider(), invoicesRepoProvider(),
+        return Finance::transferSurplus(repos_.paymentRecords(), repos_.invoices(),
                                         surplus, *source, *target);
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("surplus transfer failed: ") + QString::fromUtf8(e.what());

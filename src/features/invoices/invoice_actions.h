@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repos/repositories.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
@@ -10,7 +12,9 @@ class InvoiceActions : public QObject {
     QML_ELEMENT
 
 public:
-    using QObject::QObject;
+    explicit InvoiceActions(QObject* parent = nullptr);  // over the running context's repositories
+    explicit InvoiceActions(Repositories& repos, QObject* parent = nullptr)
+        : QObject(parent), repos_(repos) {}
 
     // The surplus is read from the store here, never handed over from QML: received above the
     // stored invoice's total, 0 when none or when the invoice is gone.
@@ -23,4 +27,7 @@ public:
     // Moves the whole surplus as it stands now; false when there is none, either invoice is gone
     // or a save failed.
     Q_INVOKABLE bool transfer(const QString& sourceUuid, const QString& targetUuid);
+
+private:
+    Repositories& repos_;
 };

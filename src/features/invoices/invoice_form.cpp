@@ -4,7 +4,6 @@
 #include "finance/finance_rules.h"
 #include "finance/surplus_transfer.h"
 #include "invoice_export.h"
-#include "repos/repos.h"
 #include "session/payment_info.h"
 #include "utils/clock.h"
 #include "utils/formats.h"
@@ -40,16 +39,19 @@ Jalali::Date jalaliNow() {
 
 }  // namespace
 
-InvoiceForm::InvoiceForm(QObject* parent) : RecordForm(parent) {
+InvoiceForm::InvoiceForm(QObject* parent) : InvoiceForm(app().repos(), parent) {}
+
+InvoiceForm::InvoiceForm(Repositories& repos, QObject* parent)
+    : RecordForm(parent), repos_(repos) {
     follow();
     reload();
 }
 
 void InvoiceForm::follow() {
     for (RepoNotifier* n :
-         {invoicesRepoProvider().notifier(), paymentRecordsRepoProvider().notifier(),
-          clientsRepoProvider().notifier(), projectsRepoProvider().notifier(),
-          milestonesRepoProvider().notifier(), timeEntriesRepoProvider().notifier()})
+         {repos_.invoices().notifier(), repos_.paymentRecords().notifier(),
+          repos_.clients().notifier(), repos_.projects().notifier(),
+          repos_.milestones().notifier(), repos_.timeEntries().notifier()})
         connect(n, &RepoNotifier::changed, this, [this] {
             refreshOptions();
             refreshStored();
@@ -64,7 +66,7 @@ void InvoiceForm::follow() {
 }
 
 bool InvoiceForm::load() {
-    const auto existing = uuid().isEmpty() ? nullptr : invoicesRepoProvider().byUuid(uuid());
+    const auto existing = uuid().isEmpty() ? nullptr : repos_.invoices().byUuid(uuid());
     if (newUuid_.isEmpty()) newUuid_ = newUuid();
     statusPicked_ = false;
     editing_ = bool(existing);
@@ -87,7 +89,7 @@ bool InvoiceForm::load() {
         notes_.clear();
         client_.reset();
         project_.reset();
-        if (const auto preset = projectsRepoProvider().byUuid(presetProject_)) {
+        if (const auto preset = repos_.projects().byUuid(presetProject_)) {
             project_ = preset->uuid;
             client_ = preset->clientUuid;
         }
@@ -97,7 +99,7 @@ bool InvoiceForm::load() {
         storedStatus_.reset();
         items_.clear();
         try {
-            number_ = InvoiceRules::nextNumber(*invoicesRepoProvider().items(), jalaliNow().year);
+            number_ = InvoiceRules::nextNumber(*repos_.invoices().items(), jalaliNow().year);
         } catch (const std::exception&) {
             number_.clear();
         }
@@ -109,8 +111,8 @@ bool InvoiceForm::load() {
 }
 
 void InvoiceForm::refreshOptions() {
-    const auto clients = clientsRepoProvider().items();
-    const auto projects = projectsRepoProvider().items();
+    const auto clients = repos_.clients().items();
+    const auto projects = repos_.projects().items();
     if (!findByUuid(*clients, client_)) client_.reset();
     if (!findByUuid(*projects, project_)) project_.reset();
     QVariantList c{option(QVariant::fromValue(nullptr), tr_(QStringLiteral("projects.no_client")))};
@@ -132,15 +134,15 @@ void InvoiceForm::refreshStored() {
     paymentRows_.clear();
     received_ = 0;
     if (!editing_) return;
-    if (const auto s = invoicesRepoProvider().byUuid(uuid())) {
+    if (const auto s = repos_.invoices().byUuid(uuid())) {
         stored_ = *s;
         if (!storedStatus_ || *storedStatus_ != s->status) {
             storedStatus_ = s->status;
             if (!statusPicked_) status_ = int(s->status);
         }
     }
-    const auto payments = paymentRecordsRepoProvider().items();
-    const auto invoices = invoicesRepoProvider().items();
+    const auto payments = repos_.paymentRecords().items();
+    const auto invoices = repos_.invoices().items();
     std::vector<const PaymentRecord*> mine;
     for (const PaymentRecord& p : *payments)
         if (p.invoiceUuid == uuid()) mine.push_back(&p);
@@ -231,7 +233,7 @@ QVariant InvoiceForm::clientUuid() const {
 
 void InvoiceForm::setClientUuid(const QVariant& uuid) {
     auto v = uuidOf(uuid);
-    if (v && !clientsRepoProvider().byUuid(v)) v.reset();
+    if (v && !repos_.clients().byUuid(v)) v.reset();
     if (v == client_) return;
     client_ = v;
     emit changed();
@@ -243,7 +245,7 @@ QVariant InvoiceForm::projectUuid() const {
 
 void InvoiceForm::setProjectUuid(const QVariant& uuid) {
     auto v = uuidOf(uuid);
-    if (v && !projectsRepoProvider().byUuid(v)) v.reset();
+    if (v && !repos_.projects().byUuid(v)) v.reset();
     if (v == project_) return;
     project_ = v;
     emit changed();
@@ -305,10 +307,10 @@ QVariantList InvoiceForm::items() const {
 }
 
 std::vector<InvoiceRules::QuickAdd> InvoiceForm::suggestions() const {
-    const auto projects = projectsRepoProvider().items();
-    const auto invoices = invoicesRepoProvider().items();
-    const auto entries = timeEntriesRepoProvider().items();
-    const auto milestones = milestonesRepoProvider().items();
+    const auto projects = repos_.projects().items();
+    const auto invoices = repos_.invoices().items();
+    const auto entries = repos_.timeEntries().items();
+    const auto milestones = repos_.milestones().items();
     int month = 1;
     try {
         month = jalaliNow().month;
@@ -336,7 +338,7 @@ Invoice InvoiceForm::value() const {
     v.number = number_.trimmed();
     v.clientUuid = client_;
     if (client_) {
-        if (const auto c = clientsRepoProvider().byUuid(client_))
+        if (const auto c = repos_.clients().byUuid(client_))
             v.clientName = c->name;
         else if (stored_)
             v.clientName = stored_->clientName;
@@ -416,19 +418,19 @@ QString InvoiceForm::applyQuickAdd(int index) {
 }
 
 QString InvoiceForm::invoiceText() const {
-    const auto client = clientsRepoProvider().byUuid(client_);
+    const auto client = repos_.clients().byUuid(client_);
     return InvoiceRules::text(value(), client ? client->name : QString(), app().paymentInfo().rows());
 }
 
 void InvoiceForm::exportPdf(QQuickItem* context) {
     InvoiceExport::Sheet sheet;
     sheet.invoice = value();
-    if (const auto c = clientsRepoProvider().byUuid(client_)) sheet.clientName = c->name;
-    if (const auto p = projectsRepoProvider().byUuid(project_)) sheet.projectTitle = p->title;
-    for (const PaymentRecord& p : *paymentRecordsRepoProvider().items())
+    if (const auto c = repos_.clients().byUuid(client_)) sheet.clientName = c->name;
+    if (const auto p = repos_.projects().byUuid(project_)) sheet.projectTitle = p->title;
+    for (const PaymentRecord& p : *repos_.paymentRecords().items())
         if (p.invoiceUuid == sheet.invoice.uuid) sheet.payments.push_back(p);
     sheet.payeeRows = app().paymentInfo().rows();
-    const auto invoices = invoicesRepoProvider().items();
+    const auto invoices = repos_.invoices().items();
     const QString name = InvoiceExport::invoiceFileName(sheet.invoice);
     QPointer<InvoiceForm> self(this);
     [](QPointer<InvoiceForm> self, QQuickItem* context, QString name, InvoiceExport::Sheet sheet,
@@ -447,14 +449,14 @@ void InvoiceForm::exportPdf(QQuickItem* context) {
 }
 
 QString InvoiceForm::validate() const {
-    return InvoiceRules::validate(value(), *invoicesRepoProvider().items());
+    return InvoiceRules::validate(value(), *repos_.invoices().items());
 }
 
 QString InvoiceForm::write() {
     const Invoice v = value();
-    invoicesRepoProvider().save(v);
+    repos_.invoices().save(v);
     // A status left as it was stored follows the payments; one picked by hand is kept.
     if (v.status == storedStatus_.value_or(InvoiceStatus::draft))
-        Finance::resettle(paymentRecordsRepoProvider(), invoicesRepoProvider(), v.uuid);
+        Finance::resettle(repos_.paymentRecords(), repos_.invoices(), v.uuid);
     return v.uuid;
 }

@@ -3,6 +3,7 @@
 #include "finance/invoice_rules.h"
 #include "models/invoice.h"
 #include "record_form.h"
+#include "repos/repositories.h"
 
 #include <QDateTime>
 #include <QQmlEngine>
@@ -54,7 +55,8 @@ class InvoiceForm : public RecordForm {
     Q_PROPERTY(QString surplusText READ surplusText NOTIFY changed)
 
 public:
-    explicit InvoiceForm(QObject* parent = nullptr);
+    explicit InvoiceForm(QObject* parent = nullptr);  // over the running context's repositories
+    explicit InvoiceForm(Repositories& repos, QObject* parent = nullptr);
 
     QString presetProjectUuid() const { return presetProject_; }
     void setPresetProjectUuid(const QString& uuid);
@@ -127,6 +129,7 @@ protected:
     QString write() override;
 
 private:
+    Repositories& repos_;
     bool fitsWith(const InvoiceItem& item) const;
     void follow();
     void refreshOptions();

@@ -6,7 +6,6 @@
 #include "finance/finance_rules.h"
 #include "finance/surplus_transfer.h"
 #include "invoice_export.h"
-#include "repos/repos.h"
 #include "ui_context.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
@@ -16,13 +15,16 @@
 
 #include <algorithm>
 
-InvoicesModel::InvoicesModel(QObject* parent) : RecordListModel(parent) {
+InvoicesModel::InvoicesModel(QObject* parent) : InvoicesModel(app().repos(), parent) {}
+
+InvoicesModel::InvoicesModel(Repositories& repos, QObject* parent)
+    : RecordListModel(parent), repos_(repos) {
     connect(&app().financeFilter(), &FinanceFilterController::changed, this,
             &RecordListModel::refresh);
-    follow(invoicesRepoProvider().notifier());
-    follow(paymentRecordsRepoProvider().notifier());
-    follow(clientsRepoProvider().notifier());
-    follow(projectsRepoProvider().notifier());
+    follow(repos_.invoices().notifier());
+    follow(repos_.paymentRecords().notifier());
+    follow(repos_.clients().notifier());
+    follow(repos_.projects().notifier());
     refresh();
 }
 
@@ -58,7 +60,7 @@ std::vector<Invoice> InvoicesModel::ordered(const RecordList<Invoice>& invoices,
 std::vector<RecordListModel::Row> InvoicesModel::collect(int& total) const {
     const FinanceFilter& filter = app().financeFilter().value();
     const FinanceScope scope = FinanceScope::watch(filter);
-    const auto payments = paymentRecordsRepoProvider().items();
+    const auto payments = repos_.paymentRecords().items();
     active_ = filter.isActive();
     listed_ = ordered(scope.invoices(), scope);
     total = int(scope.invoices().size());
@@ -100,7 +102,7 @@ std::vector<RecordListModel::Row> InvoicesModel::collect(int& total) const {
 
 void InvoicesModel::exportAs(QQuickItem* context, const QString& format) {
     const FinanceScope scope = FinanceScope::watch(app().financeFilter().value());
-    const auto payments = paymentRecordsRepoProvider().items();
+    const auto payments = repos_.paymentRecords().items();
     InvoiceExport::ListContents contents = InvoiceExport::listContents(listed_, *payments, scope);
     if (const auto style = Exports::csvStyleFor(format)) {
         ui().exports().exportCsv(context, contents.fileBase + QStringLiteral(".csv"),
@@ -126,7 +128,7 @@ void InvoicesModel::exportAs(QQuickItem* context, const QString& format) {
 
 bool InvoicesModel::remove(const QString& uuid) {
     try {
-        Finance::deleteInvoiceCascade(paymentRecordsRepoProvider(), invoicesRepoProvider(), uuid);
+        Finance::deleteInvoiceCascade(repos_.paymentRecords(), repos_.invoices(), uuid);
         return true;
     } catch (const std::exception&) {
         return false;

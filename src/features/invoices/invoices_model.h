@@ -4,6 +4,7 @@
 #include "models/payment_record.h"
 #include "repos/record_list.h"
 #include "record_list_model.h"
+#include "repos/repositories.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -36,7 +37,8 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit InvoicesModel(QObject* parent = nullptr);
+    explicit InvoicesModel(QObject* parent = nullptr);  // over the running context's repositories
+    explicit InvoicesModel(Repositories& repos, QObject* parent = nullptr);
 
     QString totalText() const;
     QString receivedText() const;
@@ -65,6 +67,7 @@ protected:
     std::vector<Row> collect(int& total) const override;
 
 private:
+    Repositories& repos_;
     mutable std::vector<Invoice> listed_;
     mutable qint64 total_ = 0;
     mutable qint64 received_ = 0;

@@ -1,7 +1,7 @@
 #include "ledger_entry_form.h"
 
+#include "app_context.h"
 #include "finance/ledger.h"
-#include "repos/repos.h"
 #include "utils/clock.h"
 #include "utils/formats.h"
 #include "utils/input_formatters.h"
@@ -17,12 +17,15 @@ int jalaliDay(const QDateTime& d) {
 
 }  // namespace
 
-LedgerEntryForm::LedgerEntryForm(QObject* parent) : RecordForm(parent) {
+LedgerEntryForm::LedgerEntryForm(QObject* parent) : LedgerEntryForm(app().repos(), parent) {}
+
+LedgerEntryForm::LedgerEntryForm(Repositories& repos, QObject* parent)
+    : RecordForm(parent), repos_(repos) {
     reload();
 }
 
 bool LedgerEntryForm::load() {
-    const auto entry = uuid().isEmpty() ? nullptr : ledgerEntriesRepoProvider().byUuid(uuid());
+    const auto entry = uuid().isEmpty() ? nullptr : repos_.ledgerEntries().byUuid(uuid());
     kind_ = entry ? entry->kind : LedgerKind::expense;
     title_ = entry ? entry->title : QString();
     amountText_ = entry ? MoneyInputFormatter::initialFor(entry->amount) : QString();
@@ -33,7 +36,7 @@ bool LedgerEntryForm::load() {
     dateTouched_ = false;
     date_ = entry ? entry->date : presetDate_.isValid() ? presetDate_ : Clock::now();
     ruleUuid_.clear();
-    if (entry && entry->ruleUuid && ledgerRulesRepoProvider().byUuid(entry->ruleUuid))
+    if (entry && entry->ruleUuid && repos_.ledgerRules().byUuid(entry->ruleUuid))
         ruleUuid_ = *entry->ruleUuid;
     emit fieldsChanged();
     return bool(entry);
@@ -136,11 +139,11 @@ QString LedgerEntryForm::write() {
         rule.active = true;
         rule.remindDaysBefore = 2;
         rule.note = note_.trimmed();
-        ledgerRulesRepoProvider().save(rule);
-        LedgerScheduler::materialise(ledgerEntriesRepoProvider(), ledgerRulesRepoProvider());
+        repos_.ledgerRules().save(rule);
+        LedgerScheduler::materialise(repos_.ledgerEntries(), repos_.ledgerRules());
         return rule.uuid;
     }
-    const auto existing = isNew() ? nullptr : ledgerEntriesRepoProvider().byUuid(uuid());
+    const auto existing = isNew() ? nullptr : repos_.ledgerEntries().byUuid(uuid());
     LedgerEntry e(isNew() ? newUuid() : uuid());
     e.kind = kind_;
     e.title = title_.trimmed();
@@ -153,6 +156,6 @@ QString LedgerEntryForm::write() {
     // generated entry carries its rule's), a new entry is reminded of on its day.
     e.remindDaysBefore = existing ? existing->remindDaysBefore : 0;
     e.note = note_.trimmed();
-    ledgerEntriesRepoProvider().save(e);
+    repos_.ledgerEntries().save(e);
     return e.uuid;
 }

@@ -2,6 +2,7 @@
 
 #include "models/ledger.h"
 #include "record_form.h"
+#include "repos/repositories.h"
 
 #include <QDateTime>
 #include <QQmlEngine>
@@ -33,7 +34,8 @@ class LedgerEntryForm : public RecordForm {
     Q_PROPERTY(QString ruleUuid READ ruleUuid NOTIFY fieldsChanged)
 
 public:
-    explicit LedgerEntryForm(QObject* parent = nullptr);
+    explicit LedgerEntryForm(QObject* parent = nullptr);  // over the running context's repositories
+    explicit LedgerEntryForm(Repositories& repos, QObject* parent = nullptr);
 
     int kindIndex() const { return kind_ == LedgerKind::income ? 1 : 0; }
     void setKindIndex(int index);
@@ -67,6 +69,7 @@ protected:
     QString write() override;
 
 private:
+    Repositories& repos_;
     LedgerKind kind_ = LedgerKind::expense;
     QString title_;
     QString amountText_;

@@ -3,7 +3,6 @@
 #include "app_context.h"
 #include "exports.h"
 #include "pdf/pdf_kit.h"
-#include "repos/repos.h"
 #include "snack_host.h"
 #include "sync/sync_engine.h"
 #include "ui_context.h"
@@ -29,11 +28,13 @@ QString groupKey(LedgerKind kind, LedgerCategory category) {
 
 }  // namespace
 
-LedgerMonthModel::LedgerMonthModel(QObject* parent)
-    : RecordListModel(parent), monthIndex_(currentMonth()) {
-    follow(ledgerEntriesRepoProvider().notifier());
-    follow(ledgerRulesRepoProvider().notifier());
-    follow(paymentRecordsRepoProvider().notifier());
+LedgerMonthModel::LedgerMonthModel(QObject* parent) : LedgerMonthModel(app().repos(), parent) {}
+
+LedgerMonthModel::LedgerMonthModel(Repositories& repos, QObject* parent)
+    : RecordListModel(parent), repos_(repos), monthIndex_(currentMonth()) {
+    follow(repos_.ledgerEntries().notifier());
+    follow(repos_.ledgerRules().notifier());
+    follow(repos_.paymentRecords().notifier());
     refresh();
 }
 
@@ -105,7 +106,7 @@ QString LedgerMonthModel::rulesActionText() const {
 }
 
 void LedgerMonthModel::togglePaid(const QString& uuid) {
-    auto& repo = ledgerEntriesRepoProvider();
+    auto& repo = repos_.ledgerEntries();
     const auto entry = repo.byUuid(uuid);
     if (!entry) return;
     repo.save(entry->copyWith({.paid = !entry->paid}));
@@ -117,12 +118,12 @@ int LedgerMonthModel::materialiseOnce() {
     // Not while the first sync is still pulling: the entries may be on a later page.
     if (AppContext* ctx = AppContext::instance();
         ctx && ctx->sync().syncing() && !ctx->sync().pulledAll()) {
-        ctx->sync().afterFirstPull(this, [] {
-            LedgerScheduler::materialise(ledgerEntriesRepoProvider(), ledgerRulesRepoProvider());
+        ctx->sync().afterFirstPull(this, [&repos = repos_] {
+            LedgerScheduler::materialise(repos.ledgerEntries(), repos.ledgerRules());
         });
         return 0;
     }
-    return LedgerScheduler::materialise(ledgerEntriesRepoProvider(), ledgerRulesRepoProvider());
+    return LedgerScheduler::materialise(repos_.ledgerEntries(), repos_.ledgerRules());
 }
 
 QHash<int, QByteArray> LedgerMonthModel::recordRoles() const {
@@ -133,9 +134,9 @@ QHash<int, QByteArray> LedgerMonthModel::recordRoles() const {
 }
 
 std::vector<RecordListModel::Row> LedgerMonthModel::collect(int& total) const {
-    const auto entries = ledgerEntriesRepoProvider().items();
-    const auto rules = ledgerRulesRepoProvider().items();
-    const auto payments = paymentRecordsRepoProvider().items();
+    const auto entries = repos_.ledgerEntries().items();
+    const auto rules = repos_.ledgerRules().items();
+    const auto payments = repos_.paymentRecords().items();
     figures_ =
         LedgerView::compute(monthIndex_, entries->items(), rules->items(), payments->items());
     total = int(figures_.entries.size());
@@ -170,8 +171,7 @@ std::vector<RecordListModel::Row> LedgerMonthModel::collect(int& total) const {
 }
 
 LedgerExportContents LedgerMonthModel::exportContents() const {
-    return LedgerExport::contents(figures_, ledgerRulesRepoProvider().items()->items(),
-                                  Clock::now());
+    return LedgerExport::contents(figures_, repos_.ledgerRules().items()->items(), Clock::now());
 }
 
 void LedgerMonthModel::exportAs(QQuickItem* context, const QString& format) {

@@ -3,6 +3,7 @@
 #include "ledger_export.h"
 #include "ledger_month.h"
 #include "record_list_model.h"
+#include "repos/repositories.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -55,7 +56,8 @@ public:
         InstalmentRole,
     };
 
-    explicit LedgerMonthModel(QObject* parent = nullptr);
+    explicit LedgerMonthModel(QObject* parent = nullptr);  // over the running context's repositories
+    explicit LedgerMonthModel(Repositories& repos, QObject* parent = nullptr);
 
     int monthIndex() const { return monthIndex_; }
     void setMonthIndex(int index);
@@ -102,6 +104,7 @@ protected:
     std::vector<Row> collect(int& total) const override;
 
 private:
+    Repositories& repos_;
     QCoro::Task<void> exportPdf(QQuickItem* context, LedgerExportContents contents);
 
     int monthIndex_ = 0;

@@ -1,7 +1,7 @@
 #include "ledger_rule_form.h"
 
+#include "app_context.h"
 #include "finance/ledger.h"
-#include "repos/repos.h"
 #include "utils/clock.h"
 #include "utils/formats.h"
 #include "utils/input_formatters.h"
@@ -10,12 +10,15 @@
 
 #include <algorithm>
 
-LedgerRuleForm::LedgerRuleForm(QObject* parent) : RecordForm(parent) {
+LedgerRuleForm::LedgerRuleForm(QObject* parent) : LedgerRuleForm(app().repos(), parent) {}
+
+LedgerRuleForm::LedgerRuleForm(Repositories& repos, QObject* parent)
+    : RecordForm(parent), repos_(repos) {
     reload();
 }
 
 bool LedgerRuleForm::load() {
-    const auto rule = uuid().isEmpty() ? nullptr : ledgerRulesRepoProvider().byUuid(uuid());
+    const auto rule = uuid().isEmpty() ? nullptr : repos_.ledgerRules().byUuid(uuid());
     const QDateTime now = Clock::now();
     kind_ = rule ? rule->kind : LedgerKind::expense;
     title_ = rule ? rule->title : QString();
@@ -154,7 +157,7 @@ QString LedgerRuleForm::validate() const {
 }
 
 QString LedgerRuleForm::write() {
-    auto& rules = ledgerRulesRepoProvider();
+    auto& rules = repos_.ledgerRules();
     const auto existing = isNew() ? nullptr : rules.byUuid(uuid());
     LedgerRule r(isNew() ? newUuid() : uuid());
     r.kind = kind_;
@@ -168,6 +171,6 @@ QString LedgerRuleForm::write() {
     r.remindDaysBefore = remindDays_;
     r.note = note_.trimmed();
     rules.save(r);
-    LedgerScheduler::materialise(ledgerEntriesRepoProvider(), rules);
+    LedgerScheduler::materialise(repos_.ledgerEntries(), rules);
     return r.uuid;
 }

@@ -2,6 +2,7 @@
 
 #include "models/ledger.h"
 #include "record_form.h"
+#include "repos/repositories.h"
 
 #include <QDateTime>
 #include <QQmlEngine>
@@ -38,7 +39,8 @@ class LedgerRuleForm : public RecordForm {
 public:
     static constexpr int kRemindChoices[] = {0, 1, 2, 3, 5, 7};
 
-    explicit LedgerRuleForm(QObject* parent = nullptr);
+    explicit LedgerRuleForm(QObject* parent = nullptr);  // over the running context's repositories
+    explicit LedgerRuleForm(Repositories& repos, QObject* parent = nullptr);
 
     int kindIndex() const { return kind_ == LedgerKind::income ? 1 : 0; }
     void setKindIndex(int index);
@@ -82,6 +84,7 @@ protected:
     QString write() override;
 
 private:
+    Repositories& repos_;
     LedgerKind kind_ = LedgerKind::expense;
     QString title_;
     QString amountText_;

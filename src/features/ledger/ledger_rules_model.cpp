@@ -1,23 +1,26 @@
 #include "ledger_rules_model.h"
 
+#include "app_context.h"
 #include "finance/ledger.h"
 #include "ledger_month.h"
-#include "repos/repos.h"
 #include "utils/clock.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
 
-LedgerRulesModel::LedgerRulesModel(QObject* parent) : RecordListModel(parent) {
-    follow(ledgerRulesRepoProvider().notifier());
+LedgerRulesModel::LedgerRulesModel(QObject* parent) : LedgerRulesModel(app().repos(), parent) {}
+
+LedgerRulesModel::LedgerRulesModel(Repositories& repos, QObject* parent)
+    : RecordListModel(parent), repos_(repos) {
+    follow(repos_.ledgerRules().notifier());
     refresh();
 }
 
 void LedgerRulesModel::setActive(const QString& uuid, bool active) {
-    auto& rules = ledgerRulesRepoProvider();
+    auto& rules = repos_.ledgerRules();
     const auto rule = rules.byUuid(uuid);
     if (!rule || rule->active == active) return;
     rules.save(rule->copyWith({.active = active}));
-    LedgerScheduler::materialise(ledgerEntriesRepoProvider(), rules);
+    LedgerScheduler::materialise(repos_.ledgerEntries(), rules);
 }
 
 QHash<int, QByteArray> LedgerRulesModel::recordRoles() const {
@@ -28,7 +31,7 @@ QHash<int, QByteArray> LedgerRulesModel::recordRoles() const {
 }
 
 std::vector<RecordListModel::Row> LedgerRulesModel::collect(int& total) const {
-    const auto rules = ledgerRulesRepoProvider().items();
+    const auto rules = repos_.ledgerRules().items();
     total = int(rules->size());
     const QDateTime now = Clock::now();
     const QString toman = QLatin1Char(' ') + tr_(QStringLiteral("common.toman"));

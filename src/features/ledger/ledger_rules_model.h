@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record_list_model.h"
+#include "repos/repositories.h"
 
 #include <QQmlEngine>
 
@@ -24,7 +25,8 @@ public:
         InstalmentRole,  // rule: "Instalment 3 of 12 · 4,000,000 left", or ""
     };
 
-    explicit LedgerRulesModel(QObject* parent = nullptr);
+    explicit LedgerRulesModel(QObject* parent = nullptr);  // over the running context's repositories
+    explicit LedgerRulesModel(Repositories& repos, QObject* parent = nullptr);
 
     // Saves the rule with only its active flag changed, then lets the scheduler fill the months
     // it owes (switching back on fills the months it missed, within the scheduler's reach).
@@ -33,4 +35,6 @@ public:
 protected:
     QHash<int, QByteArray> recordRoles() const override;
     std::vector<Row> collect(int& total) const override;
+private:
+    Repositories& repos_;
 };

@@ -2,7 +2,6 @@
 
 #include "app_context.h"
 #include "project_vocabulary.h"
-#include "repos/repos.h"
 #include "timer/timer_controller.h"
 #include "utils/formats.h"
 #include "utils/input_formatters.h"
@@ -31,8 +30,11 @@ qint64 money(const QString& text) {
 
 }  // namespace
 
-ProjectForm::ProjectForm(QObject* parent) : RecordForm(parent) {
-    connect(clientsRepoProvider().notifier(), &RepoNotifier::changed, this,
+ProjectForm::ProjectForm(QObject* parent) : ProjectForm(app().repos(), parent) {}
+
+ProjectForm::ProjectForm(Repositories& repos, QObject* parent)
+    : RecordForm(parent), repos_(repos) {
+    connect(repos_.clients().notifier(), &RepoNotifier::changed, this,
             &ProjectForm::rebuildClientOptions);
     // Dates and the select prompt follow the language.
     connect(&Localization::instance(), &Localization::languageChanged, this,
@@ -43,7 +45,7 @@ ProjectForm::ProjectForm(QObject* parent) : RecordForm(parent) {
 }
 
 bool ProjectForm::load() {
-    const auto p = uuid().isEmpty() ? nullptr : projectsRepoProvider().byUuid(uuid());
+    const auto p = uuid().isEmpty() ? nullptr : repos_.projects().byUuid(uuid());
     const Project fresh;
     title_ = p ? p->title : QString();
     description_ = p ? p->description : QString();
@@ -76,7 +78,7 @@ void ProjectForm::rebuildClientOptions() {
         QVariantMap{{QStringLiteral("value"), QVariant::fromValue(nullptr)},
                     {QStringLiteral("label"), tr_(QStringLiteral("projects.no_client"))},
                     {QStringLiteral("subtitle"), QString()}}};
-    for (const Client& c : *clientsRepoProvider().items())
+    for (const Client& c : *repos_.clients().items())
         out << QVariantMap{{QStringLiteral("value"), c.uuid},
                            {QStringLiteral("label"), c.name},
                            {QStringLiteral("subtitle"), c.company}};
@@ -203,12 +205,12 @@ QStringList ProjectForm::closingWarnings(const QString& projectUuid, ProjectStat
 
 QString ProjectForm::closingWarning() const {
     if (isNew()) return {};
-    const auto stored = projectsRepoProvider().byUuid(uuid());
+    const auto stored = repos_.projects().byUuid(uuid());
     if (!stored) return {};
     const QString timerProject = AppContext::instance() ? app().timer().projectUuid() : QString();
     const QStringList items = closingWarnings(uuid(), stored->status, status_, timerProject,
-                                              tasksRepoProvider().items()->items(),
-                                              invoicesRepoProvider().items()->items());
+                                              repos_.tasks().items()->items(),
+                                              repos_.invoices().items()->items());
     if (items.isEmpty()) return {};
     return tr_(QStringLiteral("projects.close_warning"),
                {{QStringLiteral("items"), Formats::join(items)}});
@@ -231,7 +233,7 @@ void ProjectForm::submit() {
 }
 
 bool ProjectForm::applyTemplate(const QString& templateUuid) {
-    const auto t = projectTemplatesRepoProvider().byUuid(templateUuid);
+    const auto t = repos_.projectTemplates().byUuid(templateUuid);
     if (!t || !isNew()) return false;
     budgetType_ = t->budgetType;
     if (description_.trimmed().isEmpty()) description_ = t->description;
@@ -248,7 +250,7 @@ bool ProjectForm::applyTemplate(const QString& templateUuid) {
 }
 
 QString ProjectForm::write() {
-    const auto stored = isNew() ? nullptr : projectsRepoProvider().byUuid(uuid());
+    const auto stored = isNew() ? nullptr : repos_.projects().byUuid(uuid());
     Project p = stored ? *stored : Project(newUuid());
     if (!stored) {
         p.status = ProjectStatus::active;
@@ -261,7 +263,7 @@ QString ProjectForm::write() {
     p.description = description_.trimmed();
     p.scope = scope_.trimmed();
     // A client deleted meanwhile is saved as none.
-    p.clientUuid = clientsRepoProvider().byUuid(clientUuid_) ? clientUuid_ : std::nullopt;
+    p.clientUuid = repos_.clients().byUuid(clientUuid_) ? clientUuid_ : std::nullopt;
     p.status = status_;
     p.budgetType = budgetType_;
     p.budgetAmount = budgetType_ == BudgetType::fixed ? money(budgetAmountText_) : 0;
@@ -272,6 +274,6 @@ QString ProjectForm::write() {
     p.revisionsIncluded = keepsTerms ? readInt(revisionsText_) : 0;
     p.extraRevisionFee = keepsTerms ? money(extraRevisionFeeText_) : 0;
     p.prepaymentPercent = keepsTerms ? readInt(prepaymentText_) : 0;
-    projectsRepoProvider().save(p);
+    repos_.projects().save(p);
     return p.uuid;
 }

@@ -5,6 +5,7 @@
 #include "models/project_template.h"
 #include "models/task_item.h"
 #include "record_form.h"
+#include "repos/repositories.h"
 
 #include <QDateTime>
 #include <QQmlEngine>
@@ -54,7 +55,8 @@ class ProjectForm : public RecordForm {
     Q_PROPERTY(QVariantList clientOptions READ clientOptions NOTIFY clientOptionsChanged)
 
 public:
-    explicit ProjectForm(QObject* parent = nullptr);
+    explicit ProjectForm(QObject* parent = nullptr);  // over the running context's repositories
+    explicit ProjectForm(Repositories& repos, QObject* parent = nullptr);
 
     QString title() const { return title_; }
     void setTitle(const QString& v) { assign(title_, v); }
@@ -121,6 +123,7 @@ protected:
     QString write() override;
 
 private:
+    Repositories& repos_;
     void assign(QString& field, const QString& value);
     void rebuildClientOptions();
 

@@ -1,17 +1,20 @@
 #include "project_templates_model.h"
 
+#include "app_context.h"
 #include "repos/project_templates.h"
-#include "repos/repos.h"
 
 #include <stdexcept>
 
-ProjectTemplatesModel::ProjectTemplatesModel(QObject* parent) : RecordListModel(parent) {
-    follow(projectTemplatesRepoProvider().notifier());
+ProjectTemplatesModel::ProjectTemplatesModel(QObject* parent) : ProjectTemplatesModel(app().repos(), parent) {}
+
+ProjectTemplatesModel::ProjectTemplatesModel(Repositories& repos, QObject* parent)
+    : RecordListModel(parent), repos_(repos) {
+    follow(repos_.projectTemplates().notifier());
     refresh();
 }
 
 std::vector<RecordListModel::Row> ProjectTemplatesModel::collect(int& total) const {
-    const auto list = projectTemplatesRepoProvider().items();
+    const auto list = repos_.projectTemplates().items();
     total = int(list->size());
     std::vector<Row> rows;
     rows.reserve(std::size_t(total));
@@ -24,7 +27,10 @@ QHash<int, QByteArray> ProjectTemplatesModel::recordRoles() const {
     return {{NameRole, "name"}, {SummaryRole, "summary"}};
 }
 
-ProjectTemplateForm::ProjectTemplateForm(QObject* parent) : RecordForm(parent) {
+ProjectTemplateForm::ProjectTemplateForm(QObject* parent) : ProjectTemplateForm(app().repos(), parent) {}
+
+ProjectTemplateForm::ProjectTemplateForm(Repositories& repos, QObject* parent)
+    : RecordForm(parent), repos_(repos) {
     reload();
 }
 
@@ -32,7 +38,7 @@ void ProjectTemplateForm::setProjectUuid(const QString& uuid) {
     if (uuid == projectUuid_) return;
     projectUuid_ = uuid;
     emit projectChanged();
-    if (const auto p = projectsRepoProvider().byUuid(uuid)) setName(p->title);
+    if (const auto p = repos_.projects().byUuid(uuid)) setName(p->title);
 }
 
 void ProjectTemplateForm::setName(const QString& name) {
@@ -47,10 +53,10 @@ QString ProjectTemplateForm::validate() const {
 }
 
 QString ProjectTemplateForm::write() {
-    const auto project = projectsRepoProvider().byUuid(projectUuid_);
+    const auto project = repos_.projects().byUuid(projectUuid_);
     if (!project) throw std::runtime_error("the project is gone");
     const auto saved =
-        ProjectTemplates::saveFromProject(projectTemplatesRepoProvider(), *project, name_);
+        ProjectTemplates::saveFromProject(repos_.projectTemplates(), *project, name_);
     if (!saved) throw std::runtime_error("nothing saved");
     return saved->uuid;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record_form.h"
+#include "repos/repositories.h"
 #include "record_list_model.h"
 
 #include <QQmlEngine>
@@ -14,11 +15,14 @@ public:
     enum Role { NameRole = FirstRecordRole, SummaryRole };
     Q_ENUM(Role)
 
-    explicit ProjectTemplatesModel(QObject* parent = nullptr);
+    explicit ProjectTemplatesModel(QObject* parent = nullptr);  // over the running context's repositories
+    explicit ProjectTemplatesModel(Repositories& repos, QObject* parent = nullptr);
 
 protected:
     QHash<int, QByteArray> recordRoles() const override;
     std::vector<Row> collect(int& total) const override;
+private:
+    Repositories& repos_;
 };
 
 // The save-as-template sheet: the project's terms under a name; a template of exactly that name
@@ -31,7 +35,8 @@ class ProjectTemplateForm : public RecordForm {
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
 
 public:
-    explicit ProjectTemplateForm(QObject* parent = nullptr);
+    explicit ProjectTemplateForm(QObject* parent = nullptr);  // over the running context's repositories
+    explicit ProjectTemplateForm(Repositories& repos, QObject* parent = nullptr);
 
     QString projectUuid() const { return projectUuid_; }
     void setProjectUuid(const QString& uuid);
@@ -48,6 +53,7 @@ protected:
     QString write() override;
 
 private:
+    Repositories& repos_;
     QString projectUuid_;
     QString name_;
 };

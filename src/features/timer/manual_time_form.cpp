@@ -1,6 +1,6 @@
 #include "manual_time_form.h"
 
-#include "repos/repos.h"
+#include "app_context.h"
 #include "utils/clock.h"
 #include "utils/digits.h"
 #include "utils/formats.h"
@@ -61,7 +61,10 @@ QList<TaskItem> taskChoices(const QList<TaskItem>& tasks, const QString& project
 
 }  // namespace ManualTimeRules
 
-ManualTimeForm::ManualTimeForm(QObject* parent) : RecordForm(parent) {
+ManualTimeForm::ManualTimeForm(QObject* parent) : ManualTimeForm(app().repos(), parent) {}
+
+ManualTimeForm::ManualTimeForm(Repositories& repos, QObject* parent)
+    : RecordForm(parent), repos_(repos) {
     reload();
 }
 
@@ -78,7 +81,7 @@ void ManualTimeForm::setPresetTaskUuid(const QString& uuid) {
 }
 
 bool ManualTimeForm::load() {
-    const auto entry = uuid().isEmpty() ? nullptr : timeEntriesRepoProvider().byUuid(uuid());
+    const auto entry = uuid().isEmpty() ? nullptr : repos_.timeEntries().byUuid(uuid());
     existing_ = entry ? std::optional<TimeEntry>(*entry) : std::nullopt;
     minutes_ = Formats::faDigitsIfFa(
         entry ? QString::number(ManualTimeRules::minutesOf(entry->durationSeconds)) : QStringLiteral("60"));
@@ -86,7 +89,7 @@ bool ManualTimeForm::load() {
     billable_ = entry ? entry->billable : true;
 
     const QString project = entry ? entry->projectUuid : projectUuid_;
-    const auto all = tasksRepoProvider().items();
+    const auto all = repos_.tasks().items();
     tasks_ = ManualTimeRules::taskChoices(QList<TaskItem>(all->begin(), all->end()), project);
     taskOptions_ = {QVariantMap{{QStringLiteral("value"), QVariant::fromValue(nullptr)},
                                 {QStringLiteral("label"), tr_(QStringLiteral("timer.no_task"))},
@@ -177,6 +180,6 @@ QString ManualTimeForm::write() {
     e.durationSeconds = minutesKept ? existing_->durationSeconds : minutes * 60;
     e.note = note_.trimmed();
     e.billable = billable_;
-    timeEntriesRepoProvider().save(e);
+    repos_.timeEntries().save(e);
     return e.uuid;
 }

@@ -3,6 +3,7 @@
 #include "models/task_item.h"
 #include "models/time_entry.h"
 #include "record_form.h"
+#include "repos/repositories.h"
 
 #include <QDate>
 #include <QQmlEngine>
@@ -49,7 +50,8 @@ class ManualTimeForm : public RecordForm {
     Q_PROPERTY(QString dayText READ dayText NOTIFY changed)
 
 public:
-    explicit ManualTimeForm(QObject* parent = nullptr);
+    explicit ManualTimeForm(QObject* parent = nullptr);  // over the running context's repositories
+    explicit ManualTimeForm(Repositories& repos, QObject* parent = nullptr);
 
     QString projectUuid() const { return projectUuid_; }
     void setProjectUuid(const QString& uuid);
@@ -81,6 +83,7 @@ protected:
     QString write() override;
 
 private:
+    Repositories& repos_;
     QDate defaultDayOf(const std::optional<QString>& taskUuid) const;
 
     QString projectUuid_;

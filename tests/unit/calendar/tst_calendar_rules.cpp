@@ -228,7 +228,8 @@ void TestCalendarRules::daysOff() {
 void TestCalendarRules::languageSetsTheCurrentMonth() {
     Localization::instance().setLanguage(QStringLiteral("fa"));
     CoreFixture fx(QDateTime(kToday, QTime(12, 0)).toMSecsSinceEpoch());
-    CalendarModel m;
+    Repositories repos;  // what the model reads
+    CalendarModel m(repos);
     QVERIFY(m.jalali());
     QCOMPARE(m.year(), 1404);
     QCOMPARE(m.month(), 3);
@@ -256,7 +257,8 @@ void TestCalendarRules::languageSetsTheCurrentMonth() {
 
 void TestCalendarRules::nextMonthSelectsDayOne() {
     CoreFixture fx(QDateTime(kToday, QTime(12, 0)).toMSecsSinceEpoch());
-    CalendarModel m;
+    Repositories repos;  // what the model reads
+    CalendarModel m(repos);
     m.selectDay(20);
     QCOMPARE(m.selected(), QDate(2025, 6, 20));
     m.nextMonth();
@@ -278,7 +280,8 @@ void TestCalendarRules::cellsCarryDotsTintAndToday() {
     invoicesRepoProvider().save(invoice(2, QDate(2025, 6, 11), InvoiceStatus::voided));
     timeEntriesRepoProvider().save(entry(3, at(QDate(2025, 6, 3)), 36000));
     timeEntriesRepoProvider().save(entry(4, at(QDate(2025, 6, 4)), 3600));
-    CalendarModel m;
+    Repositories repos;  // what the model reads
+    CalendarModel m(repos);
     QVERIFY(cell(m, 10).value(QStringLiteral("dot")).toBool());
     QVERIFY(!cell(m, 11).value(QStringLiteral("dot")).toBool());
     QCOMPARE(cell(m, 3).value(QStringLiteral("tint")).toDouble(), 0.42);

@@ -148,6 +148,7 @@ private slots:
     void chatLinks();
 
 private:
+    Repositories repos_;  // what the models and forms read and write
     std::optional<CoreFixture> fx_;
 };
 
@@ -215,7 +216,7 @@ void TestFinanceScreen::receivablesGroupByClient() {
     QCOMPARE(all[0].daysLate, qint64(10));
     QCOMPARE(all[0].invoiceNumbers, (QStringList{QStringLiteral("INV-10"), QStringLiteral("INV-11")}));
 
-    FinanceSummaryModel model;
+    FinanceSummaryModel model(repos_);
     const QVariantMap row = model.receivables().value(0).toMap();
     QCOMPARE(row.value("amountText").toString(), QStringLiteral("250,000 ") + tr_("common.toman"));
     QVERIFY(row.value("late").toBool());
@@ -302,7 +303,7 @@ void TestFinanceScreen::summaryFigures() {
     // 1404 began on 21 March 2025.
     QCOMPARE(f.netThisYear, qint64(800 - 1000));
 
-    FinanceSummaryModel model;
+    FinanceSummaryModel model(repos_);
     const QVariantMap net = model.figures().value(5).toMap();
     QCOMPARE(net.value("key").toString(), QStringLiteral("finance.net_this_month"));
     QCOMPARE(net.value("color").toString(), QStringLiteral("#c2410c"));
@@ -315,7 +316,7 @@ void TestFinanceScreen::chartMonths() {
     paymentRecordsRepoProvider().save(payment(1, 1500, day(-1)));
     paymentRecordsRepoProvider().save(payment(2, 1000000, QDateTime(QDate(2025, 5, 1), QTime(9, 0))));
     paymentRecordsRepoProvider().save(payment(3, 999, QDateTime(QDate(2025, 1, 1), QTime(9, 0))));
-    FinanceSummaryModel model;
+    FinanceSummaryModel model(repos_);
     const QVariantList months = model.months();
     QCOMPARE(months.size(), 6);
     QStringList labels, captions;
@@ -388,7 +389,7 @@ void TestFinanceScreen::incomesInMonthGroups() {
     paymentRecordsRepoProvider().save(payment(11, 30000, QDateTime(QDate(2025, 5, 1), QTime(9, 0))));
     paymentRecordsRepoProvider().save(payment(12, 5000, day(-3)));
 
-    IncomesModel model;
+    IncomesModel model(repos_);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(incomeRows(model),
              (QStringList{"#Khordad 1404 (2)", "120,000 " + tr_("common.toman"),
@@ -428,7 +429,7 @@ void TestFinanceScreen::incomesInMonthGroups() {
 void TestFinanceScreen::incomeMovedBetweenInvoicesSettlesBoth() {
     invoicesRepoProvider().save(invoice(1, 1000));
     invoicesRepoProvider().save(invoice(2, 1000));
-    IncomeForm form;
+    IncomeForm form(repos_);
     form.setAmount(1000);
     form.setInvoiceUuid(testUuid(1));
     QSignalSpy saved(&form, &RecordForm::saved);
@@ -438,7 +439,7 @@ void TestFinanceScreen::incomeMovedBetweenInvoicesSettlesBoth() {
     const QString uuid = saved[0][0].toString();
     // A second small payment on A, then the first moves to B.
     paymentRecordsRepoProvider().save(payment(30, 400, day(0), 1));
-    IncomeForm edit;
+    IncomeForm edit(repos_);
     edit.setUuid(uuid);
     QVERIFY(!edit.isNew());
     QCOMPARE(edit.invoiceUuid().toString(), testUuid(1));
@@ -487,7 +488,7 @@ void TestFinanceScreen::removingPayments() {
 void TestFinanceScreen::incomeFormPresets() {
     projectsRepoProvider().save(project(2, QStringLiteral("Shop")));
     invoicesRepoProvider().save(invoice(1, 1000));
-    IncomeForm form;
+    IncomeForm form(repos_);
     form.setPresetProjectUuid(testUuid(2));
     form.setPresetInvoiceUuid(testUuid(1));
     QCOMPARE(form.projectUuid().toString(), testUuid(2));
@@ -496,17 +497,17 @@ void TestFinanceScreen::incomeFormPresets() {
     QCOMPARE(form.date(), Clock::now());
     // A preset invoice deleted meanwhile is not chosen.
     invoicesRepoProvider().remove(testUuid(1));
-    IncomeForm late;
+    IncomeForm late(repos_);
     late.setPresetInvoiceUuid(testUuid(1));
     QVERIFY(late.invoiceUuid().isNull());
     QCOMPARE(late.invoiceOptions().size(), 1);  // only "no invoice"
 }
 
 void TestFinanceScreen::formsRefuseNoAmount() {
-    IncomeForm income;
+    IncomeForm income(repos_);
     income.save();
     QCOMPARE(income.error(), QStringLiteral("validation.amount_invalid"));
-    ExpenseForm form;
+    ExpenseForm form(repos_);
     form.setNote(QStringLiteral("  fuel  "));
     form.save();
     QCOMPARE(form.error(), QStringLiteral("validation.amount_invalid"));
@@ -540,7 +541,7 @@ void TestFinanceScreen::incomesExportFallsBack() {
     byProject.note = QStringLiteral("deposit");
     paymentRecordsRepoProvider().save(byProject);
 
-    IncomesModel model;
+    IncomesModel model(repos_);
     const FinanceExportContents c = model.exportContents();
     QCOMPARE(c.rows.size(), 3);
     // Newest first: the invoice's income, the bare one, the project's.
@@ -570,7 +571,7 @@ void TestFinanceScreen::expensesExportSummary() {
     expensesRepoProvider().save(expense(2, 2000, ExpenseCategory::software, day(-1)));
     expensesRepoProvider().save(expense(3, 300, ExpenseCategory::tax, day(0)));
     expensesRepoProvider().save(expense(4, 40, ExpenseCategory::office, day(-3)));
-    ExpensesModel model;
+    ExpensesModel model(repos_);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const FinanceExportContents c = model.exportContents();
     const QString toman = tr_("common.toman");
@@ -651,7 +652,7 @@ void TestFinanceScreen::clientAndProjectStayConsistent() {
     QCOMPARE(filter().value().activeCount(), 1);
 
     // The bar offers only the chosen client's projects.
-    FinanceFilterBarModel bar;
+    FinanceFilterBarModel bar(repos_);
     QCOMPARE(bar.projectOptions().size(), 1);
     filter().setClientUuid(testUuid(1), projects);
     QCOMPARE(bar.projectOptions().size(), 2);
@@ -676,7 +677,7 @@ void TestFinanceScreen::statusFilter() {
     QVERIFY(!scope.matchesInvoice(*invoicesRepoProvider().byUuid(testUuid(3))));
 
     // Only the incomes of invoices displayed overdue (past due, or marked so).
-    IncomesModel incomes;
+    IncomesModel incomes(repos_);
     QCOMPARE(incomes.recordCount(), 2);
     QCOMPARE(incomes.listed()[0].uuid, testUuid(10));
     QCOMPARE(incomes.listed()[1].uuid, testUuid(11));
@@ -739,7 +740,7 @@ void TestFinanceScreen::filterBarDropsVanishedClient() {
     projectsRepoProvider().save(project(11, QStringLiteral("Shop"), 1));
     filter().setClientUuid(testUuid(1), *projectsRepoProvider().items());
     filter().setProjectUuid(testUuid(11));
-    FinanceFilterBarModel bar;
+    FinanceFilterBarModel bar(repos_);
     QVERIFY(!bar.needsCorrection());
     QCOMPARE(bar.selectedClient().toString(), testUuid(1));
     clientsRepoProvider().remove(testUuid(1));

@@ -128,7 +128,7 @@ private slots:
         invoice(3, QStringLiteral("1403-0100"), 10);
         client(10, QStringLiteral("Sara"));
         project(20, QStringLiteral("Shop"), 10);
-        InvoiceForm form;
+        InvoiceForm form(repos_);
         QCOMPARE(form.number(), QStringLiteral("1404-0010"));
         QCOMPARE(form.status(), QStringLiteral("draft"));
         QVERIFY(form.projectUuid().isNull());
@@ -143,7 +143,7 @@ private slots:
         client(11, QStringLiteral("Omid"));
         project(20, QStringLiteral("Shop"), 10);
         project(21, QStringLiteral("App"), 11);
-        InvoiceForm form;
+        InvoiceForm form(repos_);
         form.setClientUuid(testUuid(11));
         form.setProjectUuid(testUuid(20));
         QCOMPARE(form.clientUuid().toString(), testUuid(11));
@@ -178,7 +178,7 @@ private slots:
         QFETCH(QString, tax);
         QFETCH(QString, error);
         invoice(1, QStringLiteral("1404-0001"), 10);
-        InvoiceForm form;
+        InvoiceForm form(repos_);
         form.setNumber(number);
         QCOMPARE(form.addItem(QStringLiteral("Logo"), QStringLiteral("2"), QStringLiteral("400,000")), QString());
         QCOMPARE(form.addItem(QStringLiteral("Cards"), QStringLiteral(""), QStringLiteral("200,000")), QString());
@@ -209,7 +209,7 @@ private slots:
     void addItemRefusals() {
         QFETCH(QString, title);
         QFETCH(QString, qty);
-        InvoiceForm form;
+        InvoiceForm form(repos_);
         QTEST(form.addItem(title, qty, QStringLiteral("5")), "error");
         QCOMPARE(form.itemCount(), 0);
     }
@@ -218,7 +218,7 @@ private slots:
     // the bound is refused when the line is added, and a total one over when saved: nothing is
     // stored and the list's totals never see it.
     void moneyBound() {
-        InvoiceForm form;
+        InvoiceForm form(repos_);
         form.setNumber(QStringLiteral("1404-0002"));
         QCOMPARE(form.addItem(QStringLiteral("Huge"), QStringLiteral("999999"),
                               QStringLiteral("999,999,999,999,999")),
@@ -248,7 +248,7 @@ private slots:
         p.budgetType = BudgetType::retainer;
         p.monthlyFee = 3000000;
         projectsRepoProvider().save(p);
-        InvoiceForm form;
+        InvoiceForm form(repos_);
         form.setProjectUuid(p.uuid);
         QCOMPARE(column(form.quickAdds(), "enabled"), QStringList{"true"});
         form.applyQuickAdd(0);
@@ -262,7 +262,7 @@ private slots:
     // picks one by hand; a hand-picked status is saved without re-settling.
     void statusFollowsUntilPicked() {
         invoice(1, QStringLiteral("1404-0001"), 1000000);
-        InvoiceForm form;
+        InvoiceForm form(repos_);
         form.setUuid(testUuid(1));
         QCOMPARE(form.status(), QStringLiteral("sent"));
         pay(30, 400000, 1);
@@ -280,7 +280,7 @@ private slots:
     void saveResettles() {
         invoice(1, QStringLiteral("1404-0001"), 1000000);
         pay(30, 1000000, 1);
-        InvoiceForm form;
+        InvoiceForm form(repos_);
         form.setUuid(testUuid(1));
         QCOMPARE(form.status(), QStringLiteral("paid"));
         QCOMPARE(form.addItem(QStringLiteral("Extra"), QStringLiteral("1"), QStringLiteral("500,000")), QString());
@@ -300,7 +300,7 @@ private slots:
     void surplusCard() {
         QFETCH(QList<qint64>, payments);
         invoice(1, QStringLiteral("1404-0001"), 1000000);
-        InvoiceForm form;
+        InvoiceForm form(repos_);
         form.setUuid(testUuid(1));
         int n = 30;
         for (qint64 amount : payments) pay(n++, amount, 1);
@@ -314,7 +314,7 @@ private slots:
     void deletedElsewhere() {
         invoice(1, QStringLiteral("1404-0001"), 1000000);
         pay(30, 1300000, 1);
-        InvoiceForm form;
+        InvoiceForm form(repos_);
         form.setUuid(testUuid(1));
         QVERIFY(form.stored());
         QCOMPARE(form.surplus(), qint64(300000));
@@ -353,7 +353,7 @@ private slots:
         invoice(6, QStringLiteral("VOID"), 900000, InvoiceStatus::voided);
         invoice(7, QStringLiteral("PAID"), 900000, InvoiceStatus::paid);
         pay(31, 1000000 + surplus, 1);
-        const InvoiceActions actions;
+        const InvoiceActions actions(repos_);
         QCOMPARE(actions.surplusOf(testUuid(1)), surplus);
         // The sheet's header sets the number in a Persian sentence: one left-to-right piece.
         QCOMPARE(actions.numberOf(testUuid(2)), QStringLiteral("T-500"));
@@ -374,11 +374,11 @@ private slots:
         invoice(1, QStringLiteral("SRC"), 1000000);
         invoice(2, QStringLiteral("DST"), 500000);
         pay(30, 1300000, 1);
-        InvoiceForm source;
+        InvoiceForm source(repos_);
         source.setUuid(testUuid(1));
-        InvoiceForm target;
+        InvoiceForm target(repos_);
         target.setUuid(testUuid(2));
-        InvoiceActions actions;
+        InvoiceActions actions(repos_);
         QCOMPARE(actions.surplusText(testUuid(1)), QStringLiteral("300,000 toman"));
         QVERIFY(actions.transfer(testUuid(1), testUuid(2)));
         QCOMPARE(source.surplus(), qint64(0));
@@ -409,7 +409,7 @@ private slots:
         invoice(3, QStringLiteral("C"), 200000, InvoiceStatus::sent, 10);
         pay(30, 1300000, 1);  // overpaid: counts no remaining
         pay(31, 100000, 2);
-        InvoicesModel model;
+        InvoicesModel model(repos_);
         QAbstractItemModelTester tester(&model);
         QStringList numbers;
         for (int r = 0; r < model.rowCount(); ++r)
@@ -441,7 +441,7 @@ private slots:
         invoice(3, QStringLiteral("C"), 500000, InvoiceStatus::sent, 6);
         QVERIFY(Finance::transferSurplus(paymentRecordsRepoProvider(), invoicesRepoProvider(), 300000,
                                          *stored(1), *stored(3)));
-        InvoicesModel model;
+        InvoicesModel model(repos_);
         const FinanceScope scope = FinanceScope::watch(FinanceFilter{});
         const auto c = InvoiceExport::listContents(model.listed(), *paymentRecordsRepoProvider().items(), scope);
         QCOMPARE(c.fileBase, QStringLiteral("invoices"));
@@ -553,7 +553,7 @@ private slots:
                            {QStringLiteral("settings.pay_sheba"), QStringLiteral("IR120570028780010123456101")}};
         const PdfKit kit = PdfKit::load(language == QLatin1String("fa"), language);
         const PdfDocument one = InvoiceExport::invoiceDocument(sheet, *invoicesRepoProvider().items(), kit);
-        InvoicesModel model;
+        InvoicesModel model(repos_);
         const auto contents = InvoiceExport::listContents(model.listed(), *paymentRecordsRepoProvider().items(),
                                                           FinanceScope::watch(FinanceFilter{}));
         const PdfDocument list = InvoiceExport::listDocument(contents, kit);
@@ -592,7 +592,7 @@ private slots:
         auto dialogs = std::make_shared<WaitingDialogs>();
         dialogs->path = dir.filePath(QStringLiteral("invoice.pdf"));
         setFileDialogs(dialogs);
-        InvoiceForm form;
+        InvoiceForm form(repos_);
         form.setUuid(testUuid(1));
         QSignalSpy finished(&form, &InvoiceForm::pdfFinished);
         form.exportPdf(nullptr);
@@ -606,6 +606,7 @@ private slots:
     }
 
 private:
+    Repositories repos_;  // what the models and forms read and write
     std::optional<CoreFixture> fx_;
 };
 

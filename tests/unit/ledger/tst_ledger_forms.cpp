@@ -81,6 +81,7 @@ private slots:
     void rulesListGroupsAndLines();
 
 private:
+    Repositories repos_;  // what the models and forms read and write
     void advanceTo(const QDateTime& t) { fx_->clock().set(t.toMSecsSinceEpoch()); }
     std::optional<CoreFixture> fx_;
 };
@@ -99,7 +100,7 @@ void TestLedgerForms::entryValidation() {
     QFETCH(QString, title);
     QFETCH(QString, error);
     for (const bool repeat : {false, true}) {
-        LedgerEntryForm form;
+        LedgerEntryForm form(repos_);
         form.setAmountText(amount);
         form.setTitle(title);
         form.setRepeatMonthly(repeat);
@@ -111,7 +112,7 @@ void TestLedgerForms::entryValidation() {
 }
 
 void TestLedgerForms::newEntryDefaults() {
-    LedgerEntryForm form;
+    LedgerEntryForm form(repos_);
     QVERIFY(form.isNew());
     QCOMPARE(form.kindIndex(), 0);
     QCOMPARE(form.category(), int(LedgerCategory::other));
@@ -152,7 +153,7 @@ void TestLedgerForms::repeatMonthly_data() {
 void TestLedgerForms::repeatMonthly() {
     QFETCH(QDateTime, date);
     QFETCH(QList<QVariantList>, made);
-    LedgerEntryForm form;
+    LedgerEntryForm form(repos_);
     form.setTitle(QStringLiteral(" Rent "));
     form.setAmountText(QStringLiteral("750,000"));
     form.setCategory(int(LedgerCategory::rent));
@@ -185,7 +186,7 @@ void TestLedgerForms::editingAGeneratedEntryKeepsItsRule() {
     QCOMPARE(LedgerScheduler::materialise(ledgerEntriesRepoProvider(), ledgerRulesRepoProvider()), 1);
     const QString id = (*ledgerEntriesRepoProvider().items())[0].uuid;
 
-    LedgerEntryForm form;
+    LedgerEntryForm form(repos_);
     form.setUuid(id);
     QVERIFY(!form.isNew());
     QCOMPARE(form.ruleUuid(), ruleId);
@@ -204,7 +205,7 @@ void TestLedgerForms::editingAGeneratedEntryKeepsItsRule() {
 
     // Once the rule is gone the form shows no link, but the entry keeps what it stored.
     ledgerRulesRepoProvider().remove(ruleId);
-    LedgerEntryForm again;
+    LedgerEntryForm again(repos_);
     again.setUuid(id);
     QCOMPARE(again.ruleUuid(), QString());
     QCOMPARE(save(again), QString());
@@ -212,7 +213,7 @@ void TestLedgerForms::editingAGeneratedEntryKeepsItsRule() {
 }
 
 void TestLedgerForms::presetDateStartsANewEntry() {
-    LedgerEntryForm form;
+    LedgerEntryForm form(repos_);
     form.setPresetDate(jalali(1404, 2, 1));
     QCOMPARE(form.date(), jalali(1404, 2, 1));
     form.setDate(jalali(1404, 2, 9));
@@ -224,7 +225,7 @@ void TestLedgerForms::presetDateStartsANewEntry() {
 void TestLedgerForms::pauseAndResumeFillsTheMissedMonths() {
     const QString id = testUuid(90);
     ledgerRulesRepoProvider().save(instalments(id, jalali(1404, 1, 1), jalali(1404, 12, 1)));
-    LedgerRulesModel rules;
+    LedgerRulesModel rules(repos_);
     QAbstractItemModelTester tester(&rules);
     LedgerScheduler::materialise(ledgerEntriesRepoProvider(), ledgerRulesRepoProvider());
     QCOMPARE(entries().size(), 4);
@@ -249,7 +250,7 @@ void TestLedgerForms::pauseAndResumeFillsTheMissedMonths() {
 
 // The rule form's save: months already made keep their amount, later ones take the new one.
 void TestLedgerForms::editedAmountOnlyChangesLaterMonths() {
-    LedgerRuleForm create;
+    LedgerRuleForm create(repos_);
     create.setTitle(QStringLiteral("Rent"));
     create.setAmountText(QStringLiteral("1,000,000"));
     create.setStartDate(jalali(1404, 1, 1));
@@ -258,7 +259,7 @@ void TestLedgerForms::editedAmountOnlyChangesLaterMonths() {
     QCOMPARE(entries().size(), 4);  // Farvardin to Tir
     const QString id = (*ledgerRulesRepoProvider().items())[0].uuid;
 
-    LedgerRuleForm edit;
+    LedgerRuleForm edit(repos_);
     edit.setUuid(id);
     QVERIFY(!edit.isNew());
     QCOMPARE(edit.amountText(), QStringLiteral("1,000,000"));
@@ -276,7 +277,7 @@ void TestLedgerForms::editedAmountOnlyChangesLaterMonths() {
 
 // An end month before the start month: saved as given, no entries, no instalment line.
 void TestLedgerForms::endBeforeStartOwesNothing() {
-    LedgerRuleForm form;
+    LedgerRuleForm form(repos_);
     form.setTitle(QStringLiteral("Loan"));
     form.setAmountText(QStringLiteral("2,000,000"));
     form.setStartDate(jalali(1404, 4, 1));
@@ -287,7 +288,7 @@ void TestLedgerForms::endBeforeStartOwesNothing() {
     QCOMPARE(r.endDate, std::optional<QDateTime>(jalali(1404, 3, 1)));
     QCOMPARE(ledgerEntriesRepoProvider().count(), 0);
     QVERIFY(!LedgerProgress::of(r));
-    LedgerRulesModel rules;
+    LedgerRulesModel rules(repos_);
     QCOMPARE(rules.data(rules.index(rules.rowOf(r.uuid)), LedgerRulesModel::InstalmentRole),
              QVariant(QString()));
 }
@@ -298,13 +299,13 @@ void TestLedgerForms::remindValueOutsideTheList() {
     r.remindDaysBefore = 4;
     ledgerRulesRepoProvider().save(r);
 
-    LedgerRuleForm form;
+    LedgerRuleForm form(repos_);
     form.setUuid(r.uuid);
     QCOMPARE(form.remindDays(), 2);
     QCOMPARE(save(form), QString());
     QCOMPARE(ledgerRulesRepoProvider().byUuid(r.uuid)->remindDaysBefore, 4);
 
-    LedgerRuleForm picked;
+    LedgerRuleForm picked(repos_);
     picked.setUuid(r.uuid);
     picked.setRemindDays(5);
     QCOMPARE(picked.remindDays(), 5);
@@ -315,7 +316,7 @@ void TestLedgerForms::remindValueOutsideTheList() {
 }
 
 void TestLedgerForms::ruleDefaults() {
-    LedgerRuleForm form;
+    LedgerRuleForm form(repos_);
     QVERIFY(form.isNew());
     QCOMPARE(form.dayOfMonth(), 15);
     QCOMPARE(form.remindDays(), 2);
@@ -354,7 +355,7 @@ void TestLedgerForms::rulesListGroupsAndLines() {
     rent.amount = 5'000'000;
     for (const LedgerRule& r : {loanLate, salary, rent, loanEarly}) ledgerRulesRepoProvider().save(r);
 
-    LedgerRulesModel m;
+    LedgerRulesModel m(repos_);
     QAbstractItemModelTester tester(&m);
     QStringList uuids;
     for (int r = 0; r < m.rowCount(); ++r) uuids << m.uuidAt(r);

@@ -92,6 +92,7 @@ private slots:
     void exportRows();
 
 private:
+    Repositories repos_;  // what the models and forms read and write
     std::optional<CoreFixture> fx_;
 };
 
@@ -167,7 +168,7 @@ void TestLedgerMonth::groupRowsCarryTheChange() {
     repo.save(entry(5, LedgerKind::expense, LedgerCategory::food, 90'000, jalali(1404, 4, 7)));
     repo.save(entry(6, LedgerKind::income, LedgerCategory::salary, 100, jalali(1404, 4, 8)));
 
-    LedgerMonthModel m;
+    LedgerMonthModel m(repos_);
     QAbstractItemModelTester tester(&m);
     QStringList uuids;
     for (int r = 0; r < m.rowCount(); ++r) uuids << m.uuidAt(r);
@@ -205,7 +206,7 @@ void TestLedgerMonth::breakEven() {
     ledgerEntriesRepoProvider().save(entry(1, LedgerKind::expense, LedgerCategory::loan, committed,
                                            jalali(1404, 4, 5), false, testUuid(90)));
     paymentRecordsRepoProvider().save(payment(50, earned, jalali(1404, 4, 9)));
-    LedgerMonthModel m;
+    LedgerMonthModel m(repos_);
     QVERIFY(m.showBreakEven());
     QCOMPARE(m.covered(), covered);
     QCOMPARE(m.breakEvenLabel(), tr_(covered ? "ledger.covered" : "ledger.shortfall"));
@@ -213,7 +214,7 @@ void TestLedgerMonth::breakEven() {
 }
 
 void TestLedgerMonth::navigationAndAnchor() {
-    LedgerMonthModel m;
+    LedgerMonthModel m(repos_);
     QCOMPARE(m.monthIndex(), kTir);
     QVERIFY(m.isCurrentMonth());
     QCOMPARE(m.monthAnchor(), kNow);
@@ -236,7 +237,7 @@ void TestLedgerMonth::togglePaidChangesOnlyThePaidMark() {
     e.remindDaysBefore = 3;
     e.note = QStringLiteral("n");
     ledgerEntriesRepoProvider().save(e);
-    LedgerMonthModel m;
+    LedgerMonthModel m(repos_);
     QCOMPARE(rowValue(m, testUuid(1), LedgerMonthModel::StateRole), "overdue");
     QVERIFY(m.hasUnpaid());
     m.togglePaid(testUuid(1));
@@ -255,7 +256,7 @@ void TestLedgerMonth::instalmentLineFollowsTheRule() {
                                            1'000'000, jalali(1404, 4, 5), false, testUuid(90)));
     ledgerEntriesRepoProvider().save(entry(2, LedgerKind::expense, LedgerCategory::loan,
                                            1'000'000, jalali(1404, 4, 6), false, testUuid(77)));
-    LedgerMonthModel m;
+    LedgerMonthModel m(repos_);
     QCOMPARE(rowValue(m, testUuid(1), LedgerMonthModel::InstalmentRole),
              "Instalment 4 of 12 · 8 months left");
     QCOMPARE(rowValue(m, testUuid(2), LedgerMonthModel::InstalmentRole), "");

@@ -466,7 +466,7 @@ void TestProjectsModel::budgetTypeDecidesWhatIsSaved() {
     Project stored = project(1, QStringLiteral("Site"), ProjectStatus::active, 10);
     stored.budgetAmount = 5000000;
     projectsRepoProvider().save(stored);
-    ProjectForm form;
+    ProjectForm form(repos_);
     form.setUuid(stored.uuid);
     QVERIFY(!form.isNew());
     QCOMPARE(form.budgetAmountText(), QStringLiteral("5,000,000"));
@@ -524,7 +524,7 @@ void TestProjectsModel::prepaymentRange() {
     QFETCH(QString, text);
     QFETCH(QString, error);
     QFETCH(qint64, saved);
-    ProjectForm form;
+    ProjectForm form(repos_);
     form.setTitle(QStringLiteral("New one"));
     form.setBudgetType(type);
     form.setPrepaymentText(text);
@@ -536,7 +536,7 @@ void TestProjectsModel::prepaymentRange() {
 }
 
 void TestProjectsModel::emptyTitleIsRefusedAndMarked() {
-    ProjectForm form;
+    ProjectForm form(repos_);
     QVERIFY(form.isNew());
     QCOMPARE(form.status(), QStringLiteral("active"));
     QCOMPARE(form.revisionsText(), QStringLiteral("2"));
@@ -563,7 +563,7 @@ void TestProjectsModel::emptyTitleIsRefusedAndMarked() {
 
 void TestProjectsModel::persianDigitsInTheWholeNumberFields() {
     Localization::instance().setLanguage(QStringLiteral("fa"));
-    ProjectForm form;
+    ProjectForm form(repos_);
     QCOMPARE(form.revisionsText(), QStringLiteral("۲"));
     QCOMPARE(form.prepaymentText(), QStringLiteral("۳۰"));
     form.setTitle(QStringLiteral("لوگو"));
@@ -614,7 +614,7 @@ void TestProjectsModel::closingWarningsInOneQuestion() {
     invoices.save(invoice(23, testUuid(2), InvoiceStatus::sent));
     context.timer().start(timer ? p.uuid : testUuid(2));
 
-    ProjectForm form;
+    ProjectForm form(repos_);
     form.setUuid(p.uuid);
     form.setStatus(chosen);
     QSignalSpy asked(&form, &ProjectForm::closingConfirmationNeeded);
@@ -639,7 +639,7 @@ void TestProjectsModel::closingWarningsInOneQuestion() {
 
 void TestProjectsModel::aClientDeletedMeanwhileIsSavedAsNone() {
     clientsRepoProvider().save(client(10, QStringLiteral("Sara")));
-    ProjectForm form;
+    ProjectForm form(repos_);
     form.setTitle(QStringLiteral("P"));
     form.setClientUuid(testUuid(10));
     clientsRepoProvider().remove(testUuid(10));
@@ -651,7 +651,7 @@ void TestProjectsModel::aClientDeletedMeanwhileIsSavedAsNone() {
 }
 
 void TestProjectsModel::newClientJoinsTheOptions() {
-    ProjectForm projectForm;
+    ProjectForm projectForm(repos_);
     QCOMPARE(projectForm.clientOptions().size(), 1);
     ClientForm clientForm;
     QSignalSpy saved(&clientForm, &RecordForm::saved);
@@ -680,7 +680,7 @@ void TestProjectsModel::templateKeepsATypedDescription() {
     t.prepaymentPercent = 50;
     projectTemplatesRepoProvider().save(t);
 
-    ProjectForm form;
+    ProjectForm form(repos_);
     form.setTitle(QStringLiteral("Mine"));
     form.setDescription(QStringLiteral("typed by me"));
     form.setScope(QStringLiteral("typed scope"));
@@ -705,7 +705,7 @@ void TestProjectsModel::templateKeepsATypedDescription() {
 
     // An existing project takes no template.
     projectsRepoProvider().save(project(1, QStringLiteral("Old")));
-    ProjectForm edit;
+    ProjectForm edit(repos_);
     edit.setUuid(testUuid(1));
     QVERIFY(!edit.applyTemplate(t.uuid));
     QCOMPARE(edit.budgetType(), QStringLiteral("fixed"));
@@ -720,7 +720,7 @@ void TestProjectsModel::editKeepsTheStoredValues() {
     p.prepaymentPercent = 0;
     clientsRepoProvider().save(client(10, QStringLiteral("Sara")));
     projectsRepoProvider().save(p);
-    ProjectForm form;
+    ProjectForm form(repos_);
     form.setUuid(p.uuid);
     QCOMPARE(form.hourlyRateText(), QStringLiteral("250,000"));
     QCOMPARE(form.budgetAmountText(), QString());
@@ -804,7 +804,7 @@ void TestProjectsModel::templateNamesReplaceByExactName() {
     Project p = project(1, QStringLiteral("Website"));
     p.budgetAmount = 100;
     projectsRepoProvider().save(p);
-    ProjectTemplateForm form;
+    ProjectTemplateForm form(repos_);
     form.setProjectUuid(p.uuid);
     QCOMPARE(form.name(), QStringLiteral("Website"));  // prefilled with the title
     form.setName(QStringLiteral("  "));
@@ -815,7 +815,7 @@ void TestProjectsModel::templateNamesReplaceByExactName() {
     const auto saveAs = [&](const QString& name, qint64 amount) {
         p.budgetAmount = amount;
         projectsRepoProvider().save(p);
-        ProjectTemplateForm f;
+        ProjectTemplateForm f(repos_);
         f.setProjectUuid(p.uuid);
         f.setName(name);
         QSignalSpy saved(&f, &RecordForm::saved);
@@ -831,7 +831,7 @@ void TestProjectsModel::templateNamesReplaceByExactName() {
 }
 
 void TestProjectsModel::templatePickerFollowsTheRepository() {
-    ProjectTemplatesModel m;
+    ProjectTemplatesModel m(repos_);
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(m.empty());
     ProjectTemplate b(testUuid(2));

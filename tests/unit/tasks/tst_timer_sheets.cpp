@@ -70,6 +70,7 @@ private slots:
     void editKeepsSecondsUnlessMinutesChange();
 
 private:
+    Repositories repos_;  // what the models and forms read and write
     std::optional<CoreFixture> fx_;
 };
 
@@ -251,7 +252,7 @@ void TestTimerSheets::minutesOfEntry() {
     e.note = QStringLiteral("call");
     e.billable = false;
     timeEntriesRepoProvider().save(e);
-    ManualTimeForm form;
+    ManualTimeForm form(repos_);
     form.setUuid(e.uuid);
     QVERIFY(!form.isNew());
     QCOMPARE(form.minutesText(), minutes);
@@ -272,7 +273,7 @@ void TestTimerSheets::taskChoicesAndDefaultDay() {
     tasksRepoProvider().save(task(13, QStringLiteral("later"), 1, TaskStatus::done, now.addDays(1)));
     tasksRepoProvider().save(task(14, QStringLiteral("other project"), 2));
 
-    ManualTimeForm form;
+    ManualTimeForm form(repos_);
     form.setProjectUuid(testUuid(1));
     QStringList labels;
     for (const QVariant& o : form.taskOptions()) labels << o.toMap().value(QStringLiteral("label")).toString();
@@ -289,7 +290,7 @@ void TestTimerSheets::taskChoicesAndDefaultDay() {
     QCOMPARE(form.day().date(), kToday);
 
     // A preset task of another project is not offered and not chosen.
-    ManualTimeForm preset;
+    ManualTimeForm preset(repos_);
     preset.setProjectUuid(testUuid(1));
     preset.setPresetTaskUuid(testUuid(14));
     QVERIFY(preset.taskUuid().isNull());
@@ -310,7 +311,7 @@ void TestTimerSheets::savesAndRefuses_data() {
 void TestTimerSheets::savesAndRefuses() {
     QFETCH(QString, minutes);
     QFETCH(bool, saved);
-    ManualTimeForm form;
+    ManualTimeForm form(repos_);
     form.setProjectUuid(testUuid(1));
     form.setMinutesText(minutes);
     form.setNote(QStringLiteral("  design review "));
@@ -331,7 +332,7 @@ void TestTimerSheets::savesAndRefuses() {
 }
 
 void TestTimerSheets::dayInFutureRefused() {
-    ManualTimeForm form;
+    ManualTimeForm form(repos_);
     form.setProjectUuid(testUuid(1));
     const QDateTime tomorrow(kToday.addDays(1), QTime(0, 0));
     QCOMPARE(form.pickDay(tomorrow), QStringLiteral("validation.date_in_future"));
@@ -350,7 +351,7 @@ void TestTimerSheets::editKeepsProjectAndDay() {
     e.startedAt = QDateTime(kToday.addDays(-4), QTime(23, 30));
     e.durationSeconds = 3600;
     timeEntriesRepoProvider().save(e);
-    ManualTimeForm form;
+    ManualTimeForm form(repos_);
     form.setProjectUuid(testUuid(7));  // the caller's project does not move the entry
     form.setUuid(e.uuid);
     form.setTaskUuid(testUuid(11));
@@ -386,7 +387,7 @@ void TestTimerSheets::editKeepsSecondsUnlessMinutesChange() {
     e.startedAt = QDateTime(kToday.addDays(-2), QTime(10, 0));
     e.durationSeconds = seconds;
     timeEntriesRepoProvider().save(e);
-    ManualTimeForm form;
+    ManualTimeForm form(repos_);
     form.setUuid(e.uuid);
     form.setNote(QStringLiteral("call with the client"));
     if (!minutes.isEmpty()) form.setMinutesText(minutes);
