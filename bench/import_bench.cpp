@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <future>
 
@@ -103,6 +104,32 @@ int main(int argc, char** argv) {
     batch.undo();
     std::printf("import_undo_100k_rows %.0f ms\n", msSince(t));
     std::printf("time entries after undo: %lld\n", qlonglong(timeEntriesRepoProvider().count()));
+
+    // As the sheet and the toast run them: in steps on the event loop. The longest step is the
+    // longest the window waits to draw.
+    {
+        const auto shared = std::make_shared<const Import::Plan>(plan);
+        QElapsedTimer step;
+        double longest = 0;
+        auto onStep = [&](int, int) {
+            longest = std::max(longest, msSince(step));
+            step.restart();
+        };
+        t.restart();
+        step.start();
+        auto applying = Import::applyInSteps(shared, onStep);
+        const Import::Batch stepped = QCoro::waitFor(applying);
+        std::printf("import_apply_steps_100k_rows %.0f ms\n", msSince(t));
+        std::printf("import_apply_longest_step %.0f ms\n", longest);
+        longest = 0;
+        t.restart();
+        step.restart();
+        auto undoing =
+            Import::Batch::undoInSteps(std::make_shared<const Import::Batch>(stepped), onStep);
+        QCoro::waitFor(undoing);
+        std::printf("import_undo_steps_100k_rows %.0f ms\n", msSince(t));
+        std::printf("import_undo_longest_step %.0f ms\n", longest);
+    }
     LocalStore::shutdown();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "utils/money.h"
 #include "utils/search.h"
 
+#include <QCoro/QCoroTimer>
 #include <QHash>
 #include <QSet>
 
@@ -714,6 +715,98 @@ Batch apply(const Plan& plan) {
     refreshBatch(b);
     RepoDetail::noteLocalChange();
     return b;
+}
+
+namespace {
+
+// Writes records [from, to) of one list; false when the list is done.
+template <typename T>
+void putRange(const std::vector<T>& records, size_t from, size_t to, QStringList& written) {
+    for (size_t i = from; i < to && i < records.size(); ++i) {
+        LocalStore::put(T::kCollection, records[i].uuid, records[i].toMap());
+        written.append(records[i].uuid);
+    }
+}
+
+}  // namespace
+
+QCoro::Task<void> Batch::undoInSteps(std::shared_ptr<const Batch> batch,
+                                     std::function<void(int, int)> progress, int step) {
+    using namespace std::chrono_literals;
+    const qsizetype chunk = std::max(1, step);
+    const Batch& b = *batch;
+    const qsizetype total =
+        b.entries.size() + b.tasks.size() + b.projects.size() + b.clients.size();
+    qsizetype done = 0;
+    std::exception_ptr error;
+    // Children first, as in one go.
+    const std::array<std::pair<Collection, const QStringList*>, 4> lists{
+        {{Collection::TimeEntries, &b.entries},
+         {Collection::Tasks, &b.tasks},
+         {Collection::Projects, &b.projects},
+         {Collection::Clients, &b.clients}}};
+    for (const auto& [collection, uuids] : lists) {
+        for (qsizetype from = 0; from < uuids->size() && !error; from += chunk) {
+            try {
+                for (qsizetype i = from; i < std::min(from + chunk, uuids->size()); ++i)
+                    LocalStore::softDelete(collection, uuids->at(i));
+            } catch (...) {
+                error = std::current_exception();
+                break;
+            }
+            done += std::min(chunk, uuids->size() - from);
+            if (progress) progress(int(done), int(total));
+            co_await QCoro::sleepFor(0ms);
+        }
+        if (error) break;
+    }
+    refreshBatch(b);
+    RepoDetail::noteLocalChange();
+    if (error) std::rethrow_exception(error);
+}
+
+QCoro::Task<Batch> applyInSteps(std::shared_ptr<const Plan> plan,
+                                std::function<void(int, int)> progress, int step) {
+    using namespace std::chrono_literals;
+    const size_t chunk = size_t(std::max(1, step));
+    const size_t total = plan->newClients.size() + plan->newProjects.size() +
+                         plan->newTasks.size() + plan->newEntries.size();
+    Batch b;
+    size_t done = 0;
+    bool failed = false;
+    std::exception_ptr error;
+    // Parents first, as in one go: a record written is never without the one it names.
+    for (int list = 0; list < 4 && !failed; ++list) {
+        const size_t size = list == 0   ? plan->newClients.size()
+                            : list == 1 ? plan->newProjects.size()
+                            : list == 2 ? plan->newTasks.size()
+                                        : plan->newEntries.size();
+        for (size_t from = 0; from < size && !failed; from += chunk) {
+            try {
+                if (list == 0) putRange(plan->newClients, from, from + chunk, b.clients);
+                if (list == 1) putRange(plan->newProjects, from, from + chunk, b.projects);
+                if (list == 2) putRange(plan->newTasks, from, from + chunk, b.tasks);
+                if (list == 3) putRange(plan->newEntries, from, from + chunk, b.entries);
+            } catch (...) {
+                error = std::current_exception();
+                failed = true;
+                break;
+            }
+            done += std::min(chunk, size - from);
+            if (progress) progress(int(done), int(total));
+            co_await QCoro::sleepFor(0ms);
+        }
+    }
+    if (failed) {
+        try {
+            b.undo();
+        } catch (...) {
+        }
+        std::rethrow_exception(error);
+    }
+    refreshBatch(b);
+    RepoDetail::noteLocalChange();
+    co_return b;
 }
 
 }  // namespace Import

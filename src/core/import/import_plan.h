@@ -1,6 +1,8 @@
 #pragma once
 
 #include "import/csv_table.h"
+
+#include <QCoro/QCoroTask>
 #include "models/records.h"
 #include "repos/record_list.h"
 
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -147,6 +150,10 @@ struct Batch {
     }
     // Removes every record of the import (tombstones, so the removal syncs too).
     void undo() const;
+    // The same in steps of `step` records with the event loop running between them; the lists
+    // change once, at the end (also after a store error, which then reaches the caller).
+    static QCoro::Task<void> undoInSteps(std::shared_ptr<const Batch> batch,
+                                         std::function<void(int, int)> progress, int step = 500);
 };
 
 // Whether the plan was matched against the repositories' current lists.
@@ -154,5 +161,9 @@ bool isCurrent(const Plan& plan);
 // Writes the plan's records (UI thread). A store error removes what this call wrote and reaches
 // the caller. The plan must be current.
 Batch apply(const Plan& plan);
+// The same, in steps of `step` records with the event loop running between them, so the window
+// keeps drawing; `progress(done, total)` after each step. The lists change once, at the end.
+QCoro::Task<Batch> applyInSteps(std::shared_ptr<const Plan> plan,
+                                std::function<void(int, int)> progress, int step = 500);
 
 }  // namespace Import

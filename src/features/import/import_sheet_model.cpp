@@ -286,12 +286,36 @@ void ImportSheetModel::confirm() {
 
 void ImportSheetModel::apply() {
     applying_ = true;
+    busy_ = true;
+    progress_ = 0;
     emit changed();
+    runApply(std::make_shared<const Import::Plan>(*plan_));
+}
+
+QCoro::Task<void> ImportSheetModel::runApply(std::shared_ptr<const Import::Plan> plan) {
+    QPointer<ImportSheetModel> self(this);
+    std::optional<Batch> written;
+    std::function<void(int, int)> onProgress = [self](int done, int total) {
+        if (!self || total <= 0) return;
+        self->progress_ = double(done) / double(total);
+        emit self->changed();
+    };
     try {
-        const Batch b = Import::apply(*plan_);
-        ImportUndo::remember(b);
-        emit applied(count("import.done", qint64(b.entries.size())));
+        // The writes go on if the sheet closes meanwhile; only the undo is kept then. Built
+        // outside the co_await: g++ 12 destroys a capturing lambda of a co_await expression
+        // twice.
+        auto steps = Import::applyInSteps(plan, std::move(onProgress));
+        written = co_await std::move(steps);
+        ImportUndo::remember(*written);
     } catch (const std::exception&) {
+    }
+    if (!self) co_return;
+    busy_ = false;
+    if (written) {
+        progress_ = 1;
+        emit changed();
+        emit applied(count("import.done", qint64(written->entries.size())));
+    } else {
         applying_ = false;
         emit changed();
         emit failed(tr_(QStringLiteral("common.error_failed")));
@@ -305,13 +329,35 @@ void ImportUndo::remember(const Batch& batch) {
 
 bool ImportUndo::undo() {
     auto& b = lastBatch();
-    if (!b) return false;
-    const Batch taken = std::move(*b);
+    if (!b || busy_) return false;
+    // Taken at once: the one undo cannot run twice.
+    auto taken = std::make_shared<const Batch>(std::move(*b));
     b.reset();
+    busy_ = true;
+    progress_ = 0;
+    emit changed();
+    run(std::move(taken));
+    return true;
+}
+
+QCoro::Task<void> ImportUndo::run(std::shared_ptr<const Batch> batch) {
+    QPointer<ImportUndo> self(this);
+    std::function<void(int, int)> onProgress = [self](int done, int total) {
+        if (!self || total <= 0) return;
+        self->progress_ = double(done) / double(total);
+        emit self->changed();
+    };
+    bool ok = true;
     try {
-        taken.undo();
-        return true;
+        // Built outside the co_await (g++ 12 and capturing lambdas there).
+        auto steps = Batch::undoInSteps(std::move(batch), std::move(onProgress));
+        co_await std::move(steps);
     } catch (const std::exception&) {
-        return false;
+        ok = false;
     }
+    if (!self) co_return;
+    busy_ = false;
+    progress_ = ok ? 1 : progress_;
+    emit changed();
+    emit finished(ok);
 }

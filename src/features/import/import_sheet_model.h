@@ -100,6 +100,7 @@ private:
     void replan();
     void finishPlan();
     void apply();
+    QCoro::Task<void> runApply(std::shared_ptr<const Import::Plan> plan);
     std::optional<Import::Decimal> toman() const;
 
     QString fileName_;
@@ -124,10 +125,24 @@ private:
 class ImportUndo : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
 
 public:
     using QObject::QObject;
     static void remember(const Import::Batch& batch);
-    // Removes every record of the latest import; false when there is none (or it failed).
+    // Starts removing every record of the latest import, in steps with the window drawing
+    // between them; `finished(ok)` when done. False when there is none, or one is under way.
     Q_INVOKABLE bool undo();
+    bool busy() const { return busy_; }
+    double progress() const { return progress_; }
+
+signals:
+    void changed();
+    void finished(bool ok);
+
+private:
+    QCoro::Task<void> run(std::shared_ptr<const Import::Batch> batch);
+    bool busy_ = false;
+    double progress_ = 0;
 };

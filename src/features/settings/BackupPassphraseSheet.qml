@@ -16,8 +16,8 @@ AppSheet {
 
     Connections {
         target: sheet.action
-        function onExported(ok, messageKey) {
-            if (messageKey !== "") Sheets.showSnack(first, L10n.t(messageKey))
+        function onExported(ok, messageKey, missing) {
+            if (messageKey !== "") Sheets.showSnack(first, L10n.t(messageKey, { count: Fmt.number(missing) }))
             if (ok) sheet.finish(true)
         }
         function onRestored(ok, messageKey, records) {

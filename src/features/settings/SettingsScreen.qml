@@ -61,8 +61,20 @@ ScreenPage {
         }
     }
 
-    // The import's undo outlives its sheet: it stays with the page.
-    ImportUndo { id: importUndo }
+    // The import's undo outlives its sheet: it stays with the page. It runs in steps, with its
+    // progress along the page's top edge.
+    ImportUndo {
+        id: importUndo
+        onFinished: (ok) => Sheets.showSnack(page, L10n.t(ok ? "import.undone" : "common.error_failed"))
+    }
+    ProgressBar {
+        objectName: "importUndoProgress"
+        parent: page
+        z: 10
+        width: page.width
+        visible: importUndo.busy
+        value: importUndo.progress
+    }
     function showImport() {
         return Sheets.showAppSheet(page, importSheet, {}, function(message) {
             if (message) Sheets.showSnack(page, message, L10n.t("common.undo"), function() { importUndo.undo() })

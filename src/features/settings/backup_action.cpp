@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -71,7 +72,7 @@ QString BackupAction::errorKey(const std::exception& e) {
 void BackupAction::exportEverything(const QString& passphrase) {
     if (busy()) return;
     if (const QString key = passphraseProblem(passphrase, passphrase, false); !key.isEmpty()) {
-        emit exported(false, key);
+        emit exported(false, key, 0);
         return;
     }
     runExport(passphrase);
@@ -82,14 +83,46 @@ QCoro::Task<void> BackupAction::runExport(QString passphrase) {
     setPhase(QStringLiteral("preparing"));
     QString failure;
     bool saved = false;
+    int missing = 0;
     try {
         const std::optional<QString> path =
             co_await fileDialogsProvider().chooseSavePath(suggestedFileName());
         if (!self) co_return;
         if (path) {
             AttachmentService& files = attachmentServiceProvider();
-            auto contents = std::make_shared<BackupContents>(AccountBackup::collect(
-                [&files](const QString& uuid) { return files.cachedCopy(uuid); }));
+            // Fetched into a map of its own: the service's cache keeps only small files.
+            std::map<QString, QByteArray> fetched;
+            bool reachable = true;
+            setPhase(QStringLiteral("downloading"));
+            const auto tasks = tasksRepoProvider().items();
+            for (const TaskItem& t : *tasks)
+                for (const TaskAttachment& a : t.attachments) {
+                    if (fetched.count(a.uuid) || files.isCached(a.uuid)) continue;
+                    // Once the server could not be reached, the rest is not tried one by one.
+                    if (!reachable) {
+                        ++missing;
+                        continue;
+                    }
+                    bool got = false;
+                    try {
+                        fetched[a.uuid] = co_await files.bytes(a);
+                        got = true;
+                    } catch (const AttachmentException& e) {
+                        qDebug().noquote() << "backup attachment not fetched: " + a.uuid;
+                        reachable = e.error() != AttachmentError::network;
+                    }
+                    if (!self) co_return;
+                    if (!got) {
+                        fetched.erase(a.uuid);
+                        ++missing;
+                    }
+                }
+            auto contents = std::make_shared<BackupContents>(
+                AccountBackup::collect([&files, &fetched](const QString& uuid) {
+                    const auto it = fetched.find(uuid);
+                    return it != fetched.end() ? std::optional<QByteArray>(it->second)
+                                               : files.cachedCopy(uuid);
+                }));
             setPhase(QStringLiteral("encrypting"));
             auto error = std::make_shared<QString>();
             const QString target = *path;
@@ -112,12 +145,14 @@ QCoro::Task<void> BackupAction::runExport(QString passphrase) {
     }
     if (!self) co_return;
     setPhase({});
-    if (saved)
-        emit exported(true, QStringLiteral("backup.exported"));
+    if (saved && missing > 0)
+        emit exported(true, QStringLiteral("backup.exported_missing"), missing);
+    else if (saved)
+        emit exported(true, QStringLiteral("backup.exported"), 0);
     else if (!failure.isEmpty())
-        emit exported(false, failure);
+        emit exported(false, failure, 0);
     else
-        emit exported(false, {});  // the save dialog was cancelled
+        emit exported(false, {}, 0);  // the save dialog was cancelled
 }
 
 void BackupAction::chooseRestoreFile() {

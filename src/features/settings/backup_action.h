@@ -8,8 +8,10 @@
 // The settings screen's "Export everything" and "Restore": checks the passphrase, asks where
 // to save (an existing file is replaced only after the question) or which file to read, does the
 // costly key derivation and encryption off the UI thread and reports by translation key.
-// `phase` names the step for the progress line: "", "preparing", "encrypting", "reading",
-// "restoring".
+// `phase` names the step for the progress line: "", "preparing", "downloading", "encrypting",
+// "reading", "restoring". Attachments live on the account's server, and this machine keeps only
+// a small cache of them in memory: an export fetches every one it has not got, and says how many
+// it could not fetch (offline, or gone from the server); those are left out of the file.
 class BackupAction : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -41,7 +43,8 @@ signals:
     void changed();
     void restoreFileChosen(const QString& path);
     // `ok` false: `messageKey` says why; the sheet stays open on a passphrase problem.
-    void exported(bool ok, const QString& messageKey);
+    // `missing`: attachments that could not be fetched and are not in the file.
+    void exported(bool ok, const QString& messageKey, int missing);
     void restored(bool ok, const QString& messageKey, int records);
 
 private:

@@ -236,7 +236,7 @@ void TestClientsScreen::sheetSections_data() {
         paymentRecordsRepoProvider().save(payment(30, 500000, std::nullopt, 1));
     }) << QStringList{"clientPhoneRow", "clientChats", "clientEmailRow", "clientNotesBox", "clientAccount",
                       "clientSettledIcon"}
-       << QStringList{"clientOwingIcon", "clientProjects"} << "Credit: 500,000 toman";
+       << QStringList{"clientOwingIcon", "clientProjects"} << "Credit: 500,000 toman";  // paid ahead
     QTest::newRow("owing, with a project") << Seed([] {
         clientsRepoProvider().save(client(1, QStringLiteral("Sara")));
         Project p(testUuid(10));

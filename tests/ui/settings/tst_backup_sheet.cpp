@@ -3,6 +3,7 @@
 // leave the sheet open and the store as it was. With ZELVANT_BACKUP_SHOTS=<dir> `screenshots`
 // writes the section and the sheets in fa and en.
 #include "api/api_client.h"
+#include "attachments/attachment_service.h"
 #include "app_context.h"
 #include "backup/account_backup.h"
 #include "db/local_store.h"
@@ -26,6 +27,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <map>
 
 Q_IMPORT_QML_PLUGIN(ZelvantPlugin)
 
@@ -60,6 +63,8 @@ private slots:
     void cleanup();
 
     void exportThenRestore();
+    void exportFetchesAttachments_data();
+    void exportFetchesAttachments();
     void screenshots();
 
 private:
@@ -173,6 +178,63 @@ void TestBackupSheet::exportThenRestore() {
     QCOMPARE((*clientsRepoProvider().items())[0].name, QStringLiteral("Sara"));
     QVERIFY(LocalStore::record(Collection::Clients, testUuid(1))->dirty);
     QCOMPARE(LocalStore::syncCounts(), 1);
+}
+
+void TestBackupSheet::exportFetchesAttachments_data() {
+    QTest::addColumn<bool>("online");
+    QTest::newRow("online: fetched from the server") << true;
+    QTest::newRow("offline: left out and counted") << false;
+}
+
+// Attachments live on the server; the export fetches those this machine has not got, and an
+// attachment it cannot fetch is named in the toast instead of silently missing from the file.
+void TestBackupSheet::exportFetchesAttachments() {
+    QFETCH(bool, online);
+    start(QStringLiteral("en"));
+    TaskItem task(testUuid(1));
+    task.title = QStringLiteral("Logo");
+    task.attachments = {TaskAttachment{testUuid(50), QStringLiteral("brief.pdf"),
+                                       QStringLiteral("application/pdf"), 9},
+                        TaskAttachment{testUuid(51), QStringLiteral("sketch.png"),
+                                       QStringLiteral("image/png"), 9}};
+    tasksRepoProvider().save(task);
+    // One of them is in the cache already: not asked for again.
+    attachmentServiceProvider().clearCache();
+    attachmentServiceProvider().keepBytes(testUuid(51), QByteArray("cachedpng"));
+    const qsizetype before = peer_->seen.size();
+    if (online)
+        peer_->answer(200, QByteArray("serverpdf"), "application/octet-stream");
+    else
+        peer_->mode = ScriptedPeer::Mode::drop;
+    const QString path = files_.filePath(QStringLiteral("all.zvbackup"));
+    dialogs_->savePath = path;
+
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("backupExport")));
+    QTRY_VERIFY(ui_->popup(QStringLiteral("backupSheet")));
+    typeInto(QStringLiteral("backupPassphrase"), kPass);
+    typeInto(QStringLiteral("backupPassphraseRepeat"), kPass);
+    QVERIFY(ui_->clickWhenSettled(QStringLiteral("backupGo")));
+    QTRY_VERIFY_WITH_TIMEOUT(!ui_->popup(QStringLiteral("backupSheet")), 30000);
+    QCOMPARE(snack(), online ? tr_(QStringLiteral("backup.exported"))
+                             : tr_(QStringLiteral("backup.exported_missing"),
+                                   {{QStringLiteral("count"), QStringLiteral("1")}}));
+    int downloads = 0;
+    for (qsizetype i = before; i < peer_->seen.size(); ++i)
+        if (peer_->seen[i].path.contains(testUuid(51).toUtf8())) QFAIL("a cached attachment was fetched");
+        else if (peer_->seen[i].path.contains(testUuid(50).toUtf8())) ++downloads;
+    QVERIFY(downloads >= 1);
+
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const BackupContents contents = AccountBackup::open(f.readAll(), kPass);
+    std::map<QString, QByteArray> got;
+    for (const BackupAttachment& a : contents.attachments) got[a.uuid] = a.bytes;
+    QCOMPARE(got[testUuid(51)], QByteArray("cachedpng"));
+    if (online)
+        QCOMPARE(got[testUuid(50)], QByteArray("serverpdf"));
+    else
+        QVERIFY(!got.count(testUuid(50)));
+    QCOMPARE(qsizetype(got.size()), online ? qsizetype(2) : qsizetype(1));
 }
 
 void TestBackupSheet::screenshots() {

@@ -4,7 +4,10 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +40,7 @@ private slots:
     void cleanup() { fx_.reset(); }
 
     void recordsAddedAfterThePlanAreMatchedBeforeWriting();
+    void writingLetsTheWindowDraw();
     void goingAwayWhilePlanningIsSafe();
 
 private:
@@ -67,10 +71,60 @@ void TestImportSheetModel::recordsAddedAfterThePlanAreMatchedBeforeWriting() {
     QCOMPARE(timeEntriesRepoProvider().count(), 3);
 
     ImportUndo undo;
+    QSignalSpy undone(&undo, &ImportUndo::finished);
     QVERIFY(undo.undo());
+    QVERIFY(!undo.undo());  // one undo, even while the first is under way
+    QTRY_COMPARE(undone.count(), 1);
+    QCOMPARE(undone.at(0).at(0).toBool(), true);
     QCOMPARE(timeEntriesRepoProvider().count(), 0);
     QCOMPARE(clientsRepoProvider().count(), 1);  // the client saved by hand stays
     QVERIFY(!undo.undo());
+}
+
+// Confirm writes in steps: the event loop runs between them (the window draws its progress),
+// the lists change once at the end, and the one undo takes the whole import back.
+void TestImportSheetModel::writingLetsTheWindowDraw() {
+    ImportSheetModel model;
+    model.loadFile(writeFile(dir_, 9'000));
+    QTRY_VERIFY_WITH_TIMEOUT(model.ready(), 20000);
+    QSignalSpy applied(&model, &ImportSheetModel::applied);
+    QList<double> seen;
+    connect(&model, &ImportSheetModel::changed, this, [&] { seen << model.progress(); });
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+    tick.start();
+    model.confirm();
+    QCOMPARE(applied.count(), 0);  // handed back to the event loop before it was done
+    QVERIFY(model.busy());
+    QCOMPARE(timeEntriesRepoProvider().count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 20000);
+    tick.stop();
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    QVERIFY(!model.busy());
+    QCOMPARE(timeEntriesRepoProvider().count(), 9000);
+    // Rising, through steps in between, to the end.
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    QVERIFY(std::any_of(seen.begin(), seen.end(), [](double p) { return p > 0.2 && p < 0.9; }));
+    QCOMPARE(model.progress(), 1.0);
+    ImportUndo undo;
+    QSignalSpy undone(&undo, &ImportUndo::finished);
+    QList<double> undoSeen;
+    connect(&undo, &ImportUndo::changed, this, [&] { undoSeen << undo.progress(); });
+    ticks = 0;
+    tick.start();
+    QVERIFY(undo.undo());
+    QVERIFY(undo.busy());
+    QCOMPARE(timeEntriesRepoProvider().count(), 9000);  // the lists change once, at the end
+    QTRY_COMPARE_WITH_TIMEOUT(undone.count(), 1, 20000);
+    tick.stop();
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    QVERIFY(!undo.busy());
+    QVERIFY(
+        std::any_of(undoSeen.begin(), undoSeen.end(), [](double p) { return p > 0.2 && p < 0.9; }));
+    QCOMPARE(timeEntriesRepoProvider().count(), 0);
+    QCOMPARE(clientsRepoProvider().count(), 0);
 }
 
 void TestImportSheetModel::goingAwayWhilePlanningIsSafe() {
