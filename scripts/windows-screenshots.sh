@@ -14,7 +14,9 @@ for lang in fa en; do
   shot "$build/auth_shots.exe" --lang "$lang" --out "$out/sign-in" >"$out/auth-$lang.log" 2>&1 || status=1
 done
 ZELVANT_SHOTS="$out/shell" shot "$build/tst_home_shell.exe" shots >"$out/shell.log" 2>&1 || status=1
-ZELVANT_INVOICES_SHOTS="$out/invoices" shot "$build/tst_invoices_screen.exe" screenshots \
-  >"$out/invoices.log" 2>&1 || status=1
+# Wine keeps a window within about 1028x753 on Xvfb, and the invoice pictures need 1280x900:
+# they are drawn by the Windows build's offscreen platform instead.
+ZELVANT_INVOICES_SHOTS="$out/invoices" QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
+  "$here/wine-run.sh" "$build/tst_invoices_screen.exe" screenshots >"$out/invoices.log" 2>&1 || status=1
 find "$out" -name '*.png' | sort
 exit "$status"
