@@ -1,5 +1,6 @@
 #include "reports_model.h"
 
+#include "app_context.h"
 #include "exports.h"
 #include "finance/surplus_transfer.h"
 #include "pdf/pdf_kit.h"
@@ -18,13 +19,22 @@ namespace {
 
 // The repositories' lists of one moment, kept alive while a report is computed from them.
 struct Snapshot {
-    EntityRepo<Client>::List clients = clientsRepoProvider().items();
-    EntityRepo<Project>::List projects = projectsRepoProvider().items();
-    EntityRepo<TaskItem>::List tasks = tasksRepoProvider().items();
-    EntityRepo<TimeEntry>::List entries = timeEntriesRepoProvider().items();
-    EntityRepo<PaymentRecord>::List payments = paymentRecordsRepoProvider().items();
-    EntityRepo<Expense>::List expenses = expensesRepoProvider().items();
-    EntityRepo<Invoice>::List invoices = invoicesRepoProvider().items();
+    explicit Snapshot(const Repositories& r)
+        : clients(r.clients().items()),
+          projects(r.projects().items()),
+          tasks(r.tasks().items()),
+          entries(r.timeEntries().items()),
+          payments(r.paymentRecords().items()),
+          expenses(r.expenses().items()),
+          invoices(r.invoices().items()) {}
+
+    EntityRepo<Client>::List clients;
+    EntityRepo<Project>::List projects;
+    EntityRepo<TaskItem>::List tasks;
+    EntityRepo<TimeEntry>::List entries;
+    EntityRepo<PaymentRecord>::List payments;
+    EntityRepo<Expense>::List expenses;
+    EntityRepo<Invoice>::List invoices;
 
     ReportSources sources() const {
         return {clients->items(),  projects->items(), tasks->items(),   entries->items(),
@@ -52,11 +62,13 @@ QVariant variantOf(const std::optional<QString>& s) {
 
 }  // namespace
 
-ReportsModel::ReportsModel(QObject* parent) : QObject(parent) {
-    for (RepoNotifier* n : {clientsRepoProvider().notifier(), projectsRepoProvider().notifier(),
-                            tasksRepoProvider().notifier(), timeEntriesRepoProvider().notifier(),
-                            paymentRecordsRepoProvider().notifier(),
-                            expensesRepoProvider().notifier(), invoicesRepoProvider().notifier()})
+ReportsModel::ReportsModel(QObject* parent) : ReportsModel(app().repos(), parent) {}
+
+ReportsModel::ReportsModel(Repositories& repos, QObject* parent) : QObject(parent), repos_(repos) {
+    for (RepoNotifier* n :
+         {repos_.clients().notifier(), repos_.projects().notifier(), repos_.tasks().notifier(),
+          repos_.timeEntries().notifier(), repos_.paymentRecords().notifier(),
+          repos_.expenses().notifier(), repos_.invoices().notifier()})
         connect(n, &RepoNotifier::changed, this, &ReportsModel::refresh);
     connect(&Localization::instance(), &Localization::languageChanged, this,
             &ReportsModel::refresh);
@@ -64,7 +76,7 @@ ReportsModel::ReportsModel(QObject* parent) : QObject(parent) {
 }
 
 void ReportsModel::refresh() {
-    const Snapshot s;
+    const Snapshot s(repos_);
     filter_ = Reports::consistent(filter_, s.clients->items(), s.projects->items());
     data_ = Reports::compute(filter_, s.sources(), Clock::now().date());
     emit changed();
@@ -87,8 +99,7 @@ void ReportsModel::setToDate(const QDate& date) {
 }
 
 void ReportsModel::setClient(const QVariant& uuid) {
-    filter_ =
-        Reports::withClient(filter_, optionalUuid(uuid), projectsRepoProvider().items()->items());
+    filter_ = Reports::withClient(filter_, optionalUuid(uuid), repos_.projects().items()->items());
     refresh();
 }
 
@@ -135,7 +146,7 @@ QVariantList ReportsModel::clientOptions() const {
     QVariantList out{
         QVariantMap{{QStringLiteral("value"), QVariant()},
                     {QStringLiteral("label"), tr_(QStringLiteral("reports.all_clients"))}}};
-    std::vector<Client> clients = clientsRepoProvider().items()->items();
+    std::vector<Client> clients = repos_.clients().items()->items();
     std::stable_sort(clients.begin(), clients.end(),
                      [](const Client& a, const Client& b) { return a.name < b.name; });
     for (const Client& c : clients)
@@ -149,8 +160,8 @@ QVariantList ReportsModel::projectOptions() const {
     QVariantList out{
         QVariantMap{{QStringLiteral("value"), QVariant()},
                     {QStringLiteral("label"), tr_(QStringLiteral("reports.all_projects"))}}};
-    const auto clients = clientsRepoProvider().items();
-    for (const Project& p : projectsRepoProvider().items()->items()) {
+    const auto clients = repos_.clients().items();
+    for (const Project& p : repos_.projects().items()->items()) {
         if (filter_.clientUuid && p.clientUuid != filter_.clientUuid) continue;
         const Client* c = p.clientUuid ? clients->find(*p.clientUuid) : nullptr;
         out << QVariantMap{{QStringLiteral("value"), p.uuid},
@@ -186,7 +197,7 @@ QString ReportsModel::hourlyText() const {
 }
 
 QVariantList ReportsModel::taskRows() const {
-    const Snapshot s;
+    const Snapshot s(repos_);
     QVariantList out;
     for (const TaskItem& t : data_.tasksDone)
         out << QVariantMap{{QStringLiteral("uuid"), t.uuid},
@@ -197,7 +208,7 @@ QVariantList ReportsModel::taskRows() const {
 }
 
 QVariantList ReportsModel::entryRows() const {
-    const Snapshot s;
+    const Snapshot s(repos_);
     QVariantList out;
     for (const TimeEntry& e : data_.entries)
         out << QVariantMap{
@@ -209,7 +220,7 @@ QVariantList ReportsModel::entryRows() const {
 }
 
 QVariantList ReportsModel::paymentRows() const {
-    const Snapshot s;
+    const Snapshot s(repos_);
     QVariantList out;
     for (const PaymentRecord& p : data_.payments) {
         QVariantMap row{{QStringLiteral("uuid"), p.uuid},
@@ -234,11 +245,11 @@ QVariantList ReportsModel::paymentRows() const {
 }
 
 QString ReportsModel::summaryText() const {
-    return Reports::summaryText(data_, options(), projectsRepoProvider().items()->items());
+    return Reports::summaryText(data_, options(), repos_.projects().items()->items());
 }
 
 ReportContents ReportsModel::contents() const {
-    const Snapshot s;
+    const Snapshot s(repos_);
     return Reports::contents(data_, filter_, options(), s.sources());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report_data.h"
+#include "repos/repositories.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -50,7 +51,8 @@ public:
     enum Period { Today, ThisMonth, ThisYear, Custom };
     Q_ENUM(Period)
 
-    explicit ReportsModel(QObject* parent = nullptr);
+    explicit ReportsModel(QObject* parent = nullptr);  // over the running context's repositories
+    explicit ReportsModel(Repositories& repos, QObject* parent = nullptr);
 
     int period() const { return int(filter_.period); }
     void setPeriod(int period);
@@ -105,6 +107,7 @@ signals:
 private:
     QCoro::Task<void> exportPdf(QQuickItem* context, ReportContents contents);
 
+    Repositories& repos_;
     ReportFilter filter_;
     ReportData data_;
     bool optTaskTime_ = true;

@@ -3,7 +3,7 @@
 #include "pdf/pdf_kit.h"
 #include "report_data.h"
 #include "reports_model.h"
-#include "repos/repos.h"
+#include "repos/repositories.h"
 #include "test_support.h"
 #include "utils/formats.h"
 #include "utils/localization.h"
@@ -132,6 +132,7 @@ private:
     }
 
     std::optional<CoreFixture> fx_;
+    Repositories repos_;  // what the models and forms read and write
 };
 
 void TestReportsModel::customRange_data() {
@@ -171,7 +172,7 @@ void TestReportsModel::customRange() {
     paymentRecordsRepoProvider().save(payment(52, 200, at(d11, 12), 11));
     paymentRecordsRepoProvider().save(payment(53, 400, at(d12, 12), 11));
 
-    ReportsModel m;
+    ReportsModel m(repos_);
     m.setPeriod(ReportsModel::Custom);
     if (from.isValid()) m.setFromDate(from);
     if (to.isValid()) m.setToDate(to);
@@ -231,7 +232,7 @@ void TestReportsModel::filters() {
     expensesRepoProvider().save(expense(80, 5, at(day, 8), 11));
     expensesRepoProvider().save(expense(81, 7, at(day, 9)));
 
-    ReportsModel m;
+    ReportsModel m(repos_);
     if (clientN) m.setClient(testUuid(clientN));
     if (projectN) m.setProject(testUuid(projectN));
     QCOMPARE(uuidsOf(m.paymentRows()), payments);
@@ -272,7 +273,7 @@ void TestReportsModel::hourlyValue() {
     if (tracked > 0)
         timeEntriesRepoProvider().save(entry(41, 11, std::nullopt, at(kToday, 1), tracked));
     if (income != 0) paymentRecordsRepoProvider().save(payment(51, income, at(kToday, 2), 11));
-    ReportsModel m;
+    ReportsModel m(repos_);
     m.setPeriod(ReportsModel::Today);
     QCOMPARE(m.showHourly(), hourly >= 0);
     QCOMPARE(m.hourlyText().isEmpty(), hourly < 0);
@@ -280,7 +281,7 @@ void TestReportsModel::hourlyValue() {
 
 void TestReportsModel::staleFiltersAreCleared() {
     seedClients();
-    ReportsModel m;
+    ReportsModel m(repos_);
     m.setClient(testUuid(1));
     m.setProject(testUuid(11));
     QCOMPARE(m.activeFilters(), 2);
@@ -294,7 +295,7 @@ void TestReportsModel::staleFiltersAreCleared() {
 
 void TestReportsModel::choosingAClientDropsAnotherClientsProject() {
     seedClients();
-    ReportsModel m;
+    ReportsModel m(repos_);
     m.setProject(testUuid(11));
     m.setClient(testUuid(1));  // the project's own client: kept
     QCOMPARE(m.projectUuid().toString(), testUuid(11));
@@ -309,7 +310,7 @@ void TestReportsModel::choosingAClientDropsAnotherClientsProject() {
 void TestReportsModel::incomeOptionLeavesTheCard() {
     seedClients();
     paymentRecordsRepoProvider().save(payment(51, 2500, at(kToday, 2), 11));
-    ReportsModel m;
+    ReportsModel m(repos_);
     m.setProperty("optIncome", false);
     const ReportContents c = m.contents();
     QVERIFY(!labels(c.summary).contains(tr_("reports.income")));
@@ -330,7 +331,7 @@ void TestReportsModel::taskTimeOfThePeriodOnly() {
     tasksRepoProvider().save(doneTask(31, QStringLiteral("Timed before"), 11, at(kToday, 11)));
     timeEntriesRepoProvider().save(entry(41, 11, 30, at(kToday, 8), 5400));
     timeEntriesRepoProvider().save(entry(42, 11, 31, at(kToday.addDays(-1), 8), 3600));
-    ReportsModel m;
+    ReportsModel m(repos_);
     m.setPeriod(ReportsModel::Today);
     const ReportContents c = m.contents();
     QCOMPARE(c.tasks.rows.size(), 2);
@@ -349,7 +350,7 @@ void TestReportsModel::summaryText() {
     tasksRepoProvider().save(doneTask(31, QStringLiteral("Loose"), std::nullopt, at(kToday, 9)));
     timeEntriesRepoProvider().save(entry(41, 11, 30, at(kToday, 8), 5400));
     paymentRecordsRepoProvider().save(payment(51, 1200000, at(kToday, 2), 11));
-    ReportsModel m;
+    ReportsModel m(repos_);
     m.setPeriod(ReportsModel::Today);
     const QString day = Formats::date(kToday);
     QCOMPARE(m.summaryText().split('\n'),
@@ -386,7 +387,7 @@ void TestReportsModel::contentsTables() {
     paymentRecordsRepoProvider().save(out);
     paymentRecordsRepoProvider().save(payment(51, 1000, at(kToday, 2), 11));
 
-    ReportsModel m;
+    ReportsModel m(repos_);
     m.setPeriod(ReportsModel::Today);
     m.setClient(testUuid(1));
     const ReportContents c = m.contents();
@@ -446,7 +447,7 @@ void TestReportsModel::documentsInBothDirections() {
         paymentRecordsRepoProvider().save(payment(400 + i, 1500000 + i * 1000, at(kToday, 2, i), 11 + i % 3));
     }
     expensesRepoProvider().save(expense(500, 700000, at(kToday, 3), 11));
-    ReportsModel m;
+    ReportsModel m(repos_);
     m.setPeriod(ReportsModel::Today);
     const PdfDocument doc = Reports::document(m.contents(), PdfKit::load(language == "fa"));
     QVERIFY(doc.pageCount() >= 2);
