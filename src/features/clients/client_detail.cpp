@@ -27,6 +27,10 @@ bool openOrSay(QQuickItem* context, const QString& scheme, const QString& path) 
 
 }  // namespace
 
+ClientDetail::ClientDetail(QObject* parent) : ClientDetail(app().repos(), parent) {}
+
+ClientDetail::ClientDetail(Repositories& repos, QObject* parent) : QObject(parent), repos_(repos) {}
+
 void ClientDetail::setClientUuid(const QString& uuid) {
     if (uuid == clientUuid_) return;
     clientUuid_ = uuid;
@@ -34,7 +38,7 @@ void ClientDetail::setClientUuid(const QString& uuid) {
 }
 
 void ClientDetail::load() {
-    const auto client = clientsRepoProvider().byUuid(clientUuid_);
+    const auto client = repos_.clients().byUuid(clientUuid_);
     exists_ = bool(client);
     name_ = client ? client->name : QString();
     company_ = client ? client->company : QString();
@@ -60,7 +64,7 @@ void ClientDetail::load() {
 
     projects_.clear();
     if (client)
-        for (const Project& p : *projectsRepoProvider().items())
+        for (const Project& p : *repos_.projects().items())
             if (p.clientUuid == clientUuid_)
                 projects_ << QVariantMap{{QStringLiteral("uuid"), p.uuid},
                                          {QStringLiteral("title"), p.title}};
@@ -86,5 +90,5 @@ bool ClientDetail::openTelegram(QQuickItem* context) const {
 }
 
 void ClientDetail::exportStatement(QQuickItem* context) const {
-    ClientStatement::exportFor(context, clientUuid_);
+    ClientStatement::exportFor(context, repos_, clientUuid_);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repos/repositories.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -30,7 +32,8 @@ class ClientDetail : public QObject {
     Q_PROPERTY(QString reminder READ reminder NOTIFY changed)
 
 public:
-    using QObject::QObject;
+    explicit ClientDetail(QObject* parent = nullptr);  // over the running context's repositories
+    explicit ClientDetail(Repositories& repos, QObject* parent = nullptr);
 
     QString clientUuid() const { return clientUuid_; }
     void setClientUuid(const QString& uuid);
@@ -64,6 +67,7 @@ signals:
     void changed();
 
 private:
+    Repositories& repos_;
     QString clientUuid_;
     bool exists_ = false;
     QString name_, company_, phone_, email_, notes_;

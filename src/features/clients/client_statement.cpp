@@ -118,17 +118,17 @@ PdfDocument document(const ClientStatementContents& c, const PdfKit& kit) {
     });
 }
 
-QCoro::Task<void> exportFor(QQuickItem* context, QString clientUuid) {
+QCoro::Task<void> exportFor(QQuickItem* context, Repositories repos, QString clientUuid) {
     // The toast host first: the sheet that asked may be gone by the time the dialog answers.
     QPointer<SnackTarget> host = ui().snackHost().capture(context);
     if (host) QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
     bool failed = false;
     try {
-        const auto client = clientsRepoProvider().byUuid(clientUuid);
+        const auto client = repos.clients().byUuid(clientUuid);
         if (!client) throw std::runtime_error("client not found");
-        const auto invoices = invoicesRepoProvider().items();
-        const auto projects = projectsRepoProvider().items();
-        const auto payments = paymentRecordsRepoProvider().items();
+        const auto invoices = repos.invoices().items();
+        const auto projects = repos.projects().items();
+        const auto payments = repos.paymentRecords().items();
         const ClientAccount account =
             ClientAccount::of(*invoices, *projects, *payments, clientUuid);
         std::optional<QString> me;

@@ -3,6 +3,7 @@
 #include "finance/client_account.h"
 #include "models/client.h"
 #include "pdf/pdf_kit.h"
+#include "repos/repositories.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -53,7 +54,8 @@ ClientStatementContents contents(const Client& client, const ClientAccount& acco
 PdfDocument document(const ClientStatementContents& contents, const PdfKit& kit);
 
 // Builds the statement from the repositories and the session, asks where to save it and opens
-// it; a failure is a "reports.pdf_failed" toast for 4 seconds.
-QCoro::Task<void> exportFor(QQuickItem* context, QString clientUuid);
+// it; a failure is a "reports.pdf_failed" toast for 4 seconds. The repositories are copied: the
+// export runs on after the caller has gone.
+QCoro::Task<void> exportFor(QQuickItem* context, Repositories repos, QString clientUuid);
 
 }  // namespace ClientStatement

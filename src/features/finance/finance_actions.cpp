@@ -1,5 +1,6 @@
 #include "finance_actions.h"
 
+#include "app_context.h"
 #include "finance/finance_rules.h"
 #include "finance/surplus_transfer.h"
 #include "repos/repos.h"
@@ -14,20 +15,25 @@
 
 Q_LOGGING_CATEGORY(lcFinanceActions, "zelvant.finance")
 
+FinanceActions::FinanceActions(QObject* parent) : FinanceActions(app().repos(), parent) {}
+
+FinanceActions::FinanceActions(Repositories& repos, QObject* parent)
+    : QObject(parent), repos_(repos) {}
+
 bool FinanceActions::isTransfer(const QString& paymentUuid) const {
-    const auto p = paymentRecordsRepoProvider().byUuid(paymentUuid);
+    const auto p = repos_.paymentRecords().byUuid(paymentUuid);
     return p && p->isTransfer();
 }
 
 bool FinanceActions::removeIncome(const QString& paymentUuid) {
-    auto& payments = paymentRecordsRepoProvider();
+    auto& payments = repos_.paymentRecords();
     const auto p = payments.byUuid(paymentUuid);
     if (!p) return false;
     const PaymentRecord removed = *p;
     try {
         payments.remove(removed.uuid);
         if (removed.invoiceUuid)
-            Finance::resettle(payments, invoicesRepoProvider(), *removed.invoiceUuid);
+            Finance::resettle(payments, repos_.invoices(), *removed.invoiceUuid);
     } catch (const std::exception& e) {
         qCWarning(lcFinanceActions) << "income removal failed:" << e.what();
         return false;
@@ -36,10 +42,10 @@ bool FinanceActions::removeIncome(const QString& paymentUuid) {
 }
 
 bool FinanceActions::undoTransfer(const QString& paymentUuid) {
-    const auto p = paymentRecordsRepoProvider().byUuid(paymentUuid);
+    const auto p = repos_.paymentRecords().byUuid(paymentUuid);
     if (!p) return false;
     const PaymentRecord half = *p;
-    return Finance::undoTransfer(paymentRecordsRepoProvider(), invoicesRepoProvider(), half);
+    return Finance::undoTransfer(repos_.paymentRecords(), repos_.invoices(), half);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repos/repositories.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -11,7 +13,8 @@ class FinanceActions : public QObject {
     QML_ELEMENT
 
 public:
-    using QObject::QObject;
+    explicit FinanceActions(QObject* parent = nullptr);  // over the running context's repositories
+    explicit FinanceActions(Repositories& repos, QObject* parent = nullptr);
 
     Q_INVOKABLE bool isTransfer(const QString& paymentUuid) const;
     // Removes an ordinary income, no undo; its invoice is settled again. False when it is gone
@@ -19,6 +22,9 @@ public:
     Q_INVOKABLE bool removeIncome(const QString& paymentUuid);
     // Removes both halves and settles both invoices again; false on failure.
     Q_INVOKABLE bool undoTransfer(const QString& paymentUuid);
+
+private:
+    Repositories& repos_;
 };
 
 // Messenger chat links for QML: whether a phone can be messaged, and opening a chat with a

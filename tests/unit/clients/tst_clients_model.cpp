@@ -411,7 +411,7 @@ void TestClientsModel::chats() {
     Client sara = *clientsRepoProvider().byUuid(testUuid(kSara));
     sara.phone = phone;
     clientsRepoProvider().save(sara);
-    ClientDetail d;
+    ClientDetail d(repos_);
     d.setClientUuid(sara.uuid);
     QCOMPARE(d.canMessage(), !digits.isEmpty());
     QCOMPARE(d.openWhatsapp(nullptr), !digits.isEmpty());
@@ -432,7 +432,7 @@ void TestClientsModel::reminderFollowsTheBalance() {
     save(30, {.amount = 1800, .invoiceN = 20});
 
     // Overpaid: the chats open with no message and nothing is copied.
-    ClientDetail overpaid;
+    ClientDetail overpaid(repos_);
     overpaid.setClientUuid(testUuid(kSara));
     QCOMPARE(overpaid.reminder(), QString());
     QVERIFY(overpaid.settled());
@@ -443,7 +443,7 @@ void TestClientsModel::reminderFollowsTheBalance() {
 
     // Owing 600 once INV-22 is billed; the paid INV-21 is not named.
     save(invoice(22, 1000, InvoiceStatus::partial, kSara, 2));
-    ClientDetail owing;
+    ClientDetail owing(repos_);
     owing.setClientUuid(testUuid(kSara));
     const QString expected = Finance::paymentReminderText(600, QStringLiteral("Sara"),
                                                           {"INV-20", "INV-22"}, QString());
@@ -490,7 +490,7 @@ void TestClientsModel::accountLines() {
     QFETCH(QString, balance);
     QFETCH(QString, line);
     seed();
-    ClientDetail d;
+    ClientDetail d(repos_);
     d.setClientUuid(testUuid(kSara));
     QCOMPARE(d.hasAccount(), hasAccount);
     QCOMPARE(d.settled(), settled);
@@ -507,7 +507,7 @@ void TestClientsModel::contactLinks() {
     sara.email = QStringLiteral("sara@example.ir");
     clientsRepoProvider().save(sara);
     projectsRepoProvider().save(project(13, QStringLiteral("Site"), kSara));
-    ClientDetail d;
+    ClientDetail d(repos_);
     d.setClientUuid(sara.uuid);
     QVERIFY(d.callPhone(nullptr));
     QVERIFY(d.sendEmail(nullptr));
@@ -522,7 +522,7 @@ void TestClientsModel::contactLinks() {
     QVERIFY(!d.callPhone(nullptr));
     QVERIFY(!d.openWhatsapp(nullptr));
     // A client without e-mail has no link to open.
-    ClientDetail omid;
+    ClientDetail omid(repos_);
     omid.setClientUuid(testUuid(kOmid));
     linksWork_ = true;
     opened_.clear();

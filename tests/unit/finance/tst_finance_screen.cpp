@@ -455,7 +455,7 @@ void TestFinanceScreen::incomeMovedBetweenInvoicesSettlesBoth() {
 void TestFinanceScreen::removingPayments() {
     invoicesRepoProvider().save(invoice(1, 1000, InvoiceStatus::partial));
     paymentRecordsRepoProvider().save(payment(10, 400, day(0), 1));
-    FinanceActions actions;
+    FinanceActions actions(repos_);
     QVERIFY(actions.removeIncome(testUuid(10)));
     // No payment left: the status stays.
     QCOMPARE(statusOf(1), InvoiceStatus::partial);

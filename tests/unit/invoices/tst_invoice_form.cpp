@@ -388,7 +388,7 @@ private slots:
         QCOMPARE(column(source.payments(), "title").first(), QStringLiteral("−300,000 toman"));
         QCOMPARE(column(source.payments(), "subtitle").first(), QStringLiteral("Transfer to invoice DST"));
         const QString half = column(target.payments(), "uuid").first();
-        FinanceActions finance;
+        FinanceActions finance(repos_);
         QVERIFY(finance.undoTransfer(half));
         QCOMPARE(source.surplus(), qint64(300000));
         QVERIFY(target.payments().isEmpty());
