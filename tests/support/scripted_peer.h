@@ -38,6 +38,11 @@ public:
         write(s, 200, body, "application/octet-stream");
     }
     int heldCount() const { return int(held_.size()); }
+    // In answer mode, a request whose path contains `pathPart` gets this answer instead.
+    void answerFor(QByteArray pathPart, int status, QByteArray body,
+                   QByteArray type = "application/json") {
+        byPath_ << PathAnswer{std::move(pathPart), status, std::move(body), std::move(type)};
+    }
 
     Mode mode = Mode::answer;
     QList<PeerRequest> seen;
@@ -61,9 +66,15 @@ private:
         seen << PeerRequest{first.value(0), first.value(1), buf.mid(headerEnd + 4, length)};
         buffers_.remove(s);
         switch (mode) {
-            case Mode::answer:
+            case Mode::answer: {
+                for (const PathAnswer& a : byPath_)
+                    if (seen.last().path.contains(a.pathPart)) {
+                        write(s, a.status, a.body, a.type);
+                        return;
+                    }
                 write(s, status_, body_, type_);
                 break;
+            }
             case Mode::hold:
                 held_ << s;
                 break;
@@ -74,12 +85,19 @@ private:
     }
     void write(QTcpSocket* s, int status, const QByteArray& body, const QByteArray& type) {
         s->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + type +
-                 "\r\nConnection: close\r\n" + extraHeaders + "Content-Length: " +
-                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                 "\r\nConnection: close\r\n" + extraHeaders +
+                 "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         s->disconnectFromHost();
     }
 
+    struct PathAnswer {
+        QByteArray pathPart;
+        int status;
+        QByteArray body, type;
+    };
+
     QTcpServer server_;
+    QList<PathAnswer> byPath_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QList<QTcpSocket*> held_;
     int status_ = 200;

@@ -57,6 +57,8 @@ const char* AttachmentException::what() const noexcept {
             return "attachment server unavailable";
         case AttachmentError::network:
             return "attachment network failure";
+        case AttachmentError::missing:
+            return "attachment not on the server";
     }
     return "attachment failure";
 }
@@ -230,21 +232,25 @@ void AttachmentService::releaseSlot() {
 QCoro::Task<QByteArray> AttachmentService::bytes(TaskAttachment attachment) {
     for (const auto& [uuid, data] : cache_)
         if (uuid == attachment.uuid) co_return data;
-    if (!isPlainUuid(attachment.uuid)) throw AttachmentException(AttachmentError::network);
+    // A malformed uuid names nothing the server could hold.
+    if (!isPlainUuid(attachment.uuid)) throw AttachmentException(AttachmentError::missing);
     co_await SlotAwaiter{this};
     QByteArray data;
     std::exception_ptr other;
     bool failed = false;
+    bool gone = false;
     try {
         data = co_await api_.downloadBytes(kAttachmentsPath + QLatin1Char('/') + attachment.uuid);
-    } catch (const ApiException&) {
+    } catch (const ApiException& e) {
         failed = true;
+        gone = e.statusCode() == 404 || e.statusCode() == 410;
     } catch (...) {
         other = std::current_exception();
     }
     releaseSlot();
     if (other) std::rethrow_exception(other);
-    if (failed) throw AttachmentException(AttachmentError::network);
+    if (failed)
+        throw AttachmentException(gone ? AttachmentError::missing : AttachmentError::network);
     remember(attachment.uuid, data);
     co_return data;
 }

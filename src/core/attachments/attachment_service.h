@@ -26,7 +26,8 @@ enum class AttachmentError {
     blockedType,
     pickFailed,
     serverUnavailable,
-    network
+    network,
+    missing  // the server holds no such file (any more); other files can still be fetched
 };
 
 class AttachmentException : public std::exception {

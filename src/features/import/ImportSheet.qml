@@ -19,6 +19,7 @@ AppSheet {
         onApplied: (message) => sheet.finish(message)
         onFailed: (message) => Sheets.showSnack(sheet.contentItem, message)
     }
+    onAboutToHide: importModel.sheetClosed()
 
     Label {
         width: parent.width

@@ -301,7 +301,7 @@ QCoro::Task<void> ImportSheetModel::runApply(std::shared_ptr<const Import::Plan>
         emit self->changed();
     };
     try {
-        // The writes go on if the sheet closes meanwhile; only the undo is kept then. Built
+        // The writes go on if the sheet closes meanwhile. Built
         // outside the co_await: g++ 12 destroys a capturing lambda of a co_await expression
         // twice.
         auto steps = Import::applyInSteps(plan, std::move(onProgress));
@@ -309,6 +309,9 @@ QCoro::Task<void> ImportSheetModel::runApply(std::shared_ptr<const Import::Plan>
         ImportUndo::remember(*written);
     } catch (const std::exception&) {
     }
+    // Closed meanwhile: the page that opened the sheet offers the undo instead.
+    if (written && (!self || self->sheetClosed_))
+        ImportUndo::offer(count("import.done", qint64(written->entries.size())));
     if (!self) co_return;
     busy_ = false;
     if (written) {
@@ -321,6 +324,25 @@ QCoro::Task<void> ImportSheetModel::runApply(std::shared_ptr<const Import::Plan>
         emit failed(tr_(QStringLiteral("common.error_failed")));
     }
     // After success the mark stays: the same plan is never written twice.
+}
+
+namespace {
+QList<ImportUndo*>& liveUndos() {
+    static QList<ImportUndo*> all;
+    return all;
+}
+}  // namespace
+
+ImportUndo::ImportUndo(QObject* parent) : QObject(parent) {
+    liveUndos() << this;
+}
+
+ImportUndo::~ImportUndo() {
+    liveUndos().removeAll(this);
+}
+
+void ImportUndo::offer(const QString& message) {
+    for (ImportUndo* u : QList<ImportUndo*>(liveUndos())) emit u->offered(message);
 }
 
 void ImportUndo::remember(const Batch& batch) {

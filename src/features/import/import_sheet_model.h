@@ -79,6 +79,8 @@ public:
     // column -1: none.
     Q_INVOKABLE void setColumn(int field, int column);
     Q_INVOKABLE void confirm();
+    // Set by the sheet: once closed, a finished import's toast comes from ImportUndo instead.
+    Q_INVOKABLE void sheetClosed() { sheetClosed_ = true; }
 
     // The plan as it stands (tests).
     const std::optional<Import::Plan>& plan() const { return plan_; }
@@ -114,6 +116,7 @@ private:
     bool busy_ = false;
     bool applying_ = false;
     bool applyWhenPlanned_ = false;
+    bool sheetClosed_ = false;
     double progress_ = 0;
     std::optional<Import::Plan> plan_;
     QFutureWatcher<Outcome> watcher_;
@@ -129,8 +132,11 @@ class ImportUndo : public QObject {
     Q_PROPERTY(double progress READ progress NOTIFY changed)
 
 public:
-    using QObject::QObject;
     static void remember(const Import::Batch& batch);
+    // An import finished after its sheet had closed: every live ImportUndo offers its toast.
+    static void offer(const QString& message);
+    explicit ImportUndo(QObject* parent = nullptr);
+    ~ImportUndo() override;
     // Starts removing every record of the latest import, in steps with the window drawing
     // between them; `finished(ok)` when done. False when there is none, or one is under way.
     Q_INVOKABLE bool undo();
@@ -140,6 +146,7 @@ public:
 signals:
     void changed();
     void finished(bool ok);
+    void offered(const QString& message);
 
 private:
     QCoro::Task<void> run(std::shared_ptr<const Import::Batch> batch);

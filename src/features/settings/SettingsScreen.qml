@@ -66,6 +66,7 @@ ScreenPage {
     ImportUndo {
         id: importUndo
         onFinished: (ok) => Sheets.showSnack(page, L10n.t(ok ? "import.undone" : "common.error_failed"))
+        onOffered: (message) => Sheets.showSnack(page, message, L10n.t("common.undo"), function() { importUndo.undo() })
     }
     ProgressBar {
         objectName: "importUndoProgress"

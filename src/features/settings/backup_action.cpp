@@ -109,6 +109,7 @@ QCoro::Task<void> BackupAction::runExport(QString passphrase) {
                         got = true;
                     } catch (const AttachmentException& e) {
                         qDebug().noquote() << "backup attachment not fetched: " + a.uuid;
+                        // A file gone from the server is only this one missing.
                         reachable = e.error() != AttachmentError::network;
                     }
                     if (!self) co_return;

@@ -16,7 +16,8 @@ QString errorMessage(AttachmentError error) {
     case AttachmentError::blockedType: return tr_(QStringLiteral("tasks.attachment_type_blocked"));
     case AttachmentError::pickFailed: return tr_(QStringLiteral("tasks.attachment_pick_failed"));
     case AttachmentError::serverUnavailable: return tr_(QStringLiteral("tasks.attachment_server_unavailable"));
-    case AttachmentError::network: break;
+    case AttachmentError::network:
+    case AttachmentError::missing: break;
     }
     return tr_(QStringLiteral("tasks.attachment_failed"));
 }

@@ -472,8 +472,13 @@ void TestAttachmentService::downloadFailuresFreeTheSlot() {
     AttachmentService service(client);
     const TaskAttachment missing{
         QStringLiteral("00000000-0000-4000-8000-000000000001"), QStringLiteral("f"), {}, 1};
+    // Gone from the server is not the same as offline: the caller may go on with other files.
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(failureOf([&] { await(service.bytes(missing)); }), AttachmentError::network);
+        QCOMPARE(failureOf([&] { await(service.bytes(missing)); }), AttachmentError::missing);
+    peer.answer(410, R"({"message":"gone"})");
+    QCOMPARE(failureOf([&] { await(service.bytes(missing)); }), AttachmentError::missing);
+    peer.answer(500, R"({"message":"error"})");
+    QCOMPARE(failureOf([&] { await(service.bytes(missing)); }), AttachmentError::network);
     peer.mode = Peer::Mode::drop;
     QCOMPARE(failureOf([&] { await(service.bytes(missing)); }), AttachmentError::network);
     peer.answer(200, "ok", "application/octet-stream");
@@ -485,7 +490,7 @@ void TestAttachmentService::downloadFailuresFreeTheSlot() {
     for (const QString& bad : {QStringLiteral("../me"), QString(),
                                QStringLiteral("00000000-0000-4000-8000-00000000000?")}) {
         const TaskAttachment damaged{bad, QStringLiteral("f"), {}, 1};
-        QCOMPARE(failureOf([&] { await(service.bytes(damaged)); }), AttachmentError::network);
+        QCOMPARE(failureOf([&] { await(service.bytes(damaged)); }), AttachmentError::missing);
         await(service.del(damaged));
     }
     QCOMPARE(peer.seen.size(), requests);
@@ -544,7 +549,7 @@ void TestAttachmentService::deleteRemovesFile() {
     QVERIFY(!service.isCached(a->uuid));
     QCOMPARE(service.cachedBytes(), 0);
     QCOMPARE(await(service.usage()).used, 0);  // the cached report was dropped
-    QCOMPARE(failureOf([&] { await(service.bytes(*a)); }), AttachmentError::network);
+    QCOMPARE(failureOf([&] { await(service.bytes(*a)); }), AttachmentError::missing);
     await(service.del(*a));  // already gone: the server's 404 is ignored
 }
 

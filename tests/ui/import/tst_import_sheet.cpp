@@ -74,6 +74,7 @@ private slots:
 
     void previewThenCancelWritesNothing();
     void confirmWritesAllAndUndoTakesItBack();
+    void closedWhileWritingStillOffersUndo();
     void screenshots();
 
 private:
@@ -209,6 +210,23 @@ void TestImportSheet::confirmWritesAllAndUndoTakesItBack() {
     QCOMPARE(projectsRepoProvider().count(), 0);
     QCOMPARE(clientsRepoProvider().count(), 0);
     QCOMPARE(tasksRepoProvider().count(), 0);
+}
+
+// The sheet closed while the import is still being written: the writing ends and its toast
+// with the undo still appears, from the page that opened the sheet.
+void TestImportSheet::closedWhileWritingStillOffersUndo() {
+    start();
+    openSheet();
+    QObject* sheet = ui_->popup(QStringLiteral("importSheet"));
+    QVERIFY(QMetaObject::invokeMethod(model(), "confirm"));
+    QVERIFY(QMetaObject::invokeMethod(sheet, "dismiss"));
+    QTRY_VERIFY(!ui_->popup(QStringLiteral("importSheet")));
+    QTRY_COMPARE(timeEntriesRepoProvider().count(), 3);
+    QTRY_VERIFY(find(QStringLiteral("toastAction")));
+    QCOMPARE(text(QStringLiteral("toastMessage")), QStringLiteral("Time entries imported: 3"));
+    ui_->click(find(QStringLiteral("toastAction")));
+    QTRY_COMPARE(timeEntriesRepoProvider().count(), 0);
+    QCOMPARE(projectsRepoProvider().count(), 0);
 }
 
 void TestImportSheet::screenshots() {

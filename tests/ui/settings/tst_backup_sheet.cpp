@@ -181,20 +181,26 @@ void TestBackupSheet::exportThenRestore() {
 }
 
 void TestBackupSheet::exportFetchesAttachments_data() {
-    QTest::addColumn<bool>("online");
-    QTest::newRow("online: fetched from the server") << true;
-    QTest::newRow("offline: left out and counted") << false;
+    QTest::addColumn<QString>("server");  // "online", "offline" or "first gone"
+    QTest::addColumn<int>("missing");
+    QTest::newRow("online: fetched from the server") << QStringLiteral("online") << 0;
+    QTest::newRow("offline: left out and counted") << QStringLiteral("offline") << 2;
+    // A file deleted on the server is one missing file, not a lost connection: the next is fetched.
+    QTest::newRow("one gone: the next still fetched") << QStringLiteral("first gone") << 1;
 }
 
 // Attachments live on the server; the export fetches those this machine has not got, and an
 // attachment it cannot fetch is named in the toast instead of silently missing from the file.
 void TestBackupSheet::exportFetchesAttachments() {
-    QFETCH(bool, online);
+    QFETCH(QString, server);
+    QFETCH(int, missing);
     start(QStringLiteral("en"));
     TaskItem task(testUuid(1));
     task.title = QStringLiteral("Logo");
     task.attachments = {TaskAttachment{testUuid(50), QStringLiteral("brief.pdf"),
                                        QStringLiteral("application/pdf"), 9},
+                        TaskAttachment{testUuid(52), QStringLiteral("notes.txt"),
+                                       QStringLiteral("text/plain"), 9},
                         TaskAttachment{testUuid(51), QStringLiteral("sketch.png"),
                                        QStringLiteral("image/png"), 9}};
     tasksRepoProvider().save(task);
@@ -202,10 +208,13 @@ void TestBackupSheet::exportFetchesAttachments() {
     attachmentServiceProvider().clearCache();
     attachmentServiceProvider().keepBytes(testUuid(51), QByteArray("cachedpng"));
     const qsizetype before = peer_->seen.size();
-    if (online)
-        peer_->answer(200, QByteArray("serverpdf"), "application/octet-stream");
-    else
+    if (server == QStringLiteral("offline")) {
         peer_->mode = ScriptedPeer::Mode::drop;
+    } else {
+        peer_->answer(200, QByteArray("serverfile"), "application/octet-stream");
+        if (server == QStringLiteral("first gone"))
+            peer_->answerFor(testUuid(50).toUtf8(), 404, R"({"message":"not_found"})");
+    }
     const QString path = files_.filePath(QStringLiteral("all.zvbackup"));
     dialogs_->savePath = path;
 
@@ -215,9 +224,10 @@ void TestBackupSheet::exportFetchesAttachments() {
     typeInto(QStringLiteral("backupPassphraseRepeat"), kPass);
     QVERIFY(ui_->clickWhenSettled(QStringLiteral("backupGo")));
     QTRY_VERIFY_WITH_TIMEOUT(!ui_->popup(QStringLiteral("backupSheet")), 30000);
-    QCOMPARE(snack(), online ? tr_(QStringLiteral("backup.exported"))
-                             : tr_(QStringLiteral("backup.exported_missing"),
-                                   {{QStringLiteral("count"), QStringLiteral("1")}}));
+    QCOMPARE(snack(), missing == 0
+                          ? tr_(QStringLiteral("backup.exported"))
+                          : tr_(QStringLiteral("backup.exported_missing"),
+                                {{QStringLiteral("count"), QString::number(missing)}}));
     int downloads = 0;
     for (qsizetype i = before; i < peer_->seen.size(); ++i)
         if (peer_->seen[i].path.contains(testUuid(51).toUtf8())) QFAIL("a cached attachment was fetched");
@@ -230,11 +240,15 @@ void TestBackupSheet::exportFetchesAttachments() {
     std::map<QString, QByteArray> got;
     for (const BackupAttachment& a : contents.attachments) got[a.uuid] = a.bytes;
     QCOMPARE(got[testUuid(51)], QByteArray("cachedpng"));
-    if (online)
-        QCOMPARE(got[testUuid(50)], QByteArray("serverpdf"));
+    if (server == QStringLiteral("online"))
+        QCOMPARE(got[testUuid(50)], QByteArray("serverfile"));
     else
         QVERIFY(!got.count(testUuid(50)));
-    QCOMPARE(qsizetype(got.size()), online ? qsizetype(2) : qsizetype(1));
+    if (server == QStringLiteral("offline"))
+        QVERIFY(!got.count(testUuid(52)));
+    else
+        QCOMPARE(got[testUuid(52)], QByteArray("serverfile"));
+    QCOMPARE(qsizetype(got.size()), qsizetype(3 - missing));
 }
 
 void TestBackupSheet::screenshots() {
