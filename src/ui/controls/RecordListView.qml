@@ -152,6 +152,10 @@ FocusScope {
             ScrollBar.vertical: scrollBar
             header: view.listHeader ? headerSlot : null
             footer: view.listFooter ? footerSlot : null
+            // The slots reach this file's ids from inside their components: the list builds
+            // them in this file's context, which qmllint cannot see without a bound component
+            // (and a bound one refuses to be built by the list).
+            // qmllint disable unqualified
             Component {
                 id: headerSlot
                 Item {
@@ -184,6 +188,7 @@ FocusScope {
                     }
                 }
             }
+            // qmllint enable unqualified
             // The keyboard's focus ring. A plain item over the current row rather than the
             // list's highlight component, which the list would build outside this file's
             // creation context.
