@@ -16,17 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
 wait_s=${WAIT:-8}
 records=${RECORDS:-100000}
-app=$build/src/zelvant
-seed=$build/bench/seed_store
-for f in "$app" "$seed"; do [ -x "$f" ] || { echo "missing $f (build it first)" >&2; exit 2; }; done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/data" "$work/config" "$work/docs"
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
-export KEYRING_PASSWORD=$(head -c 18 /dev/urandom | base64)
-export ZELVANT_DOCUMENTS_DIR=$work/docs
-export ZELVANT_API_BASE=http://127.0.0.1:9/api/v1/
+. "$root/scripts/bench-home.sh"
 
 "$root/tests/e2e/with-keyring.sh" bash -c '
   set -euo pipefail
